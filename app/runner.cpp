@@ -1,0 +1,101 @@
+#include "app/runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/data/project_settings.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/scene/scene.h"
+#include "engine/time/random.h"
+#include "engine/time/world.h"
+
+namespace stash {
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnSignal(int) { g_stop = true; }
+
+}  // namespace
+
+std::filesystem::path FindContentDir(const std::filesystem::path& executable) {
+    std::error_code ec;
+    const auto exeDir = std::filesystem::weakly_canonical(executable, ec).parent_path();
+    for (const auto& candidate : {exeDir / "content", exeDir.parent_path() / "content",
+                                  exeDir.parent_path().parent_path() / "content"})
+        if (std::filesystem::is_directory(candidate / "scenes", ec)) return candidate;
+#ifdef STASH_CONTENT_DIR
+    if (std::filesystem::is_directory(std::filesystem::path(STASH_CONTENT_DIR) / "scenes", ec)) return STASH_CONTENT_DIR;
+#endif
+    return "content";
+}
+
+struct GameSession::State {
+    engine::World world;
+};
+
+GameSession::GameSession(const RunOptions& options) : options_(options) {
+    if (!options_.contentDir.empty()) engine::Paths::SetContentDir(options_.contentDir);
+    if (!std::filesystem::is_directory(engine::Paths::ContentDir() / "scenes"))
+        throw std::runtime_error("no content folder with scenes at " + engine::Paths::ContentDir().string() +
+                                 " (use --content DIR)");
+    if (!options_.dataDir.empty()) engine::Paths::SetDataDir(options_.dataDir);
+    engine::ProjectSettings::Reload();
+    if (options_.seed) engine::Random::InitState(*options_.seed);
+    engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
+    state_ = new State();
+    try {
+        engine::SceneManager::LoadSceneImmediate(options_.scene);
+    } catch (...) {
+        delete state_;
+        engine::PlayerPrefs::Close();
+        throw;
+    }
+    engine::Log::Info("Scene '" + options_.scene + "' loaded");
+}
+
+GameSession::~GameSession() {
+    delete state_;
+    engine::PlayerPrefs::Close();
+}
+
+void GameSession::Tick(float deltaTime) { state_->world.Tick(deltaTime); }
+
+bool GameSession::quitRequested() const { return state_->world.quitRequested(); }
+
+int64_t GameSession::Run() {
+    g_stop = false;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::duration<double>(1.0 / std::max(1.0f, options_.targetFrameRate));
+    auto last = Clock::now();
+    int64_t frames = 0;
+    double gameSeconds = 0;
+    while (!g_stop && !quitRequested()) {
+        if (options_.frames && frames >= *options_.frames) break;
+        if (options_.seconds && gameSeconds >= *options_.seconds - 1e-9) break;
+        float dt;
+        if (options_.fixedDelta) {
+            dt = *options_.fixedDelta;
+        } else {
+            std::this_thread::sleep_until(last + frameBudget);
+            const auto now = Clock::now();
+            dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        Tick(dt);
+        gameSeconds += dt;
+        ++frames;
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return frames;
+}
+
+}  // namespace stash

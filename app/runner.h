@@ -1,0 +1,45 @@
+#pragma once
+// The game's start-up and frame loop, shared by the stashdash executable and the end-to-end tests.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace stash {
+
+struct RunOptions {
+    std::string scene = "mission";
+    bool headless = true;
+    std::optional<int64_t> frames;       // stop after this many frames
+    std::optional<double> seconds;       // stop after this much game time
+    std::optional<uint32_t> seed;
+    std::filesystem::path dataDir;       // empty: the user's data folder
+    std::filesystem::path contentDir;    // empty: found next to the executable
+    std::optional<float> fixedDelta;     // tick with this step, as fast as possible (deterministic)
+    float targetFrameRate = 60;
+};
+
+// Finds the content folder: next to the executable, one or two folders up, or the source tree's.
+std::filesystem::path FindContentDir(const std::filesystem::path& executable);
+
+// Sets up the content and data folders, the stored preferences and the generator, and loads the
+// first scene. Throws with a readable message when something cannot start.
+class GameSession {
+public:
+    explicit GameSession(const RunOptions& options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    void Tick(float deltaTime);
+    bool quitRequested() const;
+    // Runs frames until the options' limits, a quit request or a signal; returns frames run.
+    int64_t Run();
+
+private:
+    struct State;
+    RunOptions options_;
+    State* state_;
+};
+
+}  // namespace stash

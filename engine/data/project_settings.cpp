@@ -1,0 +1,92 @@
+#include "engine/data/project_settings.h"
+
+#include <memory>
+
+#include "engine/core/paths.h"
+#include "engine/data/document.h"
+
+namespace engine {
+namespace {
+
+std::unique_ptr<ProjectSettings>& Current() {
+    static std::unique_ptr<ProjectSettings> settings;
+    return settings;
+}
+
+ProjectSettings Read() {
+    ProjectSettings s;
+    s.layers[0] = "Default";
+    s.layers[1] = "TransparentFX";
+    s.layers[2] = "Ignore Raycast";
+    s.layers[4] = "Water";
+    s.layers[5] = "UI";
+    const auto file = Paths::ContentDir() / "ProjectSettings.json";
+    if (!std::filesystem::exists(file)) return s;
+    const std::string shown = Paths::Display(file);
+    s.document = ReadJsonFile(file);
+    const Json& d = s.document;
+    if (!d.is_object()) throw DataError(shown, "", "expected an object");
+    auto text = [&](const char* key, std::string& out) {
+        if (auto it = d.find(key); it != d.end()) {
+            if (!it->is_string()) throw DataError(shown, std::string("/") + key, "expected a string");
+            out = it->get<std::string>();
+        }
+    };
+    text("identifier", s.identifier);
+    text("productName", s.productName);
+    text("version", s.version);
+    if (auto it = d.find("tags"); it != d.end()) {
+        if (!it->is_array()) throw DataError(shown, "/tags", "expected an array of names");
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_string()) throw DataError(shown, "/tags/" + std::to_string(i), "expected a string");
+            s.tags.push_back((*it)[i].get<std::string>());
+        }
+    }
+    if (auto it = d.find("layers"); it != d.end()) {
+        if (!it->is_object()) throw DataError(shown, "/layers", "expected an object of layer number to name");
+        for (auto l = it->begin(); l != it->end(); ++l) {
+            int index = -1;
+            try {
+                index = std::stoi(l.key());
+            } catch (...) {
+            }
+            if (index < 0 || index > 31) throw DataError(shown, "/layers/" + l.key(), "layers are numbered 0 to 31");
+            if (!l->is_string()) throw DataError(shown, "/layers/" + l.key(), "expected a string");
+            s.layers[static_cast<size_t>(index)] = l->get<std::string>();
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+const ProjectSettings& ProjectSettings::Get() {
+    if (!Current()) Current() = std::make_unique<ProjectSettings>(Read());
+    return *Current();
+}
+
+void ProjectSettings::Reload() { Current() = std::make_unique<ProjectSettings>(Read()); }
+
+int ProjectSettings::LayerIndex(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& ProjectSettings::LayerName(int layer) const {
+    static const std::string none;
+    if (layer < 0 || layer > 31) return none;
+    return layers[static_cast<size_t>(layer)];
+}
+
+bool ProjectSettings::HasTag(std::string_view tag) const {
+    if (tag == "Untagged") return true;
+    // A project that declares no tags accepts any.
+    if (tags.empty()) return true;
+    for (const auto& t : tags)
+        if (t == tag) return true;
+    return false;
+}
+
+}  // namespace engine

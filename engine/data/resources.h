@@ -1,0 +1,66 @@
+#pragma once
+// Assets: designer data records, object templates and media, loaded by resource path from
+// content/Resources/ and cached, so that loading one path twice gives the same object (data
+// records are compared by identity).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+class Asset : public Object {
+public:
+    // The path it was loaded from ("Levels/Level1 Variant"), empty for assets made in code.
+    const std::string& resourcePath() const { return resourcePath_; }
+
+private:
+    friend class Resources;
+    std::string resourcePath_;
+};
+
+// An object template: a document describing one object tree. Its root is built once, in no
+// scene and never awake, so its components can be read; Instantiate copies it into a scene.
+class Prefab : public Asset {
+public:
+    Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document, std::string file);
+    ~Prefab() override;
+    GameObject& root() const { return *root_; }
+    const nlohmann::json& document() const { return *document_; }
+    const std::string& file() const { return file_; }
+    // The template a detached object was built from, if it is a template's root.
+    static const Prefab* Of(const GameObject& root);
+
+private:
+    std::unique_ptr<GameObject> root_;
+    std::shared_ptr<const nlohmann::json> document_;
+    std::string file_;
+};
+
+class Resources {
+public:
+    // The asset at `path` (without extension), or nullptr when there is none. A file that exists
+    // but does not load throws an error naming the file and the place in it.
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& path) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(path, typeid(T)));
+    }
+    static std::shared_ptr<Asset> LoadAsset(const std::string& path, const std::type_info& type);
+    static bool Exists(const std::string& path);
+    // Drops cached assets that nothing else holds.
+    static void UnloadUnusedAssets();
+    // Forgets every cached asset (tests, content reloads).
+    static void Clear();
+    static std::filesystem::path Root();
+
+    // A loader for assets of `type` stored in files with `extension` (".png", ".wav").
+    using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
+    static void RegisterLoader(const std::type_info& type, std::string extension, Loader loader);
+};
+
+}  // namespace engine

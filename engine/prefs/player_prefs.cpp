@@ -1,0 +1,388 @@
+#include "engine/prefs/player_prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using Value = std::variant<int, std::string>;
+using Values = std::map<std::string, Value, std::less<>>;
+
+constexpr int kFileVersion = 1;
+
+struct Store {
+    Values values;
+    fs::path file;  // empty while in memory only
+    bool dirty = false;
+    std::string lastFailure;  // so a frame loop retrying a broken disk does not flood the log
+};
+
+Store& State() {
+    static Store store;
+    return store;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // Sequence length, payload bits of the lead byte, smallest code point allowed (no overlongs).
+        size_t length = 4;
+        std::uint32_t code = lead & 0x07;
+        std::uint32_t smallest = 0x10000;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+            smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+            smallest = 0x800;
+        } else if ((lead & 0xF8) != 0xF0) {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+void RequireUtf8(std::string_view text, const char* what) {
+    if (!IsValidUtf8(text))
+        throw std::invalid_argument(std::string("PlayerPrefs: ") + what + " is not valid UTF-8");
+}
+
+void Assign(std::string_view key, Value value) {
+    RequireUtf8(key, "key");
+    Store& store = State();
+    const auto it = store.values.find(key);
+    if (it == store.values.end()) {
+        store.values.emplace(std::string(key), std::move(value));
+    } else if (it->second != value) {
+        it->second = std::move(value);
+    } else {
+        return;
+    }
+    store.dirty = true;
+}
+
+template <typename T>
+const T* Find(std::string_view key) {
+    const Values& values = State().values;
+    const auto it = values.find(key);
+    return it == values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+std::string Quote(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// --- File format ---
+
+std::string Encode(const Values& values) {
+    json ints = json::object();
+    json strings = json::object();
+    for (const auto& [key, value] : values) {
+        if (const int* number = std::get_if<int>(&value))
+            ints[key] = *number;
+        else
+            strings[key] = std::get<std::string>(value);
+    }
+    json document = json::object();
+    document["version"] = kFileVersion;
+    document["ints"] = std::move(ints);
+    document["strings"] = std::move(strings);
+    return document.dump(2) + '\n';
+}
+
+// Throws with the reason when `text` is not a store this build can read.
+Values Decode(const std::string& text) {
+    const json document = json::parse(text);
+    if (!document.is_object()) throw std::runtime_error("the document is not an object");
+    for (const auto& [name, member] : document.items()) {
+        if (name != "version" && name != "ints" && name != "strings")
+            throw std::runtime_error("unexpected member " + Quote(name));
+    }
+    const auto version = document.find("version");
+    if (version == document.end()) throw std::runtime_error("no version");
+    if (!version->is_number_integer() || *version != kFileVersion)
+        throw std::runtime_error("unsupported version " + version->dump());
+    const auto section = [&](const char* name) -> const json& {
+        const auto it = document.find(name);
+        if (it == document.end() || !it->is_object())
+            throw std::runtime_error(std::string("'") + name + "' is missing or not an object");
+        return *it;
+    };
+
+    Values values;
+    for (const auto& [key, value] : section("ints").items()) {
+        if (!value.is_number_integer())
+            throw std::runtime_error("int " + Quote(key) + " is not an integer: " + value.dump());
+        const bool inRange =
+            value.is_number_unsigned()
+                ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+        if (!inRange)
+            throw std::runtime_error("int " + Quote(key) + " is out of the 32-bit range: " + value.dump());
+        values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+    }
+    for (const auto& [key, value] : section("strings").items()) {
+        if (!value.is_string())
+            throw std::runtime_error("string " + Quote(key) + " is not a string: " + value.dump());
+        if (!values.emplace(key, value.get<std::string>()).second)
+            throw std::runtime_error("key " + Quote(key) + " is both an int and a string");
+    }
+    return values;
+}
+
+// --- Files ---
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Close can report a failed deferred write, so the writer checks it.
+    int Close() { return ::close(std::exchange(fd_, -1)); }
+
+  private:
+    int fd_;
+};
+
+// Removes a half-written temporary file unless the rename took it.
+struct TemporaryFile {
+    fs::path path;
+    bool keep = false;
+    ~TemporaryFile() {
+        if (!keep) ::unlink(path.c_str());
+    }
+};
+
+fs::path TemporaryPath(const fs::path& file) {
+    return fs::path(file).concat(".tmp");
+}
+
+std::string Describe(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+void WriteAtomically(const fs::path& file, const std::string& contents) {
+    const fs::path temporaryPath = TemporaryPath(file);
+    ::unlink(temporaryPath.c_str());  // left behind by a process killed mid-write
+    FileDescriptor out(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out.IsOpen()) ThrowErrno("cannot create " + Describe(temporaryPath));
+    TemporaryFile temporary{temporaryPath};
+
+    size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(out.Get(), contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("cannot write " + Describe(temporaryPath));
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(out.Get()) != 0) ThrowErrno("cannot flush " + Describe(temporaryPath));
+    if (out.Close() != 0) ThrowErrno("cannot close " + Describe(temporaryPath));
+    if (::rename(temporaryPath.c_str(), file.c_str()) != 0)
+        ThrowErrno("cannot rename " + Describe(temporaryPath) + " over the store");
+    temporary.keep = true;
+
+    // Without this the rename itself may not survive a power cut.
+    const fs::path folder = file.parent_path();
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.IsOpen()) ThrowErrno("cannot open folder " + Describe(folder));
+    if (::fsync(directory.Get()) != 0) ThrowErrno("cannot flush folder " + Describe(folder));
+}
+
+// The whole file, or nullopt when there is none. Throws with the reason when it cannot be read.
+std::optional<std::string> ReadIfPresent(const fs::path& file) {
+    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.IsOpen()) {
+        if (errno == ENOENT) return std::nullopt;
+        ThrowErrno("cannot open");
+    }
+    std::string contents;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno("cannot read");
+        }
+        if (n == 0) return contents;
+        contents.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+fs::path SetAsidePath(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const fs::path base = fs::path(file).concat(std::string(".corrupt-") + stamp);
+    fs::path candidate = base;
+    for (int counter = 1; fs::exists(fs::symlink_status(candidate)); ++counter)
+        candidate = fs::path(base).concat("-" + std::to_string(counter));
+    return candidate;
+}
+
+// Keeps what was there for inspection and lets the game go on with an empty store.
+void SetAside(Store& store, const std::string& reason) {
+    const fs::path& file = store.file;
+    const std::string problem =
+        "Player prefs file " + Describe(file) + " is corrupt or unreadable (" + reason + ")";
+    const fs::path aside = SetAsidePath(file);
+    std::error_code error;
+    fs::rename(file, aside, error);
+    if (error) {
+        // Saving would destroy the only copy, so this session's progress stays in memory.
+        Log::Error(problem + " and cannot be moved to " + Describe(aside) + " (" + error.message() +
+                   "); the store is kept in memory only");
+        store.file.clear();
+        return;
+    }
+    Log::Error(problem + "; moved it to " + Describe(aside) + " and started with an empty store");
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+    const int* value = Find<int>(key);
+    return value ? *value : defaultValue;
+}
+
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+    Assign(key, value);
+}
+
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    const std::string* value = Find<std::string>(key);
+    return value ? *value : std::string(defaultValue);
+}
+
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+    RequireUtf8(value, "value");
+    Assign(key, std::string(value));
+}
+
+bool PlayerPrefs::HasKey(std::string_view key) {
+    return State().values.contains(key);
+}
+
+void PlayerPrefs::DeleteKey(std::string_view key) {
+    Store& store = State();
+    const auto it = store.values.find(key);
+    if (it == store.values.end()) return;
+    store.values.erase(it);
+    store.dirty = true;
+}
+
+void PlayerPrefs::DeleteAll() {
+    Store& store = State();
+    if (store.values.empty()) return;
+    store.values.clear();
+    store.dirty = true;
+}
+
+void PlayerPrefs::Save() {
+    Store& store = State();
+    if (store.file.empty()) return;
+    try {
+        WriteAtomically(store.file, Encode(store.values));
+    } catch (const std::exception& e) {
+        const std::string message = "Cannot save player prefs to " + Describe(store.file) + ": " + e.what();
+        if (message != store.lastFailure) Log::Error(message);
+        store.lastFailure = message;
+        return;
+    }
+    store.dirty = false;
+    if (!store.lastFailure.empty()) {
+        Log::Info("Player prefs saved to " + Describe(store.file) + " again");
+        store.lastFailure.clear();
+    }
+}
+
+void PlayerPrefs::Open(const fs::path& file) {
+    if (file.empty() || !file.has_filename())
+        throw std::invalid_argument("PlayerPrefs::Open: '" + file.string() + "' does not name a file");
+    Close();
+    Store& store = State();
+    store.file = fs::absolute(file).lexically_normal();
+
+    std::error_code error;
+    fs::create_directories(store.file.parent_path(), error);
+    if (error)
+        Log::Error("Cannot create the player prefs folder " + Describe(store.file.parent_path()) + ": " +
+                   error.message());
+    ::unlink(TemporaryPath(store.file).c_str());
+
+    try {
+        const std::optional<std::string> contents = ReadIfPresent(store.file);
+        if (contents) store.values = Decode(*contents);
+    } catch (const std::exception& e) {
+        SetAside(store, e.what());
+    }
+}
+
+void PlayerPrefs::Close() {
+    Store& store = State();
+    if (store.dirty && !store.file.empty()) {
+        Save();
+        if (store.dirty) Log::Error("Player prefs closed with unsaved changes; they are lost");
+    }
+    store = Store{};
+}
+
+bool PlayerPrefs::IsDirty() {
+    return State().dirty;
+}
+
+void PlayerPrefs::FlushIfDirty() {
+    if (State().dirty) Save();
+}
+
+fs::path PlayerPrefs::FilePath() {
+    return State().file;
+}
+
+}  // namespace engine

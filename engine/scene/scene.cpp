@@ -1,0 +1,112 @@
+#include "engine/scene/scene.h"
+
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/time/world_internals.h"
+
+namespace engine {
+
+Scene::~Scene() = default;
+
+std::vector<GameObject*> Scene::GetRootGameObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& root : roots_)
+        if (!root->IsBeingDestroyed()) out.push_back(root.get());
+    return out;
+}
+
+namespace {
+
+detail::WorldInternals& In() { return World::Current().internals(); }
+
+SceneDocumentLoader& DocumentLoader() {
+    static SceneDocumentLoader loader;
+    return loader;
+}
+
+}  // namespace
+
+// Destroys the active scene's objects (with their callbacks) and installs `roots` as the new one.
+void SceneManager::ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots) {
+    World& world = World::Current();
+    auto& in = world.internals();
+    Scene& old = *in.activeScene;
+    world.ForEachSystem([&](Subsystem& s) { s.SceneUnloading(old); });
+    for (auto& root : old.roots_) detail::RequestDestroy(*root);
+    in.FlushDestroyed();
+    old.loaded_ = false;
+
+    auto scene = std::make_unique<Scene>(name);
+    scene->path_ = name;
+    scene->loaded_ = true;
+    Scene& fresh = *scene;
+    in.activeScene = std::move(scene);
+    std::vector<GameObject*> all;
+    for (auto& root : roots) {
+        root->SetScene(&fresh);
+        detail::CollectPreorder(*root, all);
+        fresh.roots_.push_back(std::move(root));
+    }
+    detail::WakeObjects(all);
+}
+
+Scene& SceneManager::GetActiveScene() { return *In().activeScene; }
+
+std::vector<Scene*> SceneManager::GetLoadedScenes() {
+    auto& in = In();
+    return {in.activeScene.get(), in.survivorScene.get()};
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+    auto& in = In();
+    in.pendingLoad = name;
+    in.hasPendingLoad = true;
+}
+
+bool SceneManager::IsLoadPending() { return In().hasPendingLoad; }
+
+void SceneManager::LoadSceneImmediate(const std::string& name) {
+    if (!DocumentLoader()) throw std::logic_error("SceneManager: no scene document loader is installed");
+    // Build first: a document that fails to load leaves the running scene untouched.
+    auto roots = DocumentLoader()(name);
+    ReplaceActiveScene(name, std::move(roots));
+}
+
+Scene& SceneManager::CreateScene(const std::string& name) {
+    ReplaceActiveScene(name, {});
+    return GetActiveScene();
+}
+
+void SceneManager::ApplyPendingLoad() {
+    auto& in = In();
+    if (!in.hasPendingLoad) return;
+    const std::string name = in.pendingLoad;
+    in.hasPendingLoad = false;
+    in.pendingLoad.clear();
+    try {
+        LoadSceneImmediate(name);
+    } catch (const std::exception& e) {
+        Log::Error("Loading scene '" + name + "' failed; the current scene stays: " + e.what());
+    }
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) {
+    auto& in = In();
+    GameObject* root = &object.transform().root().gameObject();
+    if (root != &object) Log::Warning("DontDestroyOnLoad only works on root objects; keeping the root " + root->name);
+    if (root->scene() == in.survivorScene.get() || !root->scene()) return;
+    auto& list = root->scene()->roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != root) continue;
+        auto owned = std::move(*it);
+        list.erase(it);
+        root->SetScene(in.survivorScene.get());
+        in.survivorScene->roots_.push_back(std::move(owned));
+        return;
+    }
+}
+
+void SceneManager::SetDocumentLoader(SceneDocumentLoader loader) { DocumentLoader() = std::move(loader); }
+
+}  // namespace engine

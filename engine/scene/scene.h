@@ -1,0 +1,71 @@
+#pragma once
+// Scenes and the scene manager. A scene is a loaded document: an ordered list of root objects.
+// Loading a scene by name replaces the active one at the end of the frame, never inside a call
+// stack of the old scene; objects marked DontDestroyOnLoad live on in a scene of their own.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+struct DocumentBuilder;
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    bool isLoaded() const { return loaded_; }
+    int rootCount() const { return static_cast<int>(roots_.size()); }
+    std::vector<GameObject*> GetRootGameObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+private:
+    friend class SceneManager;
+    friend class GameObject;
+    friend class Transform;
+    friend class World;
+    friend struct DocumentBuilder;
+    std::string name_;
+    std::string path_;
+    bool loaded_ = false;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+};
+
+// Builds the root objects of a scene document; the objects are not yet awake. Installed by the
+// data module, so that scenes load from JSON without this module knowing the format.
+using SceneDocumentLoader = std::function<std::vector<std::unique_ptr<GameObject>>(const std::string& name)>;
+
+class SceneManager {
+public:
+    static Scene& GetActiveScene();
+    // Every loaded scene: the active one first, then the one of surviving objects.
+    static std::vector<Scene*> GetLoadedScenes();
+
+    // Replaces the active scene by the document `name` at the end of this frame. Loading the
+    // active scene's own name reloads it.
+    static void LoadScene(const std::string& name);
+    // Loads at once; for start-up, tools and tests, never from inside a frame.
+    static void LoadSceneImmediate(const std::string& name);
+    // An empty active scene, at once (tests).
+    static Scene& CreateScene(const std::string& name);
+    static bool IsLoadPending();
+
+    static void DontDestroyOnLoad(GameObject& object);
+    static void SetDocumentLoader(SceneDocumentLoader loader);
+
+    // Called by the frame loop after deferred destruction.
+    static void ApplyPendingLoad();
+
+private:
+    static void ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots);
+};
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#pragma once
+// Private state of the frame loop, shared by the scene and time modules' .cpp files.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "engine/time/routine.h"
+#include "engine/time/world.h"
+
+namespace engine {
+
+namespace detail {
+
+struct RoutineState {
+    uint64_t id = 0;
+    Behaviour* owner = nullptr;
+    Routine::Handle root;
+    std::coroutine_handle<> current;
+    WaitKind kind = WaitKind::Ready;
+    double until = 0;
+    std::function<bool()> predicate;
+    int queuedFrame = 0;
+    uint64_t queuedFixedStep = 0;
+    bool running = false;
+    bool cancelled = false;
+    bool finished = false;
+};
+
+struct WorldInternals {
+    // Scenes.
+    std::unique_ptr<Scene> activeScene;
+    std::unique_ptr<Scene> survivorScene;  // objects marked DontDestroyOnLoad
+    std::string pendingLoad;
+    bool hasPendingLoad = false;
+
+    // Behaviours registered per phase, in the order they were enabled. Entries removed while the
+    // phase runs are set to null and compacted afterwards.
+    std::vector<Behaviour*> phases[detail::kPhaseCount];
+    bool phaseDirty[detail::kPhaseCount] = {};
+    int phaseDepth[detail::kPhaseCount] = {};
+    std::vector<Ref<Behaviour>> startQueue;
+
+    // Routines.
+    std::vector<std::unique_ptr<detail::RoutineState>> routines;
+    std::unordered_map<uint64_t, detail::RoutineState*> routinesById;
+    uint64_t nextRoutineId = 1;
+    int routineDepth = 0;
+    bool routinesDirty = false;
+    uint64_t fixedStepCount = 0;
+
+    // Destruction: requested objects wait here for the end of the frame.
+    std::vector<Object*> destroyQueue;
+    struct Delayed {
+        Ref<Object> object;
+        double due;
+    };
+    std::vector<Delayed> delayedDestroys;
+    std::vector<std::unique_ptr<Object>> graveyard;
+    int flushDepth = 0;
+
+    // Callbacks from other threads.
+    std::mutex postMutex;
+    std::vector<std::function<void()>> posted;
+
+    void Register(Behaviour& b);
+    void Unregister(Behaviour& b);
+    void Compact(int phase);
+    void Dispatch(int phase);
+    void RunStarts();
+
+    void Resume(detail::RoutineState& s);
+    void Finish(detail::RoutineState& s);
+    void ResumeWaiting(detail::WaitKind kind);
+    void CancelRoutinesOf(Behaviour& b);
+    void CompactRoutines();
+
+    void FlushDestroyed();
+};
+
+// Lifecycle steps shared by game objects, scenes and the loaders.
+void RefreshLive(Component& c);
+// Awake for every active object of the list (pre-order), then OnEnable for all of them.
+void WakeObjects(const std::vector<GameObject*>& preorder);
+void CollectPreorder(GameObject& root, std::vector<GameObject*>& out);
+void RequestDestroy(Object& object);
+bool InLiveScene(const GameObject& o);
+void LogException(const Object* context, const char* what, const char* message);
+
+template <class F>
+inline bool Guarded(const Object* context, const char* what, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        LogException(context, what, e.what());
+    } catch (...) {
+        LogException(context, what, "unknown exception");
+    }
+    return false;
+}
+
+}  // namespace detail
+
+}  // namespace engine
