@@ -92,7 +92,8 @@ struct DocumentBuilder {
         }
         FieldReader reader(j, path, ctx);
         if (info && info->read) info->read(*o.transform_, reader);
-        reader.CheckUnknown({"type"});
+        reader.CheckUnknown({"type", "id"});
+        Register(ctx, j, path, *o.transform_);
     }
 
     static std::unique_ptr<Component> ReadComponent(const Json& j, const std::string& path, LoadContext& ctx) {
@@ -234,6 +235,7 @@ struct DocumentBuilder {
         Json transform = Json::object();
         WriteFieldsOf(*o.transform_, transform, ctx);
         if (transform["type"] == "Transform") transform.erase("type");
+        transform["id"] = ctx.ids.at(o.transform_);
         j["transform"] = std::move(transform);
         Json components = Json::array();
         for (const auto& c : o.components_) {

@@ -133,7 +133,7 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size
         auto resolve = [&calls, i, at, arity, &ctx]() {
             PersistentCall& c = calls[i];
             Object* target = c.target.get();
-            if (!target) ctx.Fail(at + "/target", "the binding has no target");
+            if (!target) return;  // an unset target calls nothing, as in the editor
             std::string error;
             c.operation = EventBase::ResolveOperation(*target, c.method, c.argument, c.dynamic, arity, &error);
             if (!c.operation) ctx.Fail(at + "/method", error);

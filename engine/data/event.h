@@ -7,7 +7,7 @@
 // skipped. A listener that throws is logged and the others still run.
 #include <array>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <span>
@@ -63,6 +63,8 @@ class Event : public EventBase {
 public:
     Event() : EventBase(sizeof...(Args)) {}
     Event(const Event& other) : EventBase(other) {}  // copies bindings, not code listeners
+    Event(Event&&) = default;
+    Event& operator=(Event&&) = default;
     Event& operator=(const Event& other) {
         EventBase::operator=(other);
         return *this;
@@ -79,7 +81,7 @@ public:
         const Object* lifeline = nullptr;
         if constexpr (std::is_base_of_v<Object, R>) lifeline = receiver;
         const ListenerId id = Add([receiver, method](Args... args) { (receiver->*method)(args...); }, lifeline);
-        Listener& l = listeners_.back();
+        Listener& l = *listeners_.back();
         l.identityReceiver = receiver;
         static_assert(sizeof(method) <= sizeof(l.identityMethod));
         std::memcpy(l.identityMethod.data(), &method, sizeof(method));
@@ -89,26 +91,27 @@ public:
 
     bool RemoveListener(ListenerId id) {
         for (auto& l : listeners_)
-            if (l.id == id && !l.removed) return Remove(l);
+            if (l->id == id && !l->removed) return Remove(*l);
         return false;
     }
     template <class R>
     bool RemoveListener(R* receiver, void (R::*method)(Args...)) {
         std::array<unsigned char, 16> key{};
         std::memcpy(key.data(), &method, sizeof(method));
-        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
-            if (!it->removed && it->hasIdentity && it->identityReceiver == receiver && it->identityMethod == key)
-                return Remove(*it);
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
+            Listener& l = **it;
+            if (!l.removed && l.hasIdentity && l.identityReceiver == receiver && l.identityMethod == key) return Remove(l);
+        }
         return false;
     }
     // Removes the code listeners; persistent calls stay.
     void RemoveAllListeners() {
         for (auto& l : listeners_)
-            if (!l.removed) Remove(l);
+            if (!l->removed) Remove(*l);
     }
     int listenerCount() const {
         int n = 0;
-        for (const auto& l : listeners_) n += l.removed ? 0 : 1;
+        for (const auto& l : listeners_) n += l->removed ? 0 : 1;
         return n;
     }
 
@@ -127,10 +130,10 @@ public:
                 InvokePersistent({});
             }
         }
-        // A deque keeps every element in place while listeners are added during the walk.
+        // Listeners are held by pointer, so each stays in place while others are added meanwhile.
         const size_t count = listeners_.size();
         for (size_t i = 0; i < count; ++i) {
-            Listener& l = listeners_[i];
+            Listener& l = *listeners_[i];
             if (l.added > serial || (l.removed != 0 && l.removed < serial)) continue;
             if (l.hasLifeline && !l.lifeline) continue;
             try {
@@ -156,16 +159,16 @@ private:
     };
 
     ListenerId Add(std::function<void(Args...)> callback, const Object* lifeline) {
-        Listener l;
-        l.id = ++nextId_;
-        l.callback = std::move(callback);
+        auto l = std::make_unique<Listener>();
+        l->id = ++nextId_;
+        l->callback = std::move(callback);
         if (lifeline) {
-            l.lifeline = const_cast<Object*>(lifeline);
-            l.hasLifeline = true;
+            l->lifeline = const_cast<Object*>(lifeline);
+            l->hasLifeline = true;
         }
-        l.added = ++serial_;
+        l->added = ++serial_;
         listeners_.push_back(std::move(l));
-        return listeners_.back().id;
+        return listeners_.back()->id;
     }
     bool Remove(Listener& l) {
         l.removed = ++serial_;
@@ -173,10 +176,10 @@ private:
         return true;
     }
     void Compact() {
-        std::erase_if(listeners_, [](const Listener& l) { return l.removed != 0 || (l.hasLifeline && !l.lifeline); });
+        std::erase_if(listeners_, [](const auto& l) { return l->removed != 0 || (l->hasLifeline && !l->lifeline); });
     }
 
-    std::deque<Listener> listeners_;
+    std::vector<std::unique_ptr<Listener>> listeners_;
     uint64_t serial_ = 0;
     uint64_t nextId_ = 0;
     int depth_ = 0;

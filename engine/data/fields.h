@@ -25,11 +25,11 @@ namespace engine {
 
 using Json = nlohmann::json;
 
-// A load error: "<file>: <json path>: <message>".
+// A load error: "<file>: <json path>: <message>" (no path for errors of the file as a whole).
 class DataError : public std::runtime_error {
 public:
     DataError(const std::string& file, const std::string& path, const std::string& message)
-        : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": " + message) {}
+        : std::runtime_error(file + ": " + (path.empty() ? "" : path + ": ") + message) {}
 };
 
 struct LoadContext {

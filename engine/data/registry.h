@@ -127,7 +127,7 @@ private:
         TypeRegistry::AddOperation(std::move(info));
     }
     template <class... A, class F, size_t... I>
-    static void InvokeWith(F& f, T& target, std::span<const Payload> args, std::index_sequence<I...>) {
+    static void InvokeWith(F& f, T& target, [[maybe_unused]] std::span<const Payload> args, std::index_sequence<I...>) {
         std::invoke(f, target, args[I].template Convert<A>()...);
     }
     std::string name_;

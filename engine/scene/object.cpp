@@ -29,15 +29,13 @@ static std::vector<Slots::Entry>& Entries() {
 
 static uint32_t g_freeHead = 0;
 static size_t g_live = 0;
-static Slots::Entry* g_table = nullptr;
+static Slots::Entry g_sentinel{nullptr, 0xffffffffu, 0};
 
-Slots::Entry* Slots::table() {
-    if (!g_table) g_table = Entries().data();
-    return g_table;
-}
+Slots::Entry* Slots::table_ = &g_sentinel;
 
 Handle Slots::Acquire(Object* object) {
     auto& entries = Entries();
+    table_ = entries.data();
     uint32_t index;
     if (g_freeHead != 0) {
         index = g_freeHead;
@@ -45,7 +43,7 @@ Handle Slots::Acquire(Object* object) {
     } else {
         entries.push_back({});
         index = static_cast<uint32_t>(entries.size() - 1);
-        g_table = entries.data();
+        table_ = entries.data();
     }
     entries[index].object = object;
     entries[index].nextFree = 0;

@@ -23,7 +23,7 @@ public:
     static void Release(Handle handle);     // frees the slot for reuse
     static void Invalidate(Handle handle);  // marks the object destroyed; its refs read empty
     static Object* Resolve(Handle handle) {
-        const Entry& e = table()[handle.index];
+        const Entry& e = table_[handle.index];
         return e.generation == handle.generation ? e.object : nullptr;
     }
     static size_t LiveCount();
@@ -35,7 +35,8 @@ public:
     };
 
 private:
-    static Entry* table();
+    // Points at the table's storage; before any object exists, at a lone sentinel entry.
+    static Entry* table_;
 };
 
 }  // namespace detail

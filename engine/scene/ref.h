@@ -37,7 +37,7 @@ public:
     }
 
     // The object, or nullptr once destroyed.
-    T* get() const { return pointer_ && detail::Slots::Resolve(handle_) ? pointer_ : nullptr; }
+    T* get() const { return detail::Slots::Resolve(handle_) ? pointer_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }
 
     T& operator*() const { return Checked(); }

@@ -264,8 +264,9 @@ void detail::WorldInternals::ResumeWaiting(detail::WaitKind phase) {
                 if (s->queuedFrame >= frame) break;
                 switch (s->kind) {
                     case WaitKind::NextFrame: ready = true; break;
-                    case WaitKind::Seconds: ready = Time::timeAsDouble() >= s->until; break;
-                    case WaitKind::SecondsRealtime: ready = Time::realtimeAsDouble() >= s->until; break;
+                    // Frame steps are floats: allow their rounding, so 5 frames of 0.02 s reach 0.1 s.
+                    case WaitKind::Seconds: ready = Time::timeAsDouble() + 1e-5 >= s->until; break;
+                    case WaitKind::SecondsRealtime: ready = Time::realtimeAsDouble() + 1e-5 >= s->until; break;
                     case WaitKind::Until:
                     case WaitKind::While: {
                         bool value = false;

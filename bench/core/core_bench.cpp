@@ -1,0 +1,135 @@
+// Costs of the engine core's hot paths: Update dispatch, routine resume, Ref resolve and callback
+// list dispatch. Figures are printed, not asserted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/data/event.h"
+#include "engine/scene/game_object.h"
+#include "engine/time/world.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+// Counts every allocation, so the dispatch benchmark can show it allocates nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+class Ticker : public engine::Behaviour {
+public:
+    void Update() override { ++value; }
+    long long value = 0;
+};
+
+constexpr int kBehaviours = 10000;
+
+// One frame with 10,000 updating behaviours, against a plain loop of virtual calls.
+void BM_UpdateDispatch(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    for (int i = 0; i < kBehaviours; ++i) engine::GameObject::Create("T").AddComponent<Ticker>();
+    world.Tick(0.0f);  // Start
+    for (auto _ : state) world.Tick(0.0f);
+    state.counters["behaviours"] = kBehaviours;
+    state.counters["ns_per_update"] =
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainVirtualLoop(benchmark::State& state) {
+    engine::World world;
+    std::vector<engine::Behaviour*> list;
+    for (int i = 0; i < kBehaviours; ++i) list.push_back(&engine::GameObject::Create("T").AddComponent<Ticker>());
+    for (auto _ : state) {
+        for (engine::Behaviour* b : list) b->Update();
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_update"] =
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
+
+class Spinner : public engine::Behaviour {};
+
+engine::Routine Spin(long long& n) {
+    for (;;) {
+        co_await engine::NextFrame{};
+        ++n;
+    }
+}
+
+// Frames of 10,000 routines waiting for the next frame: the cost per resume.
+void BM_RoutineResume(benchmark::State& state) {
+    engine::World world;
+    long long n = 0;
+    auto& host = engine::GameObject::Create("Host").AddComponent<Spinner>();
+    for (int i = 0; i < kBehaviours; ++i) host.StartCoroutine(Spin(n));
+    for (auto _ : state) world.Tick(0.0f);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
+                                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
+
+void BM_RefResolve(benchmark::State& state) {
+    engine::World world;
+    std::vector<engine::Ref<Ticker>> refs;
+    for (int i = 0; i < 1024; ++i) refs.emplace_back(&engine::GameObject::Create("T").AddComponent<Ticker>());
+    size_t i = 0;
+    for (auto _ : state) {
+        Ticker* t = refs[i++ & 1023].get();
+        benchmark::DoNotOptimize(t);
+    }
+}
+BENCHMARK(BM_RefResolve);
+
+// 10 code listeners on a callback list against 10 direct calls; allocations counted while dispatching.
+void BM_EventDispatch(benchmark::State& state) {
+    engine::Event<int> event;
+    long long sum = 0;
+    for (int i = 0; i < 10; ++i) event.AddListener([&sum](int v) { sum += v; });
+    const long long before = g_allocations.load();
+    for (auto _ : state) {
+        event.Invoke(1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["allocations_per_dispatch"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_EventDispatch);
+
+void BM_DirectCalls(benchmark::State& state) {
+    std::vector<std::function<void(int)>> calls;
+    long long sum = 0;
+    for (int i = 0; i < 10; ++i) calls.emplace_back([&sum](int v) { sum += v; });
+    for (auto _ : state) {
+        for (auto& c : calls) c(1);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_DirectCalls);
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "engine/time/random.h"
+
+namespace {
+
+TEST(RandomTest, SeededSequencesRepeatAndRangesHoldTheirBounds) {
+    engine::Random::InitState(42);
+    std::vector<int> first;
+    for (int i = 0; i < 20; ++i) first.push_back(engine::Random::Range(0, 10));
+    engine::Random::InitState(42);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(engine::Random::Range(0, 10), first[static_cast<size_t>(i)]);
+
+    for (int i = 0; i < 1000; ++i) {
+        const int n = engine::Random::Range(3, 6);
+        EXPECT_GE(n, 3);
+        EXPECT_LT(n, 6);
+        const float f = engine::Random::Range(-1.0f, 1.0f);
+        EXPECT_GE(f, -1.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(engine::Random::Range(5, 5), 5) << "an empty range gives its minimum";
+}
+
+}  // namespace
