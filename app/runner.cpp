@@ -79,7 +79,7 @@ int64_t GameSession::Run() {
     double gameSeconds = 0;
     while (!g_stop && !quitRequested()) {
         if (options_.frames && frames >= *options_.frames) break;
-        if (options_.seconds && gameSeconds >= *options_.seconds - 1e-9) break;
+        if (options_.seconds && gameSeconds >= *options_.seconds - 1e-6) break;  // float frame steps
         float dt;
         if (options_.fixedDelta) {
             dt = *options_.fixedDelta;

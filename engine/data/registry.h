@@ -20,13 +20,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/data/fields.h"
 #include "engine/data/payload.h"
 #include "engine/scene/component.h"
 
 namespace engine {
-
-class FieldReader;
-class FieldWriter;
 
 // An operation callable by name from data.
 struct OperationInfo {
