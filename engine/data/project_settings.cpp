@@ -13,6 +13,11 @@ std::unique_ptr<ProjectSettings>& Current() {
     return settings;
 }
 
+std::filesystem::path& LoadedFrom() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
 ProjectSettings Read() {
     ProjectSettings s;
     s.layers[0] = "Default";
@@ -61,11 +66,15 @@ ProjectSettings Read() {
 }  // namespace
 
 const ProjectSettings& ProjectSettings::Get() {
-    if (!Current()) Current() = std::make_unique<ProjectSettings>(Read());
+    // A different content folder (tests, --content) brings its own settings.
+    if (!Current() || LoadedFrom() != Paths::ContentDir()) Reload();
     return *Current();
 }
 
-void ProjectSettings::Reload() { Current() = std::make_unique<ProjectSettings>(Read()); }
+void ProjectSettings::Reload() {
+    LoadedFrom() = Paths::ContentDir();
+    Current() = std::make_unique<ProjectSettings>(Read());
+}
 
 int ProjectSettings::LayerIndex(std::string_view name) const {
     if (name.empty()) return -1;

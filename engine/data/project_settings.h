@@ -17,7 +17,8 @@ struct ProjectSettings {
     std::array<std::string, 32> layers;   // empty names for unused layers
     nlohmann::json document;              // the whole file
 
-    // Loaded from the content folder on first use (defaults when the file is absent).
+    // Loaded from the content folder on first use, and again when the folder changes (defaults
+    // when the file is absent).
     static const ProjectSettings& Get();
     // Reads the file again (after the content folder changed). Throws DataError on a bad file.
     static void Reload();
