@@ -1,0 +1,16 @@
+#pragma once
+// Positions as seen from above: the level is laid out on the horizontal plane, so reach, distance
+// and facing between figures ignore height. A 2-vector on the ground holds (x, z).
+#include "engine/math/math.h"
+
+namespace game {
+
+engine::Vector2 ToGround2D(const engine::Vector3& v);
+engine::Vector3 Flatten(const engine::Vector3& v);
+
+float GroundDistance(const engine::Vector3& a, const engine::Vector3& b);
+float GroundDistance(const engine::Vector2& groundA, const engine::Vector3& b);
+float GroundSqrDistance(const engine::Vector3& a, const engine::Vector3& b);
+float GroundSqrDistance(const engine::Vector2& groundA, const engine::Vector3& b);
+
+}  // namespace game
