@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/project_settings.h"
+#include "engine/data/resources.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/time/random.h"
@@ -61,6 +62,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
 
 GameSession::~GameSession() {
     delete state_;
+    engine::Resources::Clear();
     engine::PlayerPrefs::Close();
 }
 

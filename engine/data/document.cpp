@@ -305,14 +305,33 @@ std::vector<std::unique_ptr<GameObject>> BuildSceneObjects(const Json& document,
 }
 
 std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file, bool allowLive) {
+    return detail::BuildCopy(document, file, allowLive, nullptr);
+}
+
+namespace detail {
+
+std::unique_ptr<GameObject> BuildCopy(const Json& document, const std::string& file, bool allowLive,
+                                      const std::vector<std::shared_ptr<Asset>>* liveAssets) {
     LoadContext ctx;
     ctx.file = file;
     ctx.allowLive = allowLive;
+    ctx.liveAssets = liveAssets;
     auto root = DocumentBuilder::BuildObject(document, "", ctx);
     DocumentBuilder::ComputeActive(*root, true);
     DocumentBuilder::RunFixups(ctx);
     return root;
 }
+
+Json SaveCopy(const GameObject& root, std::vector<std::shared_ptr<Asset>>* liveAssets) {
+    SaveContext ctx;
+    ctx.allowLive = true;
+    ctx.liveAssets = liveAssets;
+    int64_t next = 1;
+    DocumentBuilder::AssignIds(root, ctx, next);
+    return DocumentBuilder::SaveObject(root, ctx);
+}
+
+}  // namespace detail
 
 Json SaveObjectTree(const GameObject& root, bool allowLive) {
     SaveContext ctx;
@@ -346,7 +365,10 @@ GameObject& InstantiateTree(const GameObject& original, Transform* parent, const
     if (const Prefab* prefab = Prefab::Of(original)) {
         copy = BuildTemplateObject(prefab->document(), prefab->file());
     } else {
-        copy = BuildTemplateObject(SaveObjectTree(original, true), "copy of " + original.ToString(), true);
+        // Assets made in code (material and mesh copies) are shared with the copy, not dropped.
+        std::vector<std::shared_ptr<Asset>> liveAssets;
+        const Json document = SaveCopy(original, &liveAssets);
+        copy = BuildCopy(document, "copy of " + original.ToString(), true, &liveAssets);
     }
     copy->name = original.name + "(Clone)";
     copy->transform().name = copy->name;

@@ -91,8 +91,26 @@ void WriteReference(Json& j, const Object* target, SaveContext& ctx) {
     j = nullptr;  // outside what is being saved
 }
 
+void WriteAsset(Json& j, const std::shared_ptr<Asset>& asset, SaveContext& ctx) {
+    if (!asset) {
+        j = nullptr;
+    } else if (!asset->resourcePath().empty()) {
+        j = asset->resourcePath();
+    } else if (ctx.liveAssets) {
+        ctx.liveAssets->push_back(asset);
+        j = Json{{"liveAsset", ctx.liveAssets->size() - 1}};
+    } else {
+        j = nullptr;  // made in code: nothing to write to a file
+    }
+}
+
 std::shared_ptr<Asset> ReadAssetPath(const Json& j, const std::string& path, LoadContext& ctx, const std::type_info& type) {
     if (j.is_null()) return nullptr;
+    if (j.is_object() && j.contains("liveAsset") && ctx.liveAssets) {
+        const size_t index = j["liveAsset"].get<size_t>();
+        if (index >= ctx.liveAssets->size()) ctx.Fail(path, "no such shared asset");
+        return (*ctx.liveAssets)[index];
+    }
     if (!j.is_string()) Expected(j, path, ctx, "a resource path");
     const std::string resource = j.get<std::string>();
     std::shared_ptr<Asset> asset;
@@ -142,6 +160,21 @@ void ValueIO<Color>::Read(const Json& j, Color& out, const std::string& path, Lo
 }
 
 void ValueIO<Color>::Write(Json& j, const Color& in, SaveContext&) { j = Json::array({in.r, in.g, in.b, in.a}); }
+
+void ValueIO<Rect>::Read(const Json& j, Rect& out, const std::string& path, LoadContext& ctx) {
+    if (!j.is_object()) detail::Expected(j, path, ctx, "a rect {\"x\", \"y\", \"width\", \"height\"}");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        float* target = it.key() == "x" ? &out.x : it.key() == "y" ? &out.y : it.key() == "width" ? &out.width
+                      : it.key() == "height" ? &out.height : nullptr;
+        if (!target) ctx.Fail(path + "/" + it.key(), "unknown field");
+        if (!it->is_number()) detail::Expected(*it, path + "/" + it.key(), ctx, "a number");
+        *target = it->get<float>();
+    }
+}
+
+void ValueIO<Rect>::Write(Json& j, const Rect& in, SaveContext&) {
+    j = Json{{"x", in.x}, {"y", in.y}, {"width", in.width}, {"height", in.height}};
+}
 
 void ValueIO<AnimationCurve>::Read(const Json& j, AnimationCurve& out, const std::string& path, LoadContext& ctx) {
     if (!j.is_object() || !j.contains("keys")) detail::Expected(j, path, ctx, "{\"keys\": [[time, value, in, out], ...]}");

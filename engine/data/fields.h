@@ -38,6 +38,8 @@ struct LoadContext {
     std::vector<std::function<void()>> fixups;  // run once every object of the document exists
     bool allowLive = false;                     // in-memory copies may point outside themselves
     std::vector<std::shared_ptr<void>>* dependencies = nullptr;
+    // In in-memory copies: the assets made in code (no resource path) that the copy shares.
+    const std::vector<std::shared_ptr<Asset>>* liveAssets = nullptr;
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
         throw DataError(file, path, message);
     }
@@ -46,6 +48,7 @@ struct LoadContext {
 struct SaveContext {
     std::unordered_map<const Object*, int64_t> ids;
     bool allowLive = false;
+    std::vector<std::shared_ptr<Asset>>* liveAssets = nullptr;  // see LoadContext
 };
 
 template <class T, class Enable = void>
@@ -117,6 +120,8 @@ void ReadReference(const Json& j, const std::string& path, LoadContext& ctx, std
 void WriteReference(Json& j, const Object* target, SaveContext& ctx);
 std::shared_ptr<Asset> ReadAssetPath(const Json& j, const std::string& path, LoadContext& ctx,
                                      const std::type_info& type);
+// A resource path; in in-memory copies an asset made in code is shared as {"liveAsset": n}.
+void WriteAsset(Json& j, const std::shared_ptr<Asset>& asset, SaveContext& ctx);
 
 template <class T>
 T* ResolveAs(Object* target) {
@@ -284,6 +289,13 @@ struct ValueIO<Color> {
     static void Write(Json& j, const Color& in, SaveContext&);
 };
 
+// Rects: {"x": 0, "y": 0, "width": 64, "height": 64}; a key left out keeps its value.
+template <>
+struct ValueIO<Rect> {
+    static void Read(const Json& j, Rect& out, const std::string& path, LoadContext& ctx);
+    static void Write(Json& j, const Rect& in, SaveContext&);
+};
+
 // Curves: {"keys": [[time, value, inTangent, outTangent], ...]}.
 template <>
 struct ValueIO<AnimationCurve> {
@@ -401,12 +413,7 @@ struct ValueIO<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>
         out = std::dynamic_pointer_cast<T>(asset);
         if (asset && !out) ctx.Fail(path, "the asset is not a " + DemangledName(typeid(T).name()));
     }
-    static void Write(Json& j, const std::shared_ptr<T>& in, SaveContext&) {
-        if (in && !in->resourcePath().empty())
-            j = in->resourcePath();
-        else
-            j = nullptr;
-    }
+    static void Write(Json& j, const std::shared_ptr<T>& in, SaveContext& ctx) { detail::WriteAsset(j, in, ctx); }
 };
 
 }  // namespace engine

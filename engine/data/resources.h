@@ -18,6 +18,8 @@ class Asset : public Object {
 public:
     // The path it was loaded from ("Levels/Level1 Variant"), empty for assets made in code.
     const std::string& resourcePath() const { return resourcePath_; }
+    // Assets made in code can be destroyed; those loaded from content belong to the cache.
+    bool DestroyableOutsideScenes() const override { return resourcePath_.empty(); }
 
 private:
     friend class Resources;

@@ -98,6 +98,8 @@ void RequestDestroy(Object& object) {
         }
         retire(*c);
         in.destroyQueue.push_back(c);
+    } else if (object.DestroyableOutsideScenes()) {
+        object.MarkDestroyed();  // its owners free it; every ref to it reads empty from now on
     } else {
         Log::Error("Destroy: " + object.ToString() + " is not a scene object; it is not destroyed");
     }

@@ -17,14 +17,16 @@ namespace {
 
 // Entry 0 is a sentinel whose generation never matches a handle, so a default Handle is empty.
 // The table only grows; a freed entry is reused with the next generation.
+// Never destroyed: objects held by other static stores (cached assets) release their slots
+// during the program's exit, in whatever order those stores go.
 static std::vector<Slots::Entry>& Entries() {
-    static std::vector<Slots::Entry> entries = [] {
-        std::vector<Slots::Entry> v;
-        v.reserve(1 << 16);
-        v.push_back({nullptr, 0xffffffffu, 0});
+    static auto* entries = [] {
+        auto* v = new std::vector<Slots::Entry>();
+        v->reserve(1 << 16);
+        v->push_back({nullptr, 0xffffffffu, 0});
         return v;
     }();
-    return entries;
+    return *entries;
 }
 
 static uint32_t g_freeHead = 0;

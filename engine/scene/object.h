@@ -39,6 +39,8 @@ private:
     static Entry* table_;
 };
 
+void RequestDestroy(Object& object);
+
 }  // namespace detail
 
 class Object {
@@ -59,11 +61,15 @@ public:
     virtual std::string ToString() const;
     std::string TypeName() const;
 
+    // Whether Destroy may end this object although it is in no scene (assets made in code).
+    virtual bool DestroyableOutsideScenes() const { return false; }
+
 protected:
     // Called by the scene code when destruction is requested; refs empty from then on.
     void MarkDestroyed();
     friend class GameObject;
     friend class SceneManager;
+    friend void detail::RequestDestroy(Object& object);
 
 private:
     detail::Handle handle_;

@@ -23,7 +23,7 @@ void LogException(const Object* context, const char* what, const char* message) 
 }  // namespace detail
 
 World::World() : internals_(std::make_unique<detail::WorldInternals>()) {
-    if (current_) throw std::logic_error("World: only one world may exist at a time");
+    if (current_.load()) throw std::logic_error("World: only one world may exist at a time");
     current_ = this;
     Time::Reset();
     internals_->activeScene = std::make_unique<Scene>("Untitled");
@@ -40,8 +40,9 @@ World::~World() {
 }
 
 World& World::Current() {
-    if (!current_) throw std::logic_error("World: no world is running");
-    return *current_;
+    World* world = current_.load(std::memory_order_acquire);
+    if (!world) throw std::logic_error("World: no world is running");
+    return *world;
 }
 
 bool World::Guard(const Object* context, const char* what, const std::function<void()>& f) {

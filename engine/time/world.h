@@ -13,6 +13,7 @@
 //   8. deferred destruction, then a pending scene load; systems' frame end (stored preferences)
 // An exception thrown by any callback is logged at error level with the object's name, and the
 // frame goes on.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,7 +56,7 @@ public:
     World& operator=(const World&) = delete;
 
     static World& Current();          // throws std::logic_error without a world
-    static World* TryCurrent() { return current_; }
+    static World* TryCurrent() { return current_.load(std::memory_order_acquire); }
 
     void Tick(float deltaTime);
     int frameCount() const { return Time::frameCount(); }
@@ -115,7 +116,8 @@ private:
     void RunFixedSteps();
 
     static void LogSystemFailure(const char* message);
-    static inline World* current_ = nullptr;
+    // Atomic: other threads read it to post work to the main thread.
+    static inline std::atomic<World*> current_{nullptr};
     std::unique_ptr<detail::WorldInternals> internals_;
     std::vector<std::unique_ptr<Subsystem>> systems_;  // sorted by Order
     std::unordered_map<std::type_index, Subsystem*> systemIndex_;

@@ -145,6 +145,18 @@ TEST_F(DocumentTest, InstantiateRemapsInternalReferencesAndKeepsExternalOnes) {
     EXPECT_EQ(copy.childObjects()[0]->GetComponent<Target>()->calls, std::vector<std::string>{"Ping()"});
     EXPECT_FLOAT_EQ(copy.transform().position().x, 5);
 
+    // An asset made in code is shared with the copy; Destroy ends it for every holder.
+    auto made = std::make_shared<Kind>();
+    probe.kind = made;
+    auto& again = engine::Instantiate(root);
+    EXPECT_EQ(again.GetComponent<Probe>()->kind, made);
+    engine::Ref<Kind> madeRef = made.get();
+    engine::Destroy(*made);
+    EXPECT_FALSE(madeRef);
+    auto loaded = engine::Resources::Load<Kind>("Kinds/Heavy");
+    engine::Destroy(*loaded);
+    EXPECT_TRUE(engine::Ref<Kind>(loaded.get())) << "assets loaded from content are not destroyed";
+
     // The copy of a component returns the copy's matching component.
     Target& second = engine::Instantiate(target);
     EXPECT_NE(&second, &target);

@@ -1,0 +1,283 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/data/registry.h"
+
+namespace engine {
+
+// ---- null backend ------------------------------------------------------------------------------
+
+namespace {
+double Now() { return Time::unscaledTime(); }
+}  // namespace
+
+void NullAudioBackend::Start(Voice voice, const AudioPlayRequest& r) {
+    records_.push_back({Kind::Start, voice, r.clip ? r.clip->name : "", r.source, Now(), r.oneShot, r.loop, r.volume});
+    volumes_.emplace_back(voice, r.volume);
+}
+
+void NullAudioBackend::Stop(Voice voice, bool ended) {
+    std::string clip, source;
+    bool oneShot = false, loop = false;
+    for (const auto& r : records_)
+        if (r.voice == voice && r.kind == Kind::Start) {
+            clip = r.clip;
+            source = r.source;
+            oneShot = r.oneShot;
+            loop = r.loop;
+        }
+    records_.push_back({ended ? Kind::End : Kind::Stop, voice, clip, source, Now(), oneShot, loop, 0});
+    std::erase_if(volumes_, [voice](const auto& v) { return v.first == voice; });
+}
+
+void NullAudioBackend::SetPaused(Voice voice, bool paused) {
+    records_.push_back({paused ? Kind::Pause : Kind::Resume, voice, "", "", Now(), false, false, 0});
+}
+
+void NullAudioBackend::SetVolume(Voice voice, float volume) {
+    for (auto& v : volumes_)
+        if (v.first == voice) v.second = volume;
+}
+
+float NullAudioBackend::VolumeOf(Voice voice) const {
+    for (const auto& v : volumes_)
+        if (v.first == voice) return v.second;
+    return 0;
+}
+
+std::vector<NullAudioBackend::Record> NullAudioBackend::RecordsOf(Kind kind) const {
+    std::vector<Record> out;
+    for (const auto& r : records_)
+        if (r.kind == kind) out.push_back(r);
+    return out;
+}
+
+int NullAudioBackend::CountStarts(const std::string& clip) const {
+    return int(std::count_if(records_.begin(), records_.end(),
+                             [&](const Record& r) { return r.kind == Kind::Start && r.clip == clip; }));
+}
+
+int NullAudioBackend::playing() const { return int(volumes_.size()); }
+
+// ---- the system --------------------------------------------------------------------------------
+
+AudioSystem::AudioSystem() : backend_(std::make_unique<NullAudioBackend>()) {}
+
+AudioSystem::~AudioSystem() {
+    for (const auto& v : voices_) backend_->Stop(v.id, false);
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    if (!backend) throw std::invalid_argument("AudioSystem::SetBackend: no backend");
+    for (const auto& v : voices_) backend_->Stop(v.id, false);
+    backend_ = std::move(backend);
+    for (const auto& v : voices_) {
+        AudioPlayRequest r{v.clip, v.source ? v.source->gameObject().name : "", v.volume, v.pitch, v.loop, v.oneShot,
+                           float(v.position)};
+        backend_->Start(v.id, r);
+    }
+}
+
+double AudioSystem::audioTime() const { return Now(); }
+
+float AudioSystem::EffectiveVolume(const Voice& v) const {
+    const AudioSource* s = v.source.get();
+    if (!s || s->mute) return 0;
+    return std::max(0.0f, s->volume * v.volumeScale * listenerVolume_);
+}
+
+AudioBackend::Voice AudioSystem::Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop,
+                                       bool oneShot, float position) {
+    Voice v{nextVoice_++, Ref<AudioSource>(source), std::move(clip), std::max(0.0f, position), volumeScale, 0,
+            source.pitch, loop, oneShot};
+    v.volume = EffectiveVolume(v);
+    AudioPlayRequest r{v.clip, source.gameObject().name, v.volume, v.pitch, loop, oneShot, float(v.position)};
+    backend_->Start(v.id, r);
+    if (listenerPaused_) backend_->SetPaused(v.id, true);
+    voices_.push_back(std::move(v));
+    return voices_.back().id;
+}
+
+void AudioSystem::End(size_t index, bool ended) {
+    const Voice v = voices_[index];
+    voices_.erase(voices_.begin() + std::ptrdiff_t(index));
+    if (AudioSource* s = v.source.get(); s && s->main_ == v.id) s->main_ = 0;
+    backend_->Stop(v.id, ended);
+}
+
+void AudioSystem::Stop(AudioBackend::Voice voice) {
+    for (size_t i = 0; i < voices_.size(); ++i)
+        if (voices_[i].id == voice) return End(i, false);
+}
+
+void AudioSystem::StopAll(const AudioSource& source) {
+    for (size_t i = voices_.size(); i-- > 0;)
+        if (voices_[i].source.get() == &source) End(i, false);
+}
+
+void AudioSystem::SetPaused(const AudioSource& source, bool paused) {
+    for (auto& v : voices_)
+        if (v.source.get() == &source && v.paused != paused) {
+            v.paused = paused;
+            if (!listenerPaused_) backend_->SetPaused(v.id, paused);
+        }
+}
+
+bool AudioSystem::IsPlaying(AudioBackend::Voice voice) const {
+    for (const auto& v : voices_)
+        if (v.id == voice) return !v.paused;
+    return false;
+}
+
+float AudioSystem::Position(AudioBackend::Voice voice) const {
+    for (const auto& v : voices_)
+        if (v.id == voice) return float(v.position);
+    return 0;
+}
+
+void AudioSystem::SetPosition(AudioBackend::Voice voice, float seconds) {
+    for (auto& v : voices_)
+        if (v.id == voice) v.position = std::clamp(double(seconds), 0.0, double(v.clip ? v.clip->length() : 0));
+}
+
+int AudioSystem::VoicesOf(const AudioSource& source) const {
+    return int(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source.get() == &source; }));
+}
+
+void AudioSystem::SetListenerVolume(float volume) {
+    listenerVolume_ = Clamp01(volume);
+    for (auto& v : voices_) {
+        v.volume = EffectiveVolume(v);
+        backend_->SetVolume(v.id, v.volume);
+    }
+}
+
+void AudioSystem::SetListenerPaused(bool paused) {
+    if (paused == listenerPaused_) return;
+    listenerPaused_ = paused;
+    for (const auto& v : voices_)
+        if (!v.paused) backend_->SetPaused(v.id, paused);
+}
+
+void AudioSystem::PreUpdate() {
+    const double dt = Time::unscaledDeltaTime();
+    for (size_t i = voices_.size(); i-- > 0;) {
+        Voice& v = voices_[i];
+        if (!v.source) {
+            End(i, false);
+            continue;
+        }
+        const float volume = EffectiveVolume(v);
+        if (volume != v.volume) {
+            v.volume = volume;
+            backend_->SetVolume(v.id, volume);
+        }
+        if (v.source->pitch != v.pitch) {
+            v.pitch = v.source->pitch;
+            backend_->SetPitch(v.id, v.pitch);
+        }
+        if (v.paused || listenerPaused_) continue;
+        const double length = v.clip ? v.clip->length() : 0;
+        v.position += dt * std::abs(v.pitch);
+        // A microsecond of slack: frame times summed in floats should not cost a clip a frame.
+        if (v.position < length - 1e-6) continue;
+        if (v.loop && length > 0)
+            v.position = std::fmod(v.position, length);
+        else
+            End(i, true);
+    }
+}
+
+// ---- sources -----------------------------------------------------------------------------------
+
+namespace {
+AudioSystem& Audio() { return World::Current().Get<AudioSystem>(); }
+}  // namespace
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    if (World* w = World::TryCurrent())
+        if (auto* system = w->Find<AudioSystem>()) system->StopAll(*this);
+    main_ = 0;
+}
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source", this);
+        return;
+    }
+    AudioSystem& audio = Audio();
+    if (main_) audio.Stop(main_);
+    main_ = 0;
+    if (!clip) return;
+    main_ = audio.Start(*this, clip, 1.0f, loop, false, 0.0f);
+}
+
+void AudioSource::Stop() {
+    if (World* w = World::TryCurrent())
+        if (auto* system = w->Find<AudioSystem>()) system->StopAll(*this);
+    main_ = 0;
+}
+
+void AudioSource::Pause() {
+    if (World* w = World::TryCurrent())
+        if (auto* system = w->Find<AudioSystem>()) system->SetPaused(*this, true);
+}
+
+void AudioSource::UnPause() {
+    if (World* w = World::TryCurrent())
+        if (auto* system = w->Find<AudioSystem>()) system->SetPaused(*this, false);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source", this);
+        return;
+    }
+    if (!oneShot) return;
+    Audio().Start(*this, std::move(oneShot), volumeScale, false, true, 0.0f);
+}
+
+bool AudioSource::isPlaying() const {
+    World* w = World::TryCurrent();
+    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    return main_ && system && system->IsPlaying(main_);
+}
+
+float AudioSource::time() const {
+    World* w = World::TryCurrent();
+    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    return main_ && system ? system->Position(main_) : 0.0f;
+}
+
+void AudioSource::setTime(float seconds) {
+    if (!main_) return;
+    Audio().SetPosition(main_, seconds);
+}
+
+int AudioSource::voiceCount() const {
+    World* w = World::TryCurrent();
+    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    return system ? system->VoicesOf(*this) : 0;
+}
+
+float AudioListener::volume() { return Audio().listenerVolume(); }
+void AudioListener::setVolume(float v) { Audio().SetListenerVolume(v); }
+bool AudioListener::pause() { return Audio().listenerPaused(); }
+void AudioListener::setPause(bool paused) { Audio().SetListenerPaused(paused); }
+
+}  // namespace engine
+
+ENGINE_REGISTER(engine::AudioSource) {
+    type.Op("Play", &engine::AudioSource::Play);
+    type.Op("Stop", &engine::AudioSource::Stop);
+    type.Op("Pause", &engine::AudioSource::Pause);
+    type.Op("UnPause", &engine::AudioSource::UnPause);
+}
+ENGINE_REGISTER(engine::AudioListener) {}

@@ -1,0 +1,5 @@
+#include "engine/render/light.h"
+
+#include "engine/data/registry.h"
+
+ENGINE_REGISTER(engine::Light) {}
