@@ -210,6 +210,13 @@ void GameObject::ReplaceTransformWith(std::unique_ptr<Transform> t) {
     for (const auto& child : children_) child->transform_->parent_ = t.get();
     transform_ = t.get();
     components_[0] = std::move(t);
+    // On a live object the new transform wakes like any component added now.
+    if (detail::InLiveScene(*this) && activeInHierarchy_ && !destroying_) {
+        Transform& fresh = *transform_;
+        fresh.awoken_ = true;
+        detail::Guarded(&fresh, "Awake", [&fresh] { fresh.Awake(); });
+        detail::RefreshLive(fresh);
+    }
 }
 
 std::vector<std::unique_ptr<GameObject>>* GameObject::OwnerList() {

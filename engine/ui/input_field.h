@@ -1,0 +1,133 @@
+#pragma once
+// InputField: an editable line of text. A click focuses it; while focused it takes the characters
+// typed each frame (Input::inputString: '\b' erases, '\n' submits) and ends editing on submit,
+// on Escape or when it loses the selection. Its text component shows the text (stars for
+// passwords), its placeholder shows while the text is empty.
+#include <string>
+
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+class InputField : public Selectable, public IPointerClickHandler, public IUpdateSelectedHandler {
+  public:
+    enum class ContentType {
+        Standard = 0,
+        IntegerNumber = 1,
+        DecimalNumber = 2,
+        Alphanumeric = 3,
+        Password = 4
+    };
+
+    Ref<Text> textComponent;
+    Ref<Graphic> placeholder;
+    ContentType contentType = ContentType::Standard;
+    bool readOnly = false;
+    Event<std::string> onValueChanged;
+    Event<std::string> onEndEdit;
+    Event<std::string> onSubmit;
+
+    const std::string& text() const { return text_; }
+    // Cut to characterLimit (in characters); raises onValueChanged when it changes.
+    void setText(std::string value) { SetText(std::move(value), true); }
+    void SetTextWithoutNotify(std::string value) { SetText(std::move(value), false); }
+    // 0 is no limit.
+    int characterLimit() const { return characterLimit_; }
+    void setCharacterLimit(int value);
+
+    bool isFocused() const { return focused_; }
+    void ActivateInputField();
+    // Ends editing: raises onEndEdit with the text.
+    void DeactivateInputField();
+
+    void OnPointerClick(PointerEventData& eventData) override;
+    void OnUpdateSelected(BaseEventData& eventData) override;
+    void OnDeselect(BaseEventData& eventData) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    template <class V>
+    void Fields(V& v) {
+        Selectable::Fields(v);
+        v("text", text_);
+        v("characterLimit", characterLimit_);
+        v("contentType", contentType);
+        v("readOnly", readOnly);
+        v("textComponent", textComponent);
+        v("placeholder", placeholder);
+        v("onValueChanged", onValueChanged);
+        v("onEndEdit", onEndEdit);
+        v("onSubmit", onSubmit);
+    }
+
+  private:
+    void SetText(std::string value, bool notify);
+    bool Accepts(const std::string& current, char c) const;
+    void UpdateLabel();
+    std::string text_;
+    int characterLimit_ = 0;
+    bool focused_ = false;
+};
+
+ENGINE_ENUM_NAMES(InputField::ContentType, {InputField::ContentType::Standard, "Standard"},
+                  {InputField::ContentType::IntegerNumber, "IntegerNumber"},
+                  {InputField::ContentType::DecimalNumber, "DecimalNumber"},
+                  {InputField::ContentType::Alphanumeric, "Alphanumeric"},
+                  {InputField::ContentType::Password, "Password"})
+
+// Dropdown: a choice among options, shown in its caption. A click opens its template (the list
+// the scene draws the options with) and a value change closes it.
+class Dropdown : public Selectable, public IPointerClickHandler {
+  public:
+    struct OptionData {
+        std::string text;
+        std::shared_ptr<Sprite> image;
+        template <class V>
+        void Fields(V& v) {
+            v("text", text);
+            v("image", image);
+        }
+    };
+
+    Ref<RectTransform> templateRect;
+    Ref<Text> captionText;
+    Ref<Image> captionImage;
+    std::vector<OptionData> options;
+    Event<int> onValueChanged;
+
+    // The index of the chosen option, kept inside the options.
+    int value() const { return value_; }
+    void setValue(int v) { Set(v, true); }
+    void SetValueWithoutNotify(int v) { Set(v, false); }
+    void AddOptions(const std::vector<std::string>& texts);
+    void AddOptions(const std::vector<OptionData>& more);
+    void ClearOptions();
+    // Shows the chosen option in the caption.
+    void RefreshShownValue();
+
+    void Show();
+    void Hide();
+    bool IsExpanded() const { return expanded_; }
+
+    void OnPointerClick(PointerEventData& eventData) override;
+    void OnEnable() override;
+
+    template <class V>
+    void Fields(V& v) {
+        Selectable::Fields(v);
+        v("template", templateRect);
+        v("captionText", captionText);
+        v("captionImage", captionImage);
+        v("options", options);
+        v("value", value_);
+        v("onValueChanged", onValueChanged);
+    }
+
+  private:
+    void Set(int v, bool notify);
+    int value_ = 0;
+    bool expanded_ = false;
+};
+
+}  // namespace engine

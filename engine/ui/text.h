@@ -1,0 +1,72 @@
+#pragma once
+// Text: a label. Headless, it measures itself with fixed metrics (each character advances half
+// the font size, a line is the font size times lineSpacing) so layouts that fit text are
+// deterministic; a drawing backend measures with the real font.
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+ENGINE_ENUM_NAMES(FontStyle, {FontStyle::Normal, "Normal"}, {FontStyle::Bold, "Bold"},
+                  {FontStyle::Italic, "Italic"}, {FontStyle::BoldAndItalic, "BoldAndItalic"})
+ENGINE_ENUM_NAMES(HorizontalWrapMode, {HorizontalWrapMode::Wrap, "Wrap"},
+                  {HorizontalWrapMode::Overflow, "Overflow"})
+ENGINE_ENUM_NAMES(VerticalWrapMode, {VerticalWrapMode::Truncate, "Truncate"},
+                  {VerticalWrapMode::Overflow, "Overflow"})
+
+class Text : public MaskableGraphic, public ContentLayoutElement {
+  public:
+    Text() { color = Color(50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f); }
+
+    const std::string& text() const { return text_; }
+    void setText(std::string value);
+    int fontSize() const { return fontSize_; }
+    void setFontSize(int value);
+
+    std::string font;  // a font name; the drawing backend resolves it
+    FontStyle fontStyle = FontStyle::Normal;
+    float lineSpacing = 1.0f;
+    bool supportRichText = true;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool alignByGeometry = false;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    bool resizeTextForBestFit = false;
+    int resizeTextMinSize = 10;
+    int resizeTextMaxSize = 40;
+
+    // The text without rich-text tags (when supported).
+    std::string plainText() const;
+
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+
+    template <class V>
+    void Fields(V& v) {
+        MaskableGraphic::Fields(v);
+        v("text", text_);
+        v("font", font);
+        v("fontSize", fontSize_);
+        v("fontStyle", fontStyle);
+        v("lineSpacing", lineSpacing);
+        v("supportRichText", supportRichText);
+        v("alignment", alignment);
+        v("alignByGeometry", alignByGeometry);
+        v("horizontalOverflow", horizontalOverflow);
+        v("verticalOverflow", verticalOverflow);
+        v("resizeTextForBestFit", resizeTextForBestFit);
+        v("resizeTextMinSize", resizeTextMinSize);
+        v("resizeTextMaxSize", resizeTextMaxSize);
+    }
+
+  private:
+    void SetLayoutDirty();
+    std::string text_;
+    int fontSize_ = 14;
+};
+
+}  // namespace engine
