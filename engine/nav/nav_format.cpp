@@ -1,0 +1,202 @@
+#include "engine/nav/nav_format.h"
+
+#include <DetourNavMeshBuilder.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace engine::detail {
+
+namespace {
+
+constexpr char kMagic[4] = {'S', 'D', 'N', 'V'};
+constexpr uint32_t kVersion = 1;
+
+class Writer {
+public:
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        U32(v);
+    }
+    void Bytes(std::span<const uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); }
+    std::vector<uint8_t> out;
+};
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> b) : bytes(b) {}
+    uint32_t U32() {
+        Need(4);
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(bytes[at + i]) << (8 * i);
+        at += 4;
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    float F32() {
+        const uint32_t v = U32();
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    std::span<const uint8_t> Bytes(size_t n) {
+        Need(n);
+        auto s = bytes.subspan(at, n);
+        at += n;
+        return s;
+    }
+    size_t left() const { return bytes.size() - at; }
+
+private:
+    void Need(size_t n) const {
+        if (bytes.size() - at < n)
+            throw std::invalid_argument("navigation data is truncated at byte " + std::to_string(at));
+    }
+    std::span<const uint8_t> bytes;
+    size_t at = 0;
+};
+
+}  // namespace
+
+std::vector<uint8_t> WriteNavGraph(const NavGraphData& data) {
+    Writer w;
+    w.Bytes(std::span(reinterpret_cast<const uint8_t*>(kMagic), 4));
+    w.U32(kVersion);
+    w.U32(static_cast<uint32_t>(data.tiles.size()));
+    for (float f : data.mesh.orig) w.F32(f);
+    w.F32(data.mesh.tileWidth);
+    w.F32(data.mesh.tileHeight);
+    w.I32(data.mesh.maxTiles);
+    w.I32(data.mesh.maxPolys);
+    const dtTileCacheParams& c = data.cache;
+    for (float f : c.orig) w.F32(f);
+    w.F32(c.cs);
+    w.F32(c.ch);
+    w.I32(c.width);
+    w.I32(c.height);
+    w.F32(c.walkableHeight);
+    w.F32(c.walkableRadius);
+    w.F32(c.walkableClimb);
+    w.F32(c.maxSimplificationError);
+    w.I32(c.maxTiles);
+    for (const auto& tile : data.tiles) {
+        w.U32(static_cast<uint32_t>(tile.size()));
+        w.Bytes(tile);
+    }
+    return std::move(w.out);
+}
+
+NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), kMagic, 4) != 0)
+        throw std::invalid_argument("the data is not a navigation graph (no graph header)");
+    Reader r(bytes.subspan(4));
+    const uint32_t version = r.U32();
+    if (version != kVersion)
+        throw std::invalid_argument("navigation graph version " + std::to_string(version) + " is not supported");
+    const uint32_t count = r.U32();
+    NavGraphData data;
+    for (float& f : data.mesh.orig) f = r.F32();
+    data.mesh.tileWidth = r.F32();
+    data.mesh.tileHeight = r.F32();
+    data.mesh.maxTiles = r.I32();
+    data.mesh.maxPolys = r.I32();
+    dtTileCacheParams& c = data.cache;
+    for (float& f : c.orig) f = r.F32();
+    c.cs = r.F32();
+    c.ch = r.F32();
+    c.width = r.I32();
+    c.height = r.I32();
+    c.walkableHeight = r.F32();
+    c.walkableRadius = r.F32();
+    c.walkableClimb = r.F32();
+    c.maxSimplificationError = r.F32();
+    c.maxTiles = r.I32();
+    if (!(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0 || c.maxTiles <= 0 || data.mesh.maxTiles <= 0 ||
+        data.mesh.maxPolys <= 0 || count > static_cast<uint32_t>(c.maxTiles))
+        throw std::invalid_argument("the navigation graph's parameters are out of range");
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t size = r.U32();
+        if (size < sizeof(dtTileCacheLayerHeader))
+            throw std::invalid_argument("navigation tile " + std::to_string(i) + " is too small");
+        auto tile = r.Bytes(size);
+        dtTileCacheLayerHeader header;
+        std::memcpy(&header, tile.data(), sizeof header);
+        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION)
+            throw std::invalid_argument("navigation tile " + std::to_string(i) + " is not a tile-cache layer");
+        data.tiles.emplace_back(tile.begin(), tile.end());
+    }
+    if (r.left() != 0) throw std::invalid_argument("navigation data has bytes after its last tile");
+    return data;
+}
+
+// ---- run-length packing: [n < 128] n+1 literal bytes; [n >= 128] the next byte repeated n-125 times
+
+int RunLengthCompressor::maxCompressedSize(int bufferSize) { return bufferSize + bufferSize / 128 + 2; }
+
+dtStatus RunLengthCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
+                                       int maxCompressedSize, int* compressedSize) {
+    int in = 0, out = 0;
+    auto room = [&](int n) { return out + n <= maxCompressedSize; };
+    while (in < bufferSize) {
+        int run = 1;
+        while (in + run < bufferSize && run < 130 && buffer[in + run] == buffer[in]) ++run;
+        if (run >= 3) {
+            if (!room(2)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+            compressed[out++] = static_cast<unsigned char>(run + 125);
+            compressed[out++] = buffer[in];
+            in += run;
+            continue;
+        }
+        // Literals up to the next run of three.
+        int n = 0;
+        while (in + n < bufferSize && n < 128) {
+            if (in + n + 2 < bufferSize && buffer[in + n] == buffer[in + n + 1] && buffer[in + n] == buffer[in + n + 2])
+                break;
+            ++n;
+        }
+        if (!room(n + 1)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        compressed[out++] = static_cast<unsigned char>(n - 1);
+        std::memcpy(compressed + out, buffer + in, static_cast<size_t>(n));
+        out += n;
+        in += n;
+    }
+    *compressedSize = out;
+    return DT_SUCCESS;
+}
+
+dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, int compressedSize, unsigned char* buffer,
+                                         int maxBufferSize, int* bufferSize) {
+    int in = 0, out = 0;
+    while (in < compressedSize) {
+        const int code = compressed[in++];
+        if (code < 128) {
+            const int n = code + 1;
+            if (in + n > compressedSize || out + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
+            std::memcpy(buffer + out, compressed + in, static_cast<size_t>(n));
+            in += n;
+            out += n;
+        } else {
+            const int n = code - 125;
+            if (in >= compressedSize || out + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
+            std::memset(buffer + out, compressed[in++], static_cast<size_t>(n));
+            out += n;
+        }
+    }
+    *bufferSize = out;
+    return DT_SUCCESS;
+}
+
+void WalkableAreaProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
+    for (int i = 0; i < params->polyCount; ++i) {
+        if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
+        polyFlags[i] = polyAreas[i] < 16 ? static_cast<unsigned short>(1u << polyAreas[i]) : 0;
+    }
+}
+
+}  // namespace engine::detail

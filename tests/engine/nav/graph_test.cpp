@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/base64.h"
+#include "engine/core/log.h"
+#include "engine/data/document.h"
+#include "nav_fixture.h"
+
+namespace stash::testing {
+namespace {
+
+using engine::NavGraph;
+using engine::NavHit;
+using engine::NavPath;
+using engine::NavPathStatus;
+using engine::Vector3;
+
+class GraphTest : public NavTest {
+protected:
+    // A 20 x 20 floor with a wall across its middle (x from -6 to 6), and an island beyond a gap.
+    NavGraph& Level() {
+        Floor("Floor", 0, 0, 20, 20);
+        Box("Wall", {0, 1, 0}, {12, 2, 1});
+        Floor("Island", 30, 0, 6, 6);
+        return BakeGraph();
+    }
+};
+
+TEST_F(GraphTest, APathAroundAWallIsComplete) {
+    auto& graph = Level();
+    NavPath path;
+    ASSERT_TRUE(graph.CalculatePath({0, 0, -5}, {0, 0, 5}, path));
+    EXPECT_EQ(path.status, NavPathStatus::PathComplete);
+    ASSERT_GE(path.corners.size(), 3u) << "it turns round an end of the wall";
+    EXPECT_LT(Flat(path.corners.front(), {0, 0, -5}), 0.05f);
+    EXPECT_LT(Flat(path.corners.back(), {0, 0, 5}), 0.05f);
+    EXPECT_GT(path.Length(), 2 * std::sqrt(36.0f + 25.0f) - 0.5f);
+    for (const Vector3& c : path.corners) {
+        const bool insideWall = std::abs(c.x) < 6 + 0.4f && std::abs(c.z) < 0.5f + 0.4f;
+        EXPECT_FALSE(insideWall) << c.x << ", " << c.z;
+    }
+    EXPECT_EQ(NavGraph::active(), &graph);
+}
+
+TEST_F(GraphTest, APathToAnUnreachableIslandIsPartial) {
+    auto& graph = Level();
+    NavPath path;
+    ASSERT_TRUE(graph.CalculatePath({0, 0, -5}, {30, 0, 0}, path));
+    EXPECT_EQ(path.status, NavPathStatus::PathPartial);
+    EXPECT_NEAR(path.corners.back().x, 10 - 0.5f, 0.3f) << "ends at the edge nearest the island";
+}
+
+TEST_F(GraphTest, EndsOffTheGraphMakeAnInvalidPath) {
+    auto& graph = Level();
+    NavPath path;
+    EXPECT_FALSE(graph.CalculatePath({0, 0, -50}, {0, 0, 5}, path));
+    EXPECT_EQ(path.status, NavPathStatus::PathInvalid);
+    EXPECT_TRUE(path.corners.empty());
+}
+
+TEST_F(GraphTest, NearestPointWithinARadius) {
+    auto& graph = Level();
+    struct Case {
+        Vector3 point;
+        float radius;
+        bool found;
+    };
+    const Case cases[] = {
+        {{2, 0.5f, 3}, 1, true},
+        {{2, 2.5f, 3}, 1, false},      // too high above the floor
+        {{0, 0, 0.2f}, 0.3f, false},   // inside the wall
+        {{0, 0, 0.2f}, 1.5f, true},    // but its side is near
+        {{13, 0, 0}, 1, false},        // beyond the edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point.x + 100 * c.point.y + 10000 * c.point.z);
+        NavHit hit;
+        EXPECT_EQ(graph.SamplePosition(c.point, hit, c.radius), c.found);
+        EXPECT_EQ(hit.hit, c.found);
+        if (c.found) {
+            EXPECT_LE(hit.distance, c.radius);
+        }
+    }
+    NavHit hit;
+    ASSERT_TRUE(graph.SamplePosition({2, 0.5f, 3}, hit, 1));
+    EXPECT_LT(Flat(hit.position, {2, 0, 3}), 1e-3f);
+    EXPECT_NEAR(hit.position.y, 0, 0.2f);
+}
+
+TEST_F(GraphTest, StraightLineWalkability) {
+    auto& graph = Level();
+    NavHit hit;
+    EXPECT_TRUE(graph.Raycast({0, 0, -5}, {0, 0, 5}, hit)) << "the wall is in the way";
+    EXPECT_NEAR(hit.position.z, -0.5f - 0.5f, 0.3f);
+    EXPECT_FALSE(graph.Raycast({-8, 0, -5}, {-8, 0, 5}, hit)) << "past the wall's end";
+}
+
+TEST_F(GraphTest, DataThatIsNotAGraphIsRefusedAndTheGraphStays) {
+    auto& graph = Level();
+    const std::vector<std::vector<uint8_t>> bad = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {'S', 'D', 'N', 'V', 9, 0, 0, 0},
+        {'S', 'D', 'N', 'V', 1, 0, 0, 0, 1},  // truncated
+    };
+    for (const auto& bytes : bad) {
+        EXPECT_THROW(graph.LoadGraphs(bytes), std::invalid_argument);
+        EXPECT_TRUE(graph.hasGraph());
+    }
+    try {
+        graph.LoadGraphs(bad[0]);
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("not a navigation graph"), std::string::npos) << e.what();
+    }
+    NavPath path;
+    EXPECT_TRUE(graph.CalculatePath({0, 0, -5}, {0, 0, 5}, path));
+}
+
+TEST_F(GraphTest, LoadGraphsReplacesTheGraph) {
+    Floor("Left", -20, 0, 10, 10);
+    const auto left = Bake();
+    engine::SceneManager::CreateScene("right");
+    Floor("Right", 20, 0, 10, 10);
+    const auto right = Bake();
+    auto& graph = Make("Navigation").AddComponent<NavGraph>();
+    NavHit hit;
+    graph.LoadGraphs(left);
+    EXPECT_TRUE(graph.SamplePosition({-20, 0, 0}, hit, 1));
+    EXPECT_FALSE(graph.SamplePosition({20, 0, 0}, hit, 1));
+    graph.LoadGraphs(right);
+    EXPECT_FALSE(graph.SamplePosition({-20, 0, 0}, hit, 1));
+    EXPECT_TRUE(graph.SamplePosition({20, 0, 0}, hit, 1));
+    graph.LoadGraphs({});
+    EXPECT_FALSE(graph.hasGraph());
+}
+
+TEST_F(GraphTest, TheGraphLoadsFromItsBase64Field) {
+    Floor("Floor", 0, 0, 10, 10);
+    const std::string text = engine::Base64Encode(Bake());
+    auto document = [](const std::string& bytes) {
+        const engine::Json component = {{"type", "NavGraph"}, {"bytes", bytes}};
+        return engine::Json{{"name", "Navigation"}, {"components", engine::Json::array({component})}};
+    };
+    const auto doc = document(text);
+    auto& copy = engine::Instantiate(*engine::BuildTemplateObject(doc, "navigation.json"));
+    auto* graph = copy.GetComponent<NavGraph>();
+    ASSERT_TRUE(graph->hasGraph());
+    NavHit hit;
+    EXPECT_TRUE(graph->SamplePosition({1, 0, 1}, hit, 1));
+
+    engine::LogCapture log;
+    const auto broken = document("no*base64");
+    auto& other = engine::Instantiate(*engine::BuildTemplateObject(broken, "broken.json"));
+    EXPECT_FALSE(other.GetComponent<NavGraph>()->hasGraph());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Base64")) << "the bad text is reported when it wakes";
+}
+
+TEST_F(GraphTest, BakeRefusesEmptyGeometryAndBadSettings) {
+    EXPECT_THROW(engine::BakeNavGraph({}, {}), std::invalid_argument);
+    Floor("Floor", 0, 0, 10, 10);
+    engine::NavBakeSettings settings;
+    settings.tileSize = 500;
+    EXPECT_THROW(Bake(settings), std::invalid_argument);
+    settings = {};
+    settings.cellSize = 0;
+    EXPECT_THROW(Bake(settings), std::invalid_argument);
+    settings = {};
+    settings.walkableLayers = 1 << 7;  // nothing is on it
+    EXPECT_THROW(Bake(settings), std::invalid_argument);
+}
+
+TEST_F(GraphTest, ManyTilesJoinUp) {
+    Floor("Floor", 0, 0, 60, 8);
+    engine::NavBakeSettings settings;
+    settings.tileSize = 16;  // 3.2 units: about twenty tiles along the floor
+    int calls = 0, total = 0;
+    auto roots = engine::SceneManager::GetActiveScene().GetRootGameObjects();
+    const auto bytes = engine::BakeNavGraph(engine::CollectNavGeometry(roots, -1), settings, [&](int done, int all) {
+        ++calls;
+        total = all;
+        EXPECT_EQ(done, calls);
+    });
+    EXPECT_EQ(calls, total);
+    EXPECT_GE(total, 19);
+    auto& graph = Make("Navigation").AddComponent<NavGraph>();
+    graph.LoadGraphs(bytes);
+    NavPath path;
+    ASSERT_TRUE(graph.CalculatePath({-28, 0, 0}, {28, 0, 0}, path));
+    EXPECT_EQ(path.status, NavPathStatus::PathComplete);
+    EXPECT_NEAR(path.Length(), 56, 0.5f);
+}
+
+}  // namespace
+}  // namespace stash::testing

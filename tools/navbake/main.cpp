@@ -1,0 +1,191 @@
+// navbake: bakes the navigation graph of a level template or scene document and writes it into
+// the document as Base64 text.
+//
+//   navbake content/Resources/Levels/Level1\ Variant.json
+//   navbake level.json --field bytes --component Level --agent-radius 0.4 -o baked.json
+//
+// The walkable geometry is every solid collider no body moves, on the walkable layers, of the
+// active objects. Settings come from the first NavBakeConfig component of the document, then from
+// the command line. The graph goes into the first component that has the field (the root's
+// first); with --component, into the first component of that type, which gets the field if it
+// lacks it.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "engine/core/base64.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/data/document.h"
+#include "engine/nav/nav_bake.h"
+#include "engine/scene/game_object.h"
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+struct Options {
+    std::filesystem::path input;
+    std::filesystem::path output;
+    std::filesystem::path content;
+    std::string field = "bytes";
+    std::string component;
+    std::vector<std::string> layers;
+    bool quiet = false;
+    std::optional<float> cellSize, cellHeight, agentHeight, agentRadius, agentMaxClimb, agentMaxSlope, edgeMaxError;
+    std::optional<int> tileSize;
+};
+
+// The content folder a document lies in: the nearest ancestor holding ProjectSettings.json.
+std::filesystem::path GuessContent(const std::filesystem::path& file) {
+    for (auto dir = std::filesystem::absolute(file).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "ProjectSettings.json")) return dir;
+        if (dir == dir.parent_path()) break;
+    }
+    return {};
+}
+
+const engine::NavBakeConfig* FindConfig(const engine::GameObject& o) {
+    if (auto* c = o.GetComponent<engine::NavBakeConfig>()) return c;
+    for (const auto& child : o.childObjects())
+        if (auto* c = FindConfig(*child)) return c;
+    return nullptr;
+}
+
+// The component object in the document that receives the graph, walking objects depth first.
+OrderedJson* FindTarget(OrderedJson& object, const Options& o) {
+    if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
+        for (auto& c : *comps) {
+            if (!c.is_object()) continue;
+            const bool typeMatches = !o.component.empty() && c.value("type", "") == o.component;
+            if (o.component.empty() ? c.contains(o.field) : typeMatches) return &c;
+        }
+    if (auto children = object.find("children"); children != object.end() && children->is_array())
+        for (auto& child : *children)
+            if (auto* found = FindTarget(child, o)) return found;
+    return nullptr;
+}
+
+int Run(const Options& o) {
+    const std::filesystem::path content = !o.content.empty() ? o.content : GuessContent(o.input);
+    if (!content.empty()) engine::Paths::SetContentDir(content);
+
+    // Parsed twice: once to build the objects, once keeping the author's key order for writing.
+    const engine::Json document = engine::ReadJsonFile(o.input);
+    std::ifstream in(o.input, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    OrderedJson ordered = OrderedJson::parse(text.str());
+
+    const std::string shown = o.input.string();
+    const bool isScene = document.is_object() && document.contains("objects");
+    std::vector<std::unique_ptr<engine::GameObject>> owned;
+    if (isScene)
+        owned = engine::BuildSceneObjects(document, shown);
+    else
+        owned.push_back(engine::BuildTemplateObject(document, shown));
+    std::vector<engine::GameObject*> roots;
+    for (auto& r : owned) roots.push_back(r.get());
+
+    engine::NavBakeSettings settings;
+    for (auto* root : roots)
+        if (auto* config = FindConfig(*root)) {
+            settings = config->settings;
+            break;
+        }
+    auto apply = [](auto& field, const auto& value) {
+        if (value) field = *value;
+    };
+    apply(settings.cellSize, o.cellSize);
+    apply(settings.cellHeight, o.cellHeight);
+    apply(settings.agentHeight, o.agentHeight);
+    apply(settings.agentRadius, o.agentRadius);
+    apply(settings.agentMaxClimb, o.agentMaxClimb);
+    apply(settings.agentMaxSlope, o.agentMaxSlope);
+    apply(settings.edgeMaxError, o.edgeMaxError);
+    apply(settings.tileSize, o.tileSize);
+    if (!o.layers.empty()) {
+        uint32_t mask = 0;
+        for (const auto& name : o.layers) {
+            int layer = engine::LayerMask::NameToLayer(name);
+            if (layer < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+                layer = std::stoi(name);
+            if (layer < 0 || layer > 31) throw std::invalid_argument("unknown layer \"" + name + "\"");
+            mask |= 1u << layer;
+        }
+        settings.walkableLayers = static_cast<int32_t>(mask);
+    }
+
+    OrderedJson* target = nullptr;
+    if (isScene) {
+        for (auto& object : ordered["objects"])
+            if ((target = FindTarget(object, o))) break;
+    } else {
+        target = FindTarget(ordered, o);
+    }
+    if (!target)
+        throw std::invalid_argument(shown + ": no component " +
+                                    (o.component.empty() ? "has a \"" + o.field + "\" field; name one with --component"
+                                                         : "of type " + o.component));
+
+    const auto geometry = engine::CollectNavGeometry(roots, settings.walkableLayers);
+    if (!o.quiet)
+        std::cout << "navbake: " << shown << ": " << geometry.triangles.size() / 3 << " triangles" << std::endl;
+    int lastShown = -1;
+    const auto bytes = engine::BakeNavGraph(geometry, settings, [&](int done, int total) {
+        if (o.quiet || total < 4) return;
+        const int percent = done * 100 / total;
+        if (percent / 10 != lastShown / 10 || done == total) {
+            std::cout << "navbake: tile " << done << "/" << total << " (" << percent << "%)" << std::endl;
+            lastShown = percent;
+        }
+    });
+    (*target)[o.field] = engine::Base64Encode(bytes);
+
+    const std::filesystem::path out = o.output.empty() ? o.input : o.output;
+    const std::filesystem::path temporary = out.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) throw std::runtime_error(out.string() + ": cannot be written");
+        file << ordered.dump(2) << "\n";
+        if (!file) throw std::runtime_error(out.string() + ": writing failed");
+    }
+    std::filesystem::rename(temporary, out);
+    if (!o.quiet)
+        std::cout << "navbake: wrote " << bytes.size() << " bytes of graph into " << out.string() << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App cli{"Bakes a level's navigation graph into its document"};
+    cli.add_option("document", o.input, "Level template or scene document (JSON)")->required();
+    cli.add_option("-o,--output", o.output, "Write here instead of over the document");
+    cli.add_option("--content", o.content, "The content folder, for templates the document instantiates");
+    cli.add_option("--field", o.field, "The field that receives the Base64 graph")->capture_default_str();
+    cli.add_option("--component", o.component, "The component type that receives it");
+    cli.add_option("--walkable-layers", o.layers, "Layers (names or numbers) whose colliders are walked on");
+    cli.add_option("--cell-size", o.cellSize);
+    cli.add_option("--cell-height", o.cellHeight);
+    cli.add_option("--agent-height", o.agentHeight);
+    cli.add_option("--agent-radius", o.agentRadius);
+    cli.add_option("--agent-max-climb", o.agentMaxClimb);
+    cli.add_option("--agent-max-slope", o.agentMaxSlope);
+    cli.add_option("--edge-max-error", o.edgeMaxError);
+    cli.add_option("--tile-size", o.tileSize, "Cells per tile side");
+    cli.add_flag("-q,--quiet", o.quiet, "Print errors only");
+    CLI11_PARSE(cli, argc, argv);
+    engine::Log::SetConsoleEnabled(false);
+    try {
+        return Run(o);
+    } catch (const std::exception& e) {
+        std::cerr << "navbake: error: " << e.what() << std::endl;
+        return 1;
+    }
+}
