@@ -99,8 +99,17 @@ WriterRun RunWriterAndKill(const fs::path& file, long firstIndex, std::chrono::m
     output.CloseWriteEnd();
 
     std::string text;
-    const Clock::time_point deadline = Clock::now() + lifetime;
     bool open = true;
+    // The kill's random moment counts from the writer's first save, so that a busy machine that
+    // is slow to start the writer still kills it in the middle of its writes.
+    const Clock::time_point startLimit = Clock::now() + std::chrono::seconds(10);
+    while (open && text.find('\n') == std::string::npos && Clock::now() < startLimit) {
+        pollfd ready{output.ReadEnd(), POLLIN, 0};
+        const int events = ::poll(&ready, 1, 100);
+        if (events < 0 && errno != EINTR) ThrowErrno("poll");
+        if (events > 0) open = ReadSome(output.ReadEnd(), text);
+    }
+    const Clock::time_point deadline = Clock::now() + lifetime;
     for (Clock::time_point now = Clock::now(); open && now < deadline; now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd ready{output.ReadEnd(), POLLIN, 0};

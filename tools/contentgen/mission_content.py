@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Writes the mission mode's content: kinds, meshes, materials, object templates, the three
+level templates and the mission scene. Run it from anywhere; it writes under content/.
+Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
+import json
+import pathlib
+import struct
+import zlib
+
+CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
+RES = CONTENT / "Resources"
+
+
+def write(path, doc):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    old = json.loads(path.read_text()) if path.exists() else None
+    # Keep a baked navigation graph when the geometry is rewritten unchanged.
+    if old and isinstance(old, dict) and "components" in old and isinstance(doc, dict):
+        for c_old, c_new in zip(old.get("components", []), doc.get("components", [])):
+            if c_old.get("type") == "Level" and c_new.get("type") == "Level" and c_old.get("bytes"):
+                c_new.setdefault("bytes", c_old["bytes"])
+    path.write_text(json.dumps(doc, indent=2) + "\n")
+
+
+def res(path, doc):
+    write(RES / (path + ".json"), doc)
+
+
+def png(path, width, height, shade, alpha=None):
+    """A grey PNG under Resources/ (materials tint it); shade(x, y) and alpha(x, y) are 0..1, y from
+    the top. Without alpha the image is opaque."""
+    def byte(v):
+        return round(255 * min(1.0, max(0.0, v)))
+
+    def pixel(x, y):
+        return bytes([byte(shade(x, y))] + ([byte(alpha(x, y))] if alpha else []))
+
+    rows = b"".join(b"\0" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 4 if alpha else 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+    target = RES / (path + ".png")
+    target.parent.mkdir(parents=True, exist_ok=True)
+    if not target.exists() or target.read_bytes() != data:
+        target.write_bytes(data)
+
+
+def textures():
+    # Floor tiles: two tiles a side with soft grout, so the floor reads as a floor from afar.
+    def tile(x, y):
+        u, v = (x % 32) / 32, (y % 32) / 32
+        edge = min(u, v, 1 - u, 1 - v)
+        return 0.8 + 0.2 * min(1.0, edge * 12) - (0.03 if (x // 32 + y // 32) % 2 else 0)
+    png("Textures/FloorTiles", 64, 64, tile)
+
+    # Crate boards: a frame and three planks.
+    def boards(x, y):
+        if min(x, y, 63 - x, 63 - y) < 6:
+            return 0.62
+        return 0.78 if (y - 6) % 13 < 1 else 0.92 + 0.06 * ((x * 7 + y * 3) % 5) / 5
+    png("Textures/Crate", 64, 64, boards)
+
+    # A soft-edged disc for round interface elements (the on-screen stick).
+    def disc(x, y):
+        d = ((x - 63.5) ** 2 + (y - 63.5) ** 2) ** 0.5
+        return min(1.0, max(0.0, 62 - d))
+    png("Textures/Circle", 128, 128, lambda x, y: 1.0, disc)
+    res("Sprites/Circle", {"type": "Sprite", "texture": "Textures/Circle"})
+
+
+KINDS = {"Crate": ("Cube", [0.85, 0.55, 0.25]), "Ball": ("Sphere", [0.2, 0.55, 0.95]),
+         "Barrel": ("Cylinder", [0.85, 0.2, 0.25])}
+
+
+def material(name, color, extra=None):
+    doc = {"type": "Material", "shader": "Standard", "colors": {"_Color": color + [1]}}
+    if extra:
+        doc.update(extra)
+    res("Materials/" + name, doc)
+
+
+def transform(position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
+    t = {"position": list(position)}
+    if any(rotation):
+        t["rotation"] = list(rotation)
+    if tuple(scale) != (1, 1, 1):
+        t["scale"] = list(scale)
+    return t
+
+
+def renderer(mesh, mat):
+    return [{"type": "MeshFilter", "mesh": "Meshes/" + mesh},
+            {"type": "MeshRenderer", "materials": ["Materials/" + mat]}]
+
+
+def collider_for(mesh, trigger=False):
+    if mesh == "Sphere":
+        c = {"type": "SphereCollider", "radius": 0.5}
+    elif mesh == "Cylinder":
+        c = {"type": "CapsuleCollider", "radius": 0.5, "height": 2}
+    else:
+        c = {"type": "BoxCollider", "size": [1, 1, 1]}
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def kinds_and_assets():
+    for mesh in ("Cube", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"):
+        res("Meshes/" + mesh, {"type": "Mesh", "primitive": mesh})
+    for kind, (mesh, color) in KINDS.items():
+        res("Kinds/" + kind, {"type": "HoldableObjectType"})
+        material(kind, color, {"textures": {"_MainTex": {"texture": "Textures/Crate"}}} if kind == "Crate" else None)
+        scale = (0.5, 0.35, 0.5) if mesh == "Cylinder" else (0.7, 0.7, 0.7)
+        res("Holdables/" + kind, {
+            "name": kind, "transform": transform(scale=scale),
+            "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind},
+                           {"type": "Rigidbody", "mass": 1},
+                           collider_for(mesh)] + renderer(mesh, kind)})
+        res("Slots/" + kind + "Slot", {
+            "name": kind + " Slot", "transform": transform(scale=(1, 0.1, 1)),
+            "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "isMission": True},
+                           {"type": "Rigidbody", "isKinematic": True},
+                           {"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": True}] + renderer("Cube", kind)})
+    # Cool grey floor and slate walls; the player's yellow and the guards' violet stand out on them.
+    material("Floor", [0.78, 0.8, 0.84], {"textures": {"_MainTex": {"texture": "Textures/FloorTiles", "scale": [7, 7]}}})
+    material("Wall", [0.42, 0.5, 0.66])
+    material("Player", [0.95, 0.85, 0.2])
+    material("Guard", [0.45, 0.25, 0.65])
+    material("Ground", [0.3, 0.38, 0.26])
+    # Mission slots draw with copies of this material, tinted through "_OutColor".
+    material("Mission", [1, 1, 1], {"shader": "Mission", "colors": {"_Color": [1, 1, 1, 0.6], "_OutColor": [0, 1, 0, 1]},
+                                    "renderQueue": 3000})
+
+
+def box(name, position, size, mat, layer=None):
+    o = {"name": name, "transform": transform(position=position, scale=size),
+         "components": [{"type": "BoxCollider", "size": [1, 1, 1]}] + renderer("Cube", mat)}
+    if layer is not None:
+        o["layer"] = layer
+    return o
+
+
+def room(width, depth, inner_walls=()):
+    hw, hd = width / 2, depth / 2
+    objects = [box("Floor", (0, -0.5, 0), (width, 1, depth), "Floor"),
+               box("Wall North", (0, 1, hd + 0.25), (width + 1, 2, 0.5), "Wall", "Obstacle"),
+               box("Wall South", (0, 1, -hd - 0.25), (width + 1, 2, 0.5), "Wall", "Obstacle"),
+               box("Wall East", (hw + 0.25, 1, 0), (0.5, 2, depth), "Wall", "Obstacle"),
+               box("Wall West", (-hw - 0.25, 1, 0), (0.5, 2, depth), "Wall", "Obstacle")]
+    for i, (position, size) in enumerate(inner_walls):
+        objects.append(box("Wall Inner %d" % (i + 1), position, size, "Wall", "Obstacle"))
+    return objects
+
+
+def instance(template, name, position):
+    return {"template": template, "name": name, "transform": {"position": list(position)}}
+
+
+# Shared by every figure; holding adds its triggers and states here.
+CHARACTER_ANIMATOR = "Animators/Character"
+PLAYER_CHARACTER_ID = 9001  # local to each level document
+
+
+def character_animator():
+    # A hit's fall locks the figure for as long as "FallFlat" lasts. No blends: a blend would hold
+    # the fall back until it ends.
+    res(CHARACTER_ANIMATOR, {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Move", "type": "Bool"}, {"name": "MoveSpeed", "type": "Float"},
+                       {"name": "Fall", "type": "Trigger"}],
+        "clips": [{"name": "Idle", "length": 1, "loop": True}, {"name": "Run", "length": 0.8, "loop": True},
+                  {"name": "FallFlat", "length": 1.2}],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": "Idle",
+                                "transitions": [{"to": "Run", "conditions": [{"parameter": "Move", "mode": "If"}]}]},
+                               {"name": "Run", "clip": "Run", "speedParameter": "MoveSpeed",
+                                "transitions": [{"to": "Idle", "conditions": [{"parameter": "Move", "mode": "IfNot"}]}]},
+                               {"name": "FallFlat", "clip": "FallFlat",
+                                "transitions": [{"to": "Idle", "hasExitTime": True, "exitTime": 1}]}],
+                    "anyStateTransitions": [{"to": "FallFlat",
+                                             "conditions": [{"parameter": "Fall", "mode": "If"}]}]}]})
+
+
+def player(position):
+    return {"name": "Player", "tag": "Player", "transform": transform(position=position),
+            "components": [{"type": "Character", "id": PLAYER_CHARACTER_ID, "controlType": "player"},
+                           {"type": "JoystickMover"}],
+            "children": [{"name": "Body", "transform": transform(position=(0, 1, 0), scale=(0.8, 1, 0.8)),
+                          "components": renderer("Capsule", "Player") +
+                          [{"type": "Animator", "controller": CHARACTER_ANIMATOR}]},
+                         {"name": "Hand", "transform": transform(position=(0, 1, 0.6)),
+                          "components": [{"type": "Holder", "character": {"ref": PLAYER_CHARACTER_ID}}]}]}
+
+
+def level(number, steps, size, slots, objects, start, inner_walls=()):
+    children = room(*size, inner_walls=inner_walls)
+    for kind, position in slots:
+        children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position))
+    for kind, position in objects:
+        children.append(instance("Holdables/" + kind, kind, position))
+    children.append(player(start))
+    write(RES / "Levels" / ("Level%d Variant.json" % number), {
+        "name": "Level%d" % number,
+        # "bytes" (the navigation graph) is baked by navbake and kept by write().
+        "components": [{"type": "Level", "steps": ["Kinds/" + k for k in steps]}],
+        "children": children})
+
+
+def levels():
+    level(1, ["Crate", "Ball"], (14, 14),
+          slots=[("Crate", (-4, 0, 5)), ("Crate", (-2, 0, 5)), ("Ball", (4, 0, 5))],
+          objects=[("Crate", (-3, 0, -2)), ("Crate", (0, 0, -4)), ("Ball", (3, 0, -2))],
+          start=(0, 0, -6))
+    # The crate slot is no step here: filling it counts, but the level is won without it.
+    level(2, ["Barrel", "Ball"], (16, 16),
+          slots=[("Barrel", (-5, 0, 6)), ("Ball", (5, 0, 6)), ("Crate", (0, 0, 6))],
+          objects=[("Barrel", (-4, 0, -3)), ("Ball", (4, 0, -3)), ("Crate", (0, 0, -1))],
+          start=(0, 0, -7), inner_walls=[((0, 1, 2), (6, 2, 0.5))])
+    level(3, ["Crate", "Barrel", "Ball"], (18, 18),
+          slots=[("Crate", (-6, 0, 7)), ("Barrel", (0, 0, 7)), ("Ball", (6, 0, 7)), ("Crate", (-4, 0, 7))],
+          objects=[("Crate", (-5, 0, -4)), ("Crate", (-2, 0, -5)), ("Barrel", (2, 0, -3)), ("Ball", (5, 0, -5))],
+          start=(0, 0, -8), inner_walls=[((-4, 1, 2), (6, 2, 0.5)), ((5, 1, 0), (0.5, 2, 6))])
+
+
+def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "anchoredPosition": list(position), "sizeDelta": list(size), "pivot": list(pivot)}
+
+
+# name: length in seconds
+AUDIO_CLIPS = {"Button": 0.15, "Push": 0.4, "Hit": 0.5, "Jump": 0.4, "Menu": 48, "Match": 36, "Countdown": 4,
+               "Checkpoint": 1, "Finish": 3, "Theme": 64}
+
+
+def audio_clips():
+    for name, length in AUDIO_CLIPS.items():
+        res("Audio/" + name, {"type": "AudioClip", "length": length})
+
+
+def audio_manager():
+    # A root object holding only the manager, its two sources and the clip library: the copy a
+    # reloaded scene brings destroys this whole object, and the first one keeps its own sources.
+    library = {"buttonClip": "Button", "pushClip": "Push", "hit": "Hit", "jump": "Jump", "menu": "Menu",
+               "match": "Match", "countdown": "Countdown", "checkpoint": "Checkpoint", "finish": "Finish"}
+    return {"id": 200, "name": "AudioManager",
+            "components": [{"type": "AudioManager", "id": 201, "buttonClip": "Audio/Button",
+                            "audioSourceSounds": {"ref": 202}, "audioSourceMusic": {"ref": 203},
+                            # Switching music back on starts its clip again.
+                            "switchSoundEvent": [{"target": {"ref": 203}, "method": "Play"}]},
+                           {"type": "AudioSource", "id": 202, "playOnAwake": False},
+                           {"type": "AudioSource", "id": 203, "clip": "Audio/Theme", "loop": True, "volume": 0.6},
+                           dict({"type": "SFXLibrary", "id": 204},
+                                **{field: "Audio/" + clip for field, clip in library.items()})]}
+
+
+def mission_scene():
+    canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
+              "components": [{"type": "Canvas"},
+                             {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                              "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
+              "children": [
+                  {"id": 110, "name": "Debug Text", "layer": "UI",
+                   "transform": rect((0, 1), (0, 1), (20, -20), (600, 300), (0, 1)),
+                   "components": [{"type": "Text", "fontSize": 28, "color": [1, 1, 1, 1]}]},
+                  {"id": 120, "name": "Level Text", "layer": "UI",
+                   "transform": rect((0.5, 1), (0.5, 1), (0, -60), (400, 80)),
+                   "components": [{"type": "Text", "id": 121, "fontSize": 48, "alignment": "MiddleCenter",
+                                   "color": [1, 1, 1, 1]},
+                                  {"type": "FormattedText", "id": 122, "text": {"ref": 121},
+                                   "format": "Level {0}", "values": ["1"]}]},
+                  {"id": 130, "name": "Joystick", "layer": "UI",
+                   "transform": rect((0, 0), (1, 0.45), (0, 0), (0, 0), (0.5, 0)),
+                   "components": [{"type": "Image", "color": [1, 1, 1, 0]},
+                                  {"type": "FloatingJoystick", "id": 131, "background": {"ref": 132}, "handle": {"ref": 134},
+                                   "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical"}],
+                   "children": [{"id": 132, "name": "Background", "layer": "UI",
+                                 "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (300, 300)),
+                                 "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, 0.3]}],
+                                 "children": [{"id": 134, "name": "Handle", "layer": "UI",
+                                               "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 120)),
+                                               "components": [{"type": "Image", "sprite": "Sprites/Circle",
+                                                               "color": [1, 1, 1, 0.6]}]}]}]},
+                  {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
+                   "transform": rect((0, 0), (1, 1)),
+                   "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
+                  # The game's debug messages land here (Logger finds it by its tag).
+                  {"id": 150, "name": "Console", "tag": "Console", "layer": "UI",
+                   "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
+                   "components": [{"type": "Text", "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
+                                   "verticalOverflow": "Overflow"}]},
+              ]}
+    scene = {"objects": [
+        {"name": "EventManager", "components": [{"type": "EventManager"}]},
+        {"name": "LevelController", "components": [{"type": "LevelController", "levelIndexText": {"ref": 122},
+                                                     "pathToLevel": "Levels/Level{0} Variant", "repeatLastCount": 20}]},
+        {"name": "GameController", "components": [{"type": "GameController", "loadingPanel": {"ref": 140},
+                                                    "debugText": {"ref": 110}, "missionMaterial": "Materials/Mission",
+                                                    "joystick": {"ref": 131}, "maxLivesCount": 3}]},
+        # High above and behind the player, looking down steeply enough to see over the walls.
+        {"name": "Main Camera", "tag": "MainCamera", "transform": transform((0, 17, -13.5), (62, 0, 0)),
+         "components": [{"type": "Camera", "fieldOfView": 50},
+                        {"type": "CameraFollow", "offset": [0, 17, -7.5]}]},
+        {"name": "Navigation", "components": [{"type": "NavGraph"}]},
+        {"name": "Directional Light", "transform": transform((0, 10, 0), (50, -30, 0)),
+         "components": [{"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.75}]},
+        # The yard around the rooms, seen past their walls; only drawn, nothing walks on it.
+        {"name": "Ground", "transform": transform((0, -1.1, 0), scale=(120, 1, 120)),
+         "components": renderer("Cube", "Ground")},
+        canvas,
+        # The level is in place: the loading panel goes.
+        {"name": "Level Loaded Listener",
+         "components": [{"type": "EventHandler", "events": ["OnLevelLoaded"],
+                         "action": [{"target": {"ref": 140}, "method": "SetActive", "arg": False}]}]},
+        {"name": "InputManager", "components": [{"type": "InputManager", "axes": ["Horizontal", "Vertical"],
+                                                  "buttons": []}]},
+        audio_manager(),
+    ]}
+    write(CONTENT / "scenes" / "mission.json", scene)
+
+
+if __name__ == "__main__":
+    textures()
+    kinds_and_assets()
+    character_animator()
+    levels()
+    audio_clips()
+    mission_scene()

@@ -1,0 +1,23 @@
+// levelcheck: checks the shipped scenes and mission levels; exits 1 when any has a problem.
+#include <iostream>
+
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/time/world.h"
+#include "tools/levelcheck/content_checker.h"
+
+int main(int argc, char** argv) {
+    if (argc > 2 || (argc == 2 && std::string(argv[1]).starts_with("-"))) {
+        std::cerr << "usage: levelcheck [CONTENT_DIR]\n";
+        return 2;
+    }
+    engine::Paths::SetContentDir(argc == 2 ? argv[1] : STASH_CONTENT_DIR);
+    engine::World world;
+    int levels = 0, scenes = 0;
+    auto problems = stash::CheckMissionLevels(&levels);
+    const auto sceneProblems = stash::CheckScenes(&scenes);
+    problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
+    for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
+    std::cout << levels << " levels and " << scenes << " scenes checked, " << problems.size() << " problems\n";
+    return problems.empty() ? 0 : 1;
+}
