@@ -1,5 +1,6 @@
 #include "engine/nav/nav_agent.h"
 
+#include "engine/behaviour/shared_variable.h"
 #include "engine/data/registry.h"
 #include "engine/nav/nav_system.h"
 #include "engine/scene/game_object.h"
@@ -67,3 +68,8 @@ Vector3 NavAgent::position() const { return onMesh_ ? simulated_ : transform().p
 ENGINE_REGISTER(engine::NavAgent) {
     type.Op("ResetPath", &engine::NavAgent::ResetPath);
 }
+
+namespace engine {
+// Behaviour trees hold the figure's path-following agent in variables of this type.
+ENGINE_SHARED_VARIABLE(NavAgent, "SharedAIPath");
+}  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/behaviour/shared_variable.h"
 #include "nav_fixture.h"
 
 namespace stash::testing {
@@ -178,6 +179,24 @@ TEST_F(AgentTest, WithoutUpdatePositionTheNodeStays) {
     Tick(30);
     EXPECT_NEAR(agent.transform().position().x, -8, 1e-5f);
     EXPECT_GT(agent.position().x, -7);
+}
+
+}  // namespace
+}  // namespace stash::testing
+
+namespace stash::testing {
+namespace {
+
+// Behaviour trees hold an agent in a "SharedAIPath" variable; the reference empties with it.
+TEST_F(AgentTest, AgentsAreATreeVariableType) {
+    const auto* type = engine::SharedVariableTypes::Find("SharedAIPath");
+    ASSERT_NE(type, nullptr);
+    auto variable = type->New("agent");
+    auto& agent = engine::GameObject::Create("Walker").AddComponent<engine::NavAgent>();
+    variable->Set(engine::Payload(&agent));
+    EXPECT_EQ(variable->Get().Convert<engine::NavAgent*>(), &agent);
+    engine::Destroy(agent);
+    EXPECT_EQ(variable->ToString(), "null");
 }
 
 }  // namespace
