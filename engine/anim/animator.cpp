@@ -518,7 +518,10 @@ bool Animator::Advance(int layer, double dt) {
         for (const auto& e : clip->events) {
             const double et = e.time;
             auto consider = [&](double occurrence) {
-                const bool inside = (occurrence > t0 || (fresh && occurrence >= t0)) && occurrence <= t1 + kTimeEpsilon;
+                // The window is (t0 + eps, t1 + eps]: an event just past a step's end fires with that
+                // step and not again with the next, whose start is that same end.
+                const bool inside = (occurrence > t0 + kTimeEpsilon || (fresh && occurrence >= t0)) &&
+                                    occurrence <= t1 + kTimeEpsilon;
                 if (inside) due.push_back({(occurrence - t0) / rate, order++, &e, clip});
             };
             if (clip->loop && length > kTimeEpsilon) {

@@ -93,6 +93,19 @@ TEST_F(AnimatorTest, EveryEventFiresOnceInTimeOrderAtAnyFrameRate) {
     }
 }
 
+TEST_F(AnimatorTest, AnEventOnAFrameBoundaryFiresOnce) {
+    // At 10 fps the steps end at 0.1, 0.2, 0.3...: rounding puts 0.3 s just past a step's end.
+    WriteResource("Anim/Boundary", R"({"type": "AnimatorController",
+      "clips": [{"name": "Swing", "length": 1, "events": [
+                   {"time": 0.3, "function": "Record", "stringParameter": "a"},
+                   {"time": 0.7, "function": "Record", "stringParameter": "b"}]}],
+      "layers": [{"states": [{"name": "Swing", "clip": "Swing"}]}]})");
+    AnimCalls().clear();
+    Figure("Anim/Boundary");
+    Tick(12, 0.1f);
+    EXPECT_EQ(AnimCalls(), (Strings{"a", "b"}));
+}
+
 TEST_F(AnimatorTest, AStateLeftInsideALongFrameFiresWhatItPassedAndTheNextStateGoesOnInOrder) {
     // At 5 fps one frame runs from 0.8 s to 1.0 s and leaves A at 0.9 s.
     struct Case {
