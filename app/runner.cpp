@@ -10,10 +10,12 @@
 #include "engine/core/paths.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/resources.h"
+#include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/time/random.h"
 #include "engine/time/world.h"
+#include "engine/window/window_backend.h"
 
 namespace stash {
 namespace {
@@ -38,6 +40,7 @@ std::filesystem::path FindContentDir(const std::filesystem::path& executable) {
 
 struct GameSession::State {
     engine::World world;
+    std::unique_ptr<engine::WindowBackend> window;  // none when headless
 };
 
 GameSession::GameSession(const RunOptions& options) : options_(options) {
@@ -51,6 +54,14 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
     state_ = new State();
     try {
+        if (!options_.headless) {
+            engine::WindowBackendOptions window;
+            window.window.width = options_.windowWidth;
+            window.window.height = options_.windowHeight;
+            window.window.visible = options_.windowVisible;
+            window.sound = options_.sound;
+            state_->window = std::make_unique<engine::WindowBackend>(window);
+        }
         engine::SceneManager::LoadSceneImmediate(options_.scene);
     } catch (...) {
         delete state_;
@@ -79,21 +90,31 @@ int64_t GameSession::Run() {
     auto last = Clock::now();
     int64_t frames = 0;
     double gameSeconds = 0;
+    engine::WindowBackend* window = state_->window.get();
     while (!g_stop && !quitRequested()) {
         if (options_.frames && frames >= *options_.frames) break;
         if (options_.seconds && gameSeconds >= *options_.seconds - 1e-6) break;  // float frame steps
+        if (window) window->PollEvents();
         float dt;
         if (options_.fixedDelta) {
             dt = *options_.fixedDelta;
         } else {
-            std::this_thread::sleep_until(last + frameBudget);
+            // A window follows the game's own frame-rate target when it sets one.
+            const int target = engine::Application::targetFrameRate();
+            const auto budget = window && target > 0 ? std::chrono::duration<double>(1.0 / target) : frameBudget;
+            std::this_thread::sleep_until(last + budget);
             const auto now = Clock::now();
             dt = static_cast<float>(std::chrono::duration<double>(now - last).count());
             last = now;
         }
         Tick(dt);
+        if (window) window->Draw();
         gameSeconds += dt;
         ++frames;
+    }
+    if (window && !options_.screenshot.empty()) {
+        window->SaveScreenshot(options_.screenshot);
+        engine::Log::Info("Screenshot written to " + options_.screenshot.string());
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

@@ -17,6 +17,13 @@ struct RunOptions {
     std::filesystem::path contentDir;    // empty: found next to the executable
     std::optional<float> fixedDelta;     // tick with this step, as fast as possible (deterministic)
     float targetFrameRate = 60;
+    // The window (when not headless): its size in the desktop's units, whether it shows (a hidden
+    // one serves screenshots), whether it plays sound.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool windowVisible = true;
+    bool sound = true;
+    std::filesystem::path screenshot;    // with a window: the last frame is written here as PNG
 };
 
 // Finds the content folder: next to the executable, one or two folders up, or the source tree's.
