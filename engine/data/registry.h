@@ -134,11 +134,6 @@ private:
 namespace detail {
 
 template <class T>
-void ReadFields(Object& o, FieldReader& r);
-template <class T>
-void WriteFields(const Object& o, FieldWriter& w);
-
-template <class T>
 TypeBuilder<T> RegisterType(const char* name) {
     TypeInfo info;
     info.name = name;

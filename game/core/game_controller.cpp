@@ -99,13 +99,9 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
     for (auto& ref : holdables) {
         HoldableObject* slot = ref.get();
         if (!slot || !slot->IsMission()) continue;
-        auto it = std::find_if(missionDict_.begin(), missionDict_.end(),
-                               [&](const auto& entry) { return entry.first == slot->holdableType; });
-        if (it == missionDict_.end()) {
-            missionDict_.emplace_back(slot->holdableType, std::vector<engine::Ref<HoldableObject>>{});
-            it = std::prev(missionDict_.end());
-        }
-        it->second.emplace_back(slot);
+        auto* slots = SlotsOf(slot->holdableType.get());
+        if (!slots) slots = &missionDict_.emplace_back(slot->holdableType, std::vector<engine::Ref<HoldableObject>>{}).second;
+        slots->emplace_back(slot);
         slot->onInstallObject.AddListener(*this, [this, slot] { SetInstall(slot, true); });
         slot->onRemoveObject.AddListener(*this, [this, slot] { SetInstall(slot, false); });
         if (!missionMaterial) continue;
