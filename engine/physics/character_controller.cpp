@@ -1,5 +1,7 @@
 #include "engine/physics/character_controller.h"
 
+#include <cmath>
+
 #include "engine/data/registry.h"
 #include "engine/physics/physics_scene.h"
 #include "engine/physics/shape_math.h"
@@ -293,7 +295,12 @@ struct Mover {
 
 }  // namespace
 
-CollisionFlags PhysicsScene::MoveController(CharacterController& cc, const Vector3& motion) {
+CollisionFlags PhysicsScene::MoveController(CharacterController& cc, const Vector3& requested) {
+    // A vertical part too short to move the capsule (rounding in the caller's sums) is none: it
+    // must not keep the capsule from looking for ground, or the ground state would flicker.
+    constexpr float kNegligible = 1e-6f;
+    Vector3 motion = requested;
+    if (std::abs(motion.y) < kNegligible) motion.y = 0;
     Sync();
     ColliderProxy& self = *cc.proxy_;
     if (!self.attached || !self.object) return CollisionFlags::None;

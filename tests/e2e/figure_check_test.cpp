@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/core/paths.h"
 #include "engine/data/fields.h"
+#include "engine/physics/physics.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
@@ -13,54 +15,130 @@ namespace {
 using engine::Json;
 using Strings = std::vector<std::string>;
 
+constexpr int kHoldableMask = 1 << 11;
+constexpr int kSlotMask = 1 << 13;
+
+Json On(const char* parameter) { return Json::array({{{"parameter", parameter}}}); }
+Json Go(const char* to, const char* parameter) { return {{"to", to}, {"conditions", On(parameter)}}; }
+Json AtEnd(const char* to, float exitTime = 1) { return {{"to", to}, {"hasExitTime", true}, {"exitTime", exitTime}}; }
+Json HandClip(const char* name) {
+    return {{"name", name}, {"length", 0.5}, {"events", {{{"time", 0.25}, {"function", "InvokeEvent"}, {"stringParameter", name}}}}};
+}
+
+// A controller that walks, falls, picks up and puts down: the "Get" and "Put" clips call the
+// holder halfway and are left at their end.
+Json FigureController() {
+    Json c = {{"type", "AnimatorController"},
+              {"parameters", {{{"name", "Move"}, {"type", "Bool"}}, {{"name", "MoveSpeed"}, {"type", "Float"}},
+                              {{"name", "Fall"}, {"type", "Trigger"}}, {{"name", "Get"}, {"type", "Trigger"}},
+                              {{"name", "Put"}, {"type", "Trigger"}}, {{"name", "Hold"}, {"type", "Bool"}}}},
+              {"clips", {{{"name", "Idle"}}, {{"name", "FallFlat"}, {"length", 1.2}}, HandClip("Get"), HandClip("Put")}}};
+    Json states = {{{"name", "Idle"}, {"clip", "Idle"}, {"transitions", {Go("Get", "Get"), Go("Put", "Put")}}},
+                   {{"name", "FallFlat"}, {"clip", "FallFlat"}},
+                   {{"name", "Get"}, {"clip", "Get"}, {"transitions", {AtEnd("Idle")}}},
+                   {{"name", "Put"}, {"clip", "Put"}, {"transitions", {AtEnd("Idle")}}}};
+    c["layers"] = {{{"states", states}, {"anyStateTransitions", {Go("FallFlat", "Fall")}}}};
+    return c;
+}
+
 // Level templates written into a content folder of their own, each with one figure "Player".
 class FigureCheckTest : public testing::WorldTest {
 public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(dir.path());
-        Write("Anim/Figure", R"({"type": "AnimatorController",
-          "parameters": [{"name": "Move", "type": "Bool"}, {"name": "MoveSpeed", "type": "Float"},
-                         {"name": "Fall", "type": "Trigger"}],
-          "clips": [{"name": "Idle"}, {"name": "FallFlat", "length": 1.2}],
-          "layers": [{"states": [{"name": "Idle", "clip": "Idle"}, {"name": "FallFlat", "clip": "FallFlat"}],
-                      "anyStateTransitions": [{"to": "FallFlat", "conditions": [{"parameter": "Fall"}]}]}]})");
+        Write("Anim/Figure", FigureController().dump());
         Write("Anim/Walker", R"({"type": "AnimatorController",
           "parameters": [{"name": "Move", "type": "Bool"}, {"name": "MoveSpeed", "type": "Int"}],
           "clips": [{"name": "Idle"}], "layers": [{"states": [{"name": "Idle", "clip": "Idle"}]}]})");
         Write("Anim/Renamed", R"({"type": "AnimatorOverrideController", "controller": "Anim/Figure",
           "overrides": [{"original": "FallFlat", "clip": {"name": "Tumble", "length": 2}}]})");
+        for (const char* kind : {"Kinds/A", "Kinds/B"}) Write(kind, R"({"type": "HoldableObjectType"})");
     }
     void Write(const std::string& resource, const std::string& text) {
         const auto file = dir.path() / "Resources" / (resource + ".json");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
-    // The figure's problems found by the checker in a level holding it.
-    Strings Problems(const Json& figure) {
+    // Every problem the checker finds in a level of these steps and children, but the graph that
+    // no test bakes.
+    Strings LevelProblems(const Json& steps, const Json& children) {
         const std::string path = "Levels/Case" + std::to_string(++written);
-        Write(path, Json{{"name", "Level"}, {"components", Json::array({{{"type", "Level"}}})}, {"children", {figure}}}.dump());
+        Write(path, Json{{"name", "Level"}, {"components", Json::array({{{"type", "Level"}, {"steps", steps}}})}, {"children", children}}
+                        .dump());
         Strings found;
         for (const auto& p : CheckMissionLevel(path))
-            if (p.message.starts_with("Player: ")) found.push_back(p.message.substr(8));
+            if (p.message.find("navigation graph") == std::string::npos) found.push_back(p.message);
+        return found;
+    }
+    // The figure's problems found by the checker in a level holding it.
+    Strings Problems(const Json& figure) {
+        Strings found;
+        for (const auto& p : LevelProblems(Json::array(), Json::array({figure})))
+            if (p.starts_with("Player: ")) found.push_back(p.substr(8));
         return found;
     }
     testing::TempDir dir;
     int written = 0;
 };
 
-Json Body(const Json& animator) {
-    return {{"name", "Body"}, {"components", animator.is_null() ? Json::array() : Json::array({animator})}};
+// Ids in a figure: 1 the character, 10 and 13 the hold and release sensors, 11 the animator's
+// event receiver, 12 the view cone, 14 a receiver elsewhere.
+Json Body(const Json& animator, bool withArm = true) {
+    Json components = Json::array({{{"type", "AnimationEventReceiver"}, {"id", 11}}});
+    if (!animator.is_null()) components.insert(components.begin(), animator);
+    Json body = {{"name", "Body"}, {"components", components}};
+    if (withArm) body["children"] = {{{"name", "Rig"}, {"children", {{{"name", "RightLowerArm"}}}}}};
+    return body;
 }
-Json Hand(bool active = true) {
-    return {{"name", "Hand"}, {"active", active}, {"components", Json::array({{{"type", "Holder"}, {"character", {{"ref", 1}}}}})}};
+Json DefaultHolder() {
+    return {{"type", "Holder"},
+            {"character", {{"ref", 1}}},
+            {"sensor", {{"ref", 10}}},
+            {"targetGetter", {{"fovCollider", {{"ref", 12}}}, {"raycastLayers", kHoldableMask}}},
+            {"eventReceiver", {{"ref", 11}}}};
+}
+Json HolderHearing(int receiver) {
+    Json holder = DefaultHolder();
+    holder["eventReceiver"] = {{"ref", receiver}};
+    return holder;
+}
+Json DefaultReleaser() {
+    return {{"type", "HoldableReleaserMission"},
+            {"sensor", {{"ref", 13}}},
+            {"targetGetter", {{"fovCollider", {{"ref", 12}}}, {"raycastLayers", kSlotMask}}}};
+}
+Json SensorObject(const char* name, int id, int mask) {
+    return {{"name", name},
+            {"layer", 2},
+            {"components", {{{"type", "SphereCollider"}, {"isTrigger", true}}, {{"type", "VolumeSensor"}, {"id", id}, {"detectionMask", mask}}}}};
+}
+struct HandParts {
+    bool active = true;
+    Json holder = DefaultHolder();
+    bool controller = true;
+    Json releaser = DefaultReleaser();  // null for none
+    bool otherReceiver = false;
+};
+// The holding pieces: holder, controller and releaser with their sensors and view cone below.
+Json Hand(const HandParts& parts = {}) {
+    Json components = Json::array({parts.holder});
+    if (parts.controller) components.push_back({{"type", "HoldController"}});
+    if (!parts.releaser.is_null()) components.push_back(parts.releaser);
+    if (parts.otherReceiver) components.push_back({{"type", "AnimationEventReceiver"}, {"id", 14}});
+    return {{"name", "Hand"},
+            {"active", parts.active},
+            {"components", components},
+            {"children",
+             {SensorObject("Hold Sensor", 10, kHoldableMask), SensorObject("Release Sensor", 13, kSlotMask),
+              {{"name", "View"}, {"components", {{{"type", "ViewCone"}, {"id", 12}}}}}}}};
 }
 Json Player(Json children, bool withCharacter = true) {
     Json components = Json::array({{{"type", "JoystickMover"}}});
     if (withCharacter) components.push_back({{"type", "Character"}, {"id", 1}, {"controlType", "player"}});
     return {{"name", "Player"}, {"components", components}, {"children", children}};
 }
-Json AnimatorWith(const char* controller) { return {{"type", "Animator"}, {"controller", controller}}; }
+Json AnimatorWith(const std::string& controller) { return {{"type", "Animator"}, {"controller", controller}}; }
 
 TEST_F(FigureCheckTest, AFigureNeedsAHolderAndAnAnimatorThatCanWalkAndFall) {
     const std::string walker = "the Character's animation controller Anim/Walker ";
@@ -72,14 +150,17 @@ TEST_F(FigureCheckTest, AFigureNeedsAHolderAndAnAnimatorThatCanWalkAndFall) {
     } cases[] = {
         {"complete", Player({Body(AnimatorWith("Anim/Figure")), Hand()}), {}},
         {"no holder", Player({Body(AnimatorWith("Anim/Figure"))}), {"a Character without a Holder below it"}},
-        {"its holder hidden", Player({Body(AnimatorWith("Anim/Figure")), Hand(false)}),
+        {"its holder hidden", Player({Body(AnimatorWith("Anim/Figure")), Hand({.active = false})}),
          {"a Character without a Holder below it"}},
         {"no animator", Player({Body(nullptr), Hand()}), {"a Character without an animation controller below it"}},
         {"an animator without a controller", Player({Body({{"type", "Animator"}}), Hand()}),
          {"a Character whose animator has no controller"}},
         {"a controller that cannot fall", Player({Body(AnimatorWith("Anim/Walker")), Hand()}),
          {walker + "has no float parameter \"MoveSpeed\"", walker + "has no trigger parameter \"Fall\"",
-          walker + "has no clip \"FallFlat\"", walker + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state"}},
+          walker + "has no trigger parameter \"Get\"", walker + "has no trigger parameter \"Put\"",
+          walker + "has no bool parameter \"Hold\"", walker + "has no clip \"FallFlat\"",
+          walker + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state",
+          walker + "enters no state on \"Get\"", walker + "enters no state on \"Put\""}},
         {"an override set renaming the fall", Player({Body(AnimatorWith("Anim/Renamed")), Hand()}),
          {renamed + "has no clip \"FallFlat\"", renamed + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state"}},
         {"a player's mover without a Character", Player({Body(AnimatorWith("Anim/Figure"))}, false),
@@ -88,6 +169,120 @@ TEST_F(FigureCheckTest, AFigureNeedsAHolderAndAnAnimatorThatCanWalkAndFall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Problems(c.figure), c.problems);
+    }
+}
+
+TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
+    const struct {
+        const char* what;
+        HandParts hand;
+        bool arm;
+        Strings problems;
+    } cases[] = {
+        {"no hold controller", {.controller = false}, true, {"the player's figure has no HoldController beside its Holder"}},
+        {"no releaser", {.releaser = nullptr}, true, {"the player's figure has no HoldableReleaserMission"}},
+        {"a holder that neither senses, sees nor hears",
+         {.holder = {{"type", "Holder"}, {"character", {{"ref", 1}}}}},
+         true,
+         {"the player's Holder has no sensor", "the player's Holder has no view cone", "the player's Holder has no event receiver"}},
+        {"a receiver away from the animator",
+         {.holder = HolderHearing(14), .otherReceiver = true}, true,
+         {"the player's Holder listens to an event receiver that is not on the animator's object"}},
+        {"a releaser that neither senses nor sees", {.releaser = {{"type", "HoldableReleaserMission"}}}, true,
+         {"the player's HoldableReleaserMission has no sensor", "the player's HoldableReleaserMission has no view cone"}},
+        {"a rig without the right lower arm", {}, false, {"the player's animator maps no right lower-arm bone"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Problems(Player({Body(AnimatorWith("Anim/Figure"), c.arm), Hand(c.hand)})), c.problems);
+    }
+}
+
+TEST_F(FigureCheckTest, ASensorOnALayerThatNeverMeetsWhatItLooksForFails) {
+    engine::Physics::IgnoreLayerCollision(2, 11);
+    EXPECT_EQ(Problems(Player({Body(AnimatorWith("Anim/Figure")), Hand()})),
+              Strings{"the player's Holder's sensor is on a layer that never meets layer 11, which it looks for"});
+    engine::Physics::IgnoreLayerCollision(2, 11, false);
+}
+
+TEST_F(FigureCheckTest, PickUpAndPutDownClipsFireTheirEventsAndOnlyAFallCutsThemShort) {
+    auto states = [](Json& c) -> Json& { return c["layers"][0]["states"]; };
+    const struct {
+        const char* what;
+        std::function<void(Json&)> change;
+        Strings problems;  // after "the Character's animation controller <path> "
+    } cases[] = {
+        {"as shipped", [](Json&) {}, {}},
+        {"a fall may cut them", [&](Json& c) { states(c)[2]["transitions"].push_back(Go("FallFlat", "Fall")); }, {}},
+        {"a clip without its event", [](Json& c) { c["clips"][2].erase("events"); },
+         {"enters the state \"Get\" on \"Get\" but its clip calls no InvokeEvent \"Get\""}},
+        {"the event of the other moment", [](Json& c) { c["clips"][2]["events"][0]["stringParameter"] = "Put"; },
+         {"enters the state \"Get\" on \"Get\" but its clip calls no InvokeEvent \"Get\""}},
+        {"left when the figure moves", [&](Json& c) { states(c)[2]["transitions"].push_back(Go("Idle", "Move")); },
+         {"leaves the state \"Get\" for \"Idle\" before its \"Get\" event; only \"Fall\" may"}},
+        {"left at an exit time before the event", [&](Json& c) { states(c)[3]["transitions"] = {AtEnd("Idle", 0.2f)}; },
+         {"leaves the state \"Put\" for \"Idle\" before its \"Put\" event; only \"Fall\" may"}},
+        {"entered from any state",
+         [&](Json& c) {
+             states(c)[0]["transitions"] = {Go("Put", "Put")};
+             c["layers"][0]["anyStateTransitions"].push_back(Go("Get", "Get"));
+         },
+         {"leaves the state \"Put\" for \"Get\" from any state before its \"Put\" event; only \"Fall\" may"}},
+        {"a trigger that enters nothing", [&](Json& c) { states(c)[0]["transitions"] = {Go("Get", "Get")}; },
+         {"enters no state on \"Put\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "Anim/Hand" + std::to_string(++written);
+        Json controller = FigureController();
+        c.change(controller);
+        Write(path, controller.dump());
+        Strings expected;
+        for (const auto& p : c.problems) expected.push_back("the Character's animation controller " + path + " " + p);
+        EXPECT_EQ(Problems(Player({Body(AnimatorWith(path)), Hand()})), expected);
+    }
+}
+
+TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObjects) {
+    auto holdable = [](const char* name, const char* kind, bool mission, bool installedOnStart = false) {
+        return Json{{"name", name},
+                    {"components",
+                     {{{"type", "HoldableObject"}, {"holdableType", kind}, {"isMission", mission}, {"installedOnStart", installedOnStart}},
+                      {{"type", "Rigidbody"}},
+                      {{"type", "BoxCollider"}, {"isTrigger", mission}}}}};
+    };
+    const Json player = Player({Body(AnimatorWith("Anim/Figure")), Hand()});
+    const Json bare = {{"name", "Bare"}, {"components", {{{"type", "HoldableObject"}}}}};
+    const struct {
+        const char* what;
+        Json steps;
+        Json holdables;
+        Strings problems;
+    } cases[] = {
+        {"one object for one slot", {"Kinds/A"}, {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false)}, {}},
+        {"a holdable with nothing but itself",
+         {"Kinds/A"},
+         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false), bare},
+         {"Bare: a holdable object without a kind", "Bare: a holdable object without a Rigidbody",
+          "Bare: a holdable object without a collider"}},
+        {"two slots for one object, the step listed twice",
+         {"Kinds/A", "Kinds/A"},
+         {holdable("Slot 1", "Kinds/A", true), holdable("Slot 2", "Kinds/A", true), holdable("A", "Kinds/A", false)},
+         {"the step kind Kinds/A has 2 slots but only 1 free objects"}},
+        {"an object of another kind does not count",
+         {"Kinds/A"},
+         {holdable("Slot", "Kinds/A", true), holdable("B", "Kinds/B", false)},
+         {"the step kind Kinds/A has 1 slots but only 0 free objects"}},
+        {"neither does one installed from the start",
+         {"Kinds/A"},
+         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false, true)},
+         {"the step kind Kinds/A has 1 slots but only 0 free objects"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json children = c.holdables;
+        children.push_back(player);
+        EXPECT_EQ(LevelProblems(c.steps, children), c.problems);
     }
 }
 

@@ -96,16 +96,33 @@ def renderer(mesh, mat):
             {"type": "MeshRenderer", "materials": ["Materials/" + mat]}]
 
 
-def collider_for(mesh, trigger=False):
-    if mesh == "Sphere":
-        c = {"type": "SphereCollider", "radius": 0.5}
-    elif mesh == "Cylinder":
-        c = {"type": "CapsuleCollider", "radius": 0.5, "height": 2}
-    else:
-        c = {"type": "BoxCollider", "size": [1, 1, 1]}
-    if trigger:
-        c["isTrigger"] = True
-    return c
+# Every carriable object stands on its pivot at its base and carries a solid box the size of its
+# model; it is gripped at its middle. Slots are floor pads with a trigger volume a figure can reach
+# into and walk through.
+def holdable_template(kind, mesh, size):
+    width, height, depth = size
+    half = height / 2
+    box_size = [1, 2, 1] if mesh == "Cylinder" else [1, 1, 1]  # the primitives' own extents
+    model_scale = (width, half, depth) if mesh == "Cylinder" else size
+    return {
+        "name": kind, "transform": transform(),
+        "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "holdLocalOffset": [0, half, 0],
+                        "outlineRegisters": [{"ref": 2}]},
+                       {"type": "Rigidbody", "mass": 1},
+                       {"type": "Outline", "id": 2, "enabled": False, "outlineColor": [1, 1, 1, 1]},
+                       {"type": "NavObstacle", "center": [0, half, 0], "size": list(size)}],
+        "children": [{"name": "Model", "transform": transform(position=(0, half, 0), scale=model_scale),
+                      "components": [{"type": "BoxCollider", "size": box_size}] + renderer(mesh, kind)}]}
+
+
+def slot_template(kind):
+    return {
+        "name": kind + " Slot", "transform": transform(),
+        "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "isMission": True},
+                       {"type": "Rigidbody", "isKinematic": True},
+                       {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1], "isTrigger": True}],
+        "children": [{"name": "Pad", "transform": transform(position=(0, 0.05, 0), scale=(1, 0.1, 1)),
+                      "components": renderer("Cube", kind)}]}
 
 
 def kinds_and_assets():
@@ -114,17 +131,9 @@ def kinds_and_assets():
     for kind, (mesh, color) in KINDS.items():
         res("Kinds/" + kind, {"type": "HoldableObjectType"})
         material(kind, color, {"textures": {"_MainTex": {"texture": "Textures/Crate"}}} if kind == "Crate" else None)
-        scale = (0.5, 0.35, 0.5) if mesh == "Cylinder" else (0.7, 0.7, 0.7)
-        res("Holdables/" + kind, {
-            "name": kind, "transform": transform(scale=scale),
-            "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind},
-                           {"type": "Rigidbody", "mass": 1},
-                           collider_for(mesh)] + renderer(mesh, kind)})
-        res("Slots/" + kind + "Slot", {
-            "name": kind + " Slot", "transform": transform(scale=(1, 0.1, 1)),
-            "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "isMission": True},
-                           {"type": "Rigidbody", "isKinematic": True},
-                           {"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": True}] + renderer("Cube", kind)})
+        size = (0.5, 0.7, 0.5) if mesh == "Cylinder" else (0.7, 0.7, 0.7)
+        res("Holdables/" + kind, holdable_template(kind, mesh, size))
+        res("Slots/" + kind + "Slot", slot_template(kind))
     # Cool grey floor and slate walls; the player's yellow and the guards' violet stand out on them.
     material("Floor", [0.78, 0.8, 0.84], {"textures": {"_MainTex": {"texture": "Textures/FloorTiles", "scale": [7, 7]}}})
     material("Wall", [0.42, 0.5, 0.66])
@@ -160,40 +169,118 @@ def instance(template, name, position):
     return {"template": template, "name": name, "transform": {"position": list(position)}}
 
 
-# Shared by every figure; holding adds its triggers and states here.
+# Shared by every figure.
 CHARACTER_ANIMATOR = "Animators/Character"
 PLAYER_CHARACTER_ID = 9001  # local to each level document
 
 
 def character_animator():
     # A hit's fall locks the figure for as long as "FallFlat" lasts. No blends: a blend would hold
-    # the fall back until it ends.
+    # the fall back until it ends. The pick-up and put-down clips call the holder at their "Get"
+    # and "Put" moments and are left only at their end or by a fall, so a request never waits on
+    # an event that cannot come (a fall's drop cancels it).
+    def on(parameter, mode="If"):
+        return [{"parameter": parameter, "mode": mode}]
+
+    def go(to, *conditions, at_end=False):
+        t = {"to": to, "conditions": [c for cs in conditions for c in cs]}
+        if at_end:
+            t.update({"hasExitTime": True, "exitTime": 1})
+        return t
+
+    def hand_clip(name):
+        return {"name": name, "length": 0.5,
+                "events": [{"time": 0.25, "function": "InvokeEvent", "stringParameter": name}]}
+
     res(CHARACTER_ANIMATOR, {
         "type": "AnimatorController",
         "parameters": [{"name": "Move", "type": "Bool"}, {"name": "MoveSpeed", "type": "Float"},
-                       {"name": "Fall", "type": "Trigger"}],
+                       {"name": "Fall", "type": "Trigger"}, {"name": "Get", "type": "Trigger"},
+                       {"name": "Put", "type": "Trigger"}, {"name": "Hold", "type": "Bool"}],
         "clips": [{"name": "Idle", "length": 1, "loop": True}, {"name": "Run", "length": 0.8, "loop": True},
-                  {"name": "FallFlat", "length": 1.2}],
+                  {"name": "FallFlat", "length": 1.2}, {"name": "HoldIdle", "length": 1, "loop": True},
+                  {"name": "HoldRun", "length": 0.8, "loop": True}, hand_clip("Get"), hand_clip("Put")],
         "layers": [{"name": "Base Layer", "defaultState": "Idle",
                     "states": [{"name": "Idle", "clip": "Idle",
-                                "transitions": [{"to": "Run", "conditions": [{"parameter": "Move", "mode": "If"}]}]},
+                                "transitions": [go("Get", on("Get")), go("HoldIdle", on("Hold")), go("Run", on("Move"))]},
                                {"name": "Run", "clip": "Run", "speedParameter": "MoveSpeed",
-                                "transitions": [{"to": "Idle", "conditions": [{"parameter": "Move", "mode": "IfNot"}]}]},
+                                "transitions": [go("Get", on("Get")), go("HoldRun", on("Hold")),
+                                                go("Idle", on("Move", "IfNot"))]},
+                               {"name": "HoldIdle", "clip": "HoldIdle",
+                                "transitions": [go("Put", on("Put")), go("Idle", on("Hold", "IfNot")),
+                                                go("HoldRun", on("Move"))]},
+                               {"name": "HoldRun", "clip": "HoldRun", "speedParameter": "MoveSpeed",
+                                "transitions": [go("Put", on("Put")), go("Run", on("Hold", "IfNot")),
+                                                go("HoldIdle", on("Move", "IfNot"))]},
+                               {"name": "Get", "clip": "Get",
+                                "transitions": [go("HoldIdle", on("Hold"), at_end=True),
+                                                go("Idle", on("Hold", "IfNot"), at_end=True)]},
+                               {"name": "Put", "clip": "Put",
+                                "transitions": [go("Idle", on("Hold", "IfNot"), at_end=True),
+                                                go("HoldIdle", on("Hold"), at_end=True)]},
                                {"name": "FallFlat", "clip": "FallFlat",
-                                "transitions": [{"to": "Idle", "hasExitTime": True, "exitTime": 1}]}],
-                    "anyStateTransitions": [{"to": "FallFlat",
-                                             "conditions": [{"parameter": "Fall", "mode": "If"}]}]}]})
+                                "transitions": [go("Idle", at_end=True)]}],
+                    "anyStateTransitions": [go("FallFlat", on("Fall"))]}]})
 
 
 def player(position):
-    return {"name": "Player", "tag": "Player", "transform": transform(position=position),
+    return {"name": "Player", "tag": "Player", "layer": "Character", "transform": transform(position=position),
             "components": [{"type": "Character", "id": PLAYER_CHARACTER_ID, "controlType": "player"},
-                           {"type": "JoystickMover"}],
-            "children": [{"name": "Body", "transform": transform(position=(0, 1, 0), scale=(0.8, 1, 0.8)),
-                          "components": renderer("Capsule", "Player") +
-                          [{"type": "Animator", "controller": CHARACTER_ANIMATOR}]},
-                         {"name": "Hand", "transform": transform(position=(0, 1, 0.6)),
-                          "components": [{"type": "Holder", "character": {"ref": PLAYER_CHARACTER_ID}}]}]}
+                           # The body's capsule; the thin skin lets the movers' wall probe (1.1 radii) reach
+                           # a wall the figure rests against. It climbs 0.3, so never onto a crate (0.7).
+                           {"type": "CharacterController", "center": [0, 1, 0], "radius": 0.4, "height": 2,
+                            "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.02},
+                           {"type": "JoystickMover"}] + player_holding(),
+            "children": player_body()}
+
+
+# The player's figure, seen from its feet: the rig under the body carries the hand that objects
+# are held in, at chest height in front; the two sensors reach a little ahead, and the view cone
+# looks down ahead from the chest, so its ray meets low objects and slot volumes alike.
+PLAYER_IDS = {"holder": 9002, "receiver": 9011, "hand": 9012, "hold_sensor": 9020, "release_sensor": 9021,
+              "view": 9030}
+
+
+def ref(name):
+    return {"ref": PLAYER_IDS[name]}
+
+
+def player_holding():
+    return [{"type": "Holder", "id": PLAYER_IDS["holder"], "character": {"ref": PLAYER_CHARACTER_ID},
+             "holdLocalOffset": [0, 0, 0], "holdingTransform": ref("hand"), "sensor": ref("hold_sensor"),
+             "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["Holdable"]},
+             "eventReceiver": ref("receiver"), "holdSound": "Audio/Hold", "releaseSound": "Audio/Release"},
+            {"type": "HoldController"},
+            {"type": "HoldableReleaserMission", "sensor": ref("release_sensor"),
+             "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["MissionSlot"]}}]
+
+
+def sensor(name, sensor_id, position, radius, layer):
+    # On "Ignore Raycast", so that no look ray or sight test stops at a sensor's sphere.
+    return {"name": name, "layer": "Ignore Raycast", "transform": transform(position=position),
+            "components": [{"type": "SphereCollider", "radius": radius, "isTrigger": True},
+                           {"type": "VolumeSensor", "id": sensor_id, "detectionMask": [layer]}]}
+
+
+def player_body():
+    hand = {"name": "Hand", "transform": dict(transform(position=(-0.45, -0.05, 0.55)), id=PLAYER_IDS["hand"])}
+    lower_arm = {"name": "RightLowerArm", "transform": transform(position=(0, -0.3, 0.25)), "children": [hand]}
+    upper_arm = {"name": "RightUpperArm", "transform": transform(position=(0.45, 0.4, 0)), "children": [lower_arm]}
+    # The rig undoes the body's squash, so that what the hand holds keeps its own size.
+    rig = {"name": "Rig", "transform": transform(scale=(1.25, 1, 1.25)), "children": [upper_arm]}
+    body = {"name": "Body", "transform": transform(position=(0, 1, 0), scale=(0.8, 1, 0.8)),
+            "components": renderer("Capsule", "Player") +
+            [{"type": "Animator", "controller": CHARACTER_ANIMATOR,
+              "humanBones": {"RightUpperArm": "Rig/RightUpperArm", "RightLowerArm": "Rig/RightUpperArm/RightLowerArm",
+                             "RightHand": "Rig/RightUpperArm/RightLowerArm/Hand"}},
+             {"type": "AnimationEventReceiver", "id": PLAYER_IDS["receiver"]}],
+            "children": [rig]}
+    view = {"name": "View Cone", "transform": transform(position=(0, 1.2, 0.3), rotation=(30, 0, 0)),
+            "components": [{"type": "ViewCone", "id": PLAYER_IDS["view"], "length": 2.5, "angle": 90}]}
+    return [body,
+            sensor("Hold Sensor", PLAYER_IDS["hold_sensor"], (0, 0.6, 0.7), 0.9, "Holdable"),
+            sensor("Release Sensor", PLAYER_IDS["release_sensor"], (0, 0.5, 0.9), 1.1, "MissionSlot"),
+            view]
 
 
 def level(number, steps, size, slots, objects, start, inner_walls=()):
@@ -232,7 +319,7 @@ def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=(0.5, 0.5))
 
 
 # name: length in seconds
-AUDIO_CLIPS = {"Button": 0.15, "Push": 0.4, "Hit": 0.5, "Jump": 0.4, "Menu": 48, "Match": 36, "Countdown": 4,
+AUDIO_CLIPS = {"Hold": 0.2, "Release": 0.25, "Button": 0.15, "Push": 0.4, "Hit": 0.5, "Jump": 0.4, "Menu": 48, "Match": 36, "Countdown": 4,
                "Checkpoint": 1, "Finish": 3, "Theme": 64}
 
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/core/paths.h"
@@ -10,13 +12,16 @@
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 #include "engine/nav/nav_graph.h"
+#include "engine/physics/physics.h"
 #include "engine/time/world.h"
 #include "game/core/audio_manager.h"
 #include "game/core/event_listeners.h"
 #include "game/core/level.h"
 #include "game/world/character.h"
 #include "game/world/character_mover.h"
+#include "game/world/hold_controller.h"
 #include "game/world/holdable_object.h"
+#include "game/world/holdable_releaser.h"
 #include "game/world/holder.h"
 
 namespace stash {
@@ -33,7 +38,65 @@ const T* FindBelow(const engine::GameObject& o) {
     return nullptr;
 }
 
-// What the measurement and the knock-down need of a figure's animation controller.
+bool HasCondition(const engine::AnimatorStateTransition& t, std::string_view parameter) {
+    return std::any_of(t.conditions.begin(), t.conditions.end(), [&](const engine::AnimatorCondition& c) {
+        return c.parameter == parameter && c.mode == engine::AnimatorConditionMode::If;
+    });
+}
+
+// The time of the clip's event that calls the holder at `moment`, if it has one within the clip.
+std::optional<float> MomentOf(const engine::AnimationClip* clip, std::string_view moment) {
+    if (!clip) return std::nullopt;
+    for (const auto& e : clip->events)
+        if (e.function == "InvokeEvent" && e.stringParameter == moment && e.time >= 0 && e.time <= clip->length)
+            return e.time;
+    return std::nullopt;
+}
+
+// The holder waits on the clip's event after setting the trigger of the same name: every state the
+// trigger enters must fire it, and only a fall (whose drop cancels the wait) may leave the state
+// before it fired. Anything else would leave the figure unable to pick up or put down for good.
+void CheckHandClips(const engine::RuntimeAnimatorController& controller, const char* moment,
+                    std::vector<std::string>& problems) {
+    const engine::AnimatorController* machine = controller.stateMachine();
+    const std::string quoted = std::string("\"") + moment + "\"";
+    bool entered = false;
+    for (const auto& layer : machine->layers) {
+        std::set<std::string> targets;
+        auto collect = [&](const engine::AnimatorStateTransition& t) {
+            if (HasCondition(t, moment)) targets.insert(t.to);
+        };
+        for (const auto& state : layer.states)
+            for (const auto& t : state.transitions) collect(t);
+        for (const auto& t : layer.anyStateTransitions) collect(t);
+        for (const std::string& name : targets) {
+            entered = true;
+            const engine::AnimatorState* state = layer.FindState(name);
+            if (!state) continue;
+            const engine::AnimationClip* clip = controller.ResolveClip(state->clip);
+            const std::optional<float> at = MomentOf(clip, moment);
+            if (!at) {
+                problems.push_back("enters the state \"" + name + "\" on " + quoted + " but its clip calls no InvokeEvent " + quoted);
+                continue;
+            }
+            auto early = [&](const engine::AnimatorStateTransition& t) {
+                if (HasCondition(t, "Fall")) return false;
+                return !t.hasExitTime || t.exitTime * clip->length < *at;
+            };
+            for (const auto& t : state->transitions)
+                if (early(t))
+                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to + "\" before its " + quoted +
+                                       " event; only \"Fall\" may");
+            for (const auto& t : layer.anyStateTransitions)
+                if ((t.to != name || t.canTransitionToSelf) && early(t))
+                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to + "\" from any state before its " +
+                                       quoted + " event; only \"Fall\" may");
+        }
+    }
+    if (!entered) problems.push_back("enters no state on " + quoted);
+}
+
+// What the measurement, the knock-down and holding need of a figure's animation controller.
 std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorController& controller) {
     using Type = engine::AnimatorControllerParameterType;
     std::vector<std::string> problems;
@@ -43,7 +106,9 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
         const char* name;
         Type type;
         const char* kind;
-    } parameters[] = {{"Move", Type::Bool, "bool"}, {"MoveSpeed", Type::Float, "float"}, {"Fall", Type::Trigger, "trigger"}};
+    } parameters[] = {{"Move", Type::Bool, "bool"},       {"MoveSpeed", Type::Float, "float"},
+                      {"Fall", Type::Trigger, "trigger"}, {"Get", Type::Trigger, "trigger"},
+                      {"Put", Type::Trigger, "trigger"},  {"Hold", Type::Bool, "bool"}};
     for (const auto& wanted : parameters) {
         const auto* p = machine->FindParameter(wanted.name);
         if (!p || p->type != wanted.type)
@@ -65,6 +130,7 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
     });
     if (!fallEntered)
         problems.push_back("enters no state \"FallFlat\" playing that clip on \"Fall\" from any state");
+    for (const char* moment : {"Get", "Put"}) CheckHandClips(controller, moment, problems);
     return problems;
 }
 
@@ -80,6 +146,52 @@ std::vector<std::string> CheckFigure(const game::Character& character) {
         for (auto& p : CheckFigureAnimator(*animator->runtimeAnimatorController()))
             problems.push_back("the Character's animation controller " + animator->runtimeAnimatorController()->resourcePath() +
                                " " + p);
+    }
+    return problems;
+}
+
+// A volume sensor sees only what its own collider's layer meets.
+void CheckSensorLayers(const engine::VolumeSensor& sensor, const std::string& who, std::vector<std::string>& problems) {
+    if (!engine::World::TryCurrent()) return;
+    const int own = sensor.gameObject().layer();
+    for (int layer = 0; layer < 32; ++layer)
+        if (sensor.detectionMask.Contains(layer) && engine::Physics::GetIgnoreLayerCollision(own, layer))
+            problems.push_back(who + "'s sensor is on a layer that never meets layer " + std::to_string(layer) +
+                               ", which it looks for");
+}
+
+// What the player needs to pick up, carry and install by play.
+std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
+    std::vector<std::string> problems;
+    const game::Holder* holder = FindBelow<game::Holder>(figure);
+    if (!holder) return {};  // every figure's check reports it
+    if (!holder->gameObject().GetComponent<game::HoldController>()) problems.push_back("the player's figure has no HoldController beside its Holder");
+    if (!holder->sensor) {
+        problems.push_back("the player's Holder has no sensor");
+    } else {
+        CheckSensorLayers(*holder->sensor, "the player's Holder", problems);
+    }
+    if (!holder->targetGetter.fovCollider) problems.push_back("the player's Holder has no view cone");
+    const engine::Animator* animator = FindBelow<engine::Animator>(figure);
+    if (!holder->eventReceiver) {
+        problems.push_back("the player's Holder has no event receiver");
+    } else if (animator && &holder->eventReceiver->gameObject() != &animator->gameObject()) {
+        problems.push_back("the player's Holder listens to an event receiver that is not on the animator's object");
+    }
+    if (animator && !animator->GetBoneTransform(engine::HumanBodyBones::RightLowerArm))
+        problems.push_back("the player's animator maps no right lower-arm bone");
+    const game::HoldableReleaserMission* releaser = FindBelow<game::HoldableReleaserMission>(figure);
+    if (!releaser) {
+        problems.push_back("the player's figure has no HoldableReleaserMission");
+    } else {
+        if (FindBelow<game::Holder>(releaser->gameObject()) != holder)
+            problems.push_back("the player's HoldableReleaserMission has not the player's Holder on or below it");
+        if (!releaser->sensor) {
+            problems.push_back("the player's HoldableReleaserMission has no sensor");
+        } else {
+            CheckSensorLayers(*releaser->sensor, "the player's HoldableReleaserMission", problems);
+        }
+        if (!releaser->targetGetter.fovCollider) problems.push_back("the player's HoldableReleaserMission has no view cone");
     }
     return problems;
 }
@@ -188,6 +300,21 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
     for (const game::HoldableObject* h : holdables) {
         if (!h->holdableType) problem(h->gameObject().name + ": a holdable object without a kind");
         if (!h->GetComponent<engine::Rigidbody>()) problem(h->gameObject().name + ": a holdable object without a Rigidbody");
+        if (h->GetComponentsInChildren<engine::Collider>(true).empty())
+            problem(h->gameObject().name + ": a holdable object without a collider");
+    }
+    // Each slot of a step needs an object of its kind to be carried there.
+    std::set<const game::HoldableObjectType*> counted;
+    for (const auto& kind : level->steps) {
+        if (!kind || !counted.insert(kind.get()).second) continue;
+        size_t slots = 0, objects = 0;
+        for (const game::HoldableObject* h : holdables) {
+            if (h->holdableType != kind || h->installedOnStart) continue;
+            ++(h->isMission ? slots : objects);
+        }
+        if (objects < slots)
+            problem("the step kind " + kind->resourcePath() + " has " + std::to_string(slots) + " slots but only " +
+                    std::to_string(objects) + " free objects");
     }
     try {
         const auto graph = level->Data();
@@ -210,6 +337,9 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
         problem("the level has no player mover");
     } else if (!movers.front()->GetComponent<game::ICharacter>()) {
         problem(movers.front()->gameObject().name + ": the player's mover has no Character beside it");
+    } else {
+        const engine::GameObject& figure = movers.front()->gameObject();
+        for (const auto& p : CheckPlayerHolding(figure)) problem(figure.name + ": " + p);
     }
     for (const game::Character* c : root.GetComponentsInChildren<game::Character>(true))
         for (const auto& p : CheckFigure(*c)) problem(c->gameObject().name + ": " + p);

@@ -59,6 +59,31 @@ TEST_F(ControllerTest, StandingOnAFloorStaysGroundedWithoutVerticalMotion) {
     EXPECT_NEAR(cc.transform().position().x, 5, 1e-3f);
 }
 
+TEST_F(ControllerTest, RoundingInTheVerticalPartLeavesTheGroundStateAlone) {
+    Box("Wall", {-2, 1, 0}, {1, 2, 10});  // its face at x = -1.5
+    struct Case {
+        const char* what;
+        Vector3 start;
+        Vector3 step;
+        bool grounded;
+    };
+    const Case cases[] = {
+        {"in the open, a hair up", {0, 0, 0}, {0.05f, 1e-8f, 0}, true},
+        {"in the open, a hair down", {0, 0, 0}, {0.05f, -1e-8f, 0}, true},
+        {"pressed against a wall, a hair up", {-1, 0, 0}, {-0.02f, 4e-9f, 0}, true},
+        {"a real rise still leaves the ground", {0, 0, 0}, {0.05f, 0.01f, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& cc = Capsule(c.start);
+        for (int i = 0; i < 40; ++i) {
+            cc.Move(c.step);
+            ASSERT_EQ(cc.isGrounded(), c.grounded) << "move " << i;
+        }
+        engine::DestroyImmediate(cc.gameObject());
+    }
+}
+
 TEST_F(ControllerTest, SlidesAlongAWallAndReportsIt) {
     Box("Wall", {0, 1, 2}, {20, 4, 1});  // its face at z = 1.5
     auto& cc = Capsule({0, 0, 0});
