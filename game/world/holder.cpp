@@ -134,7 +134,8 @@ void Holder::PerformHold(HoldableObject* object) {
         if (degrees > 0) node.RotateAround(HoldPosition(), w / degrees, degrees);
     }
 
-    IsCanSwing().Forbid(this);
+    if (!swingForbidden_) IsCanSwing().Forbid(this);
+    swingForbidden_ = true;
     if (engine::Animator* animator = AnimationController()) animator->SetBool(kHold, true);
     object->Hold();
     holdingObject_ = object;
@@ -160,11 +161,10 @@ void Holder::PerformRelease(bool silent) {
     // A fall may cut the pick-up clip before its event; a late one must not attach mid knock-down.
     CancelPendingHold();
     CancelPendingRelease();
+    EndCarrying();
     HoldableObject* object = HoldingObject();
     if (!object) return;
 
-    IsCanSwing().Allow(this);
-    if (engine::Animator* animator = AnimationController()) animator->SetBool(kHold, false);
     object->Release();
     // Straight above or below the holder there is no direction to face: it keeps its turn.
     const engine::Vector3 toHolder = Flatten(transform().position() - object->transform().position());
@@ -175,6 +175,19 @@ void Holder::PerformRelease(bool silent) {
     holdingObject_ = nullptr;
     if (auto* list = TriggerSensorHandler()) list->Rebuild();
     PlayFeedback(releaseSound);
+}
+
+void Holder::EndCarrying() {
+    if (!swingForbidden_) return;
+    swingForbidden_ = false;
+    IsCanSwing().Allow(this);
+    if (engine::Animator* animator = AnimationController()) animator->SetBool(kHold, false);
+}
+
+void Holder::Update() {
+    // An object destroyed in the hand ends the carrying state, or the figure could never pick up
+    // again: the carrying states of its animation have no way into the pick-up.
+    if (swingForbidden_ && !holdingObject_) EndCarrying();
 }
 
 void Holder::ManageCachedSwingBones(bool enabled) {

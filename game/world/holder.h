@@ -77,6 +77,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
 
     template <class V>
@@ -101,6 +102,8 @@ private:
     void OnPutEvent();
     void CancelPendingHold();
     void CancelPendingRelease();
+    // Lets the bones swing again and leaves the carrying animation.
+    void EndCarrying();
     void PlayFeedback(const std::shared_ptr<engine::AudioClip>& clip);
 
     engine::Ref<HoldableObject> holdingObject_;
@@ -112,6 +115,7 @@ private:
     engine::Ref<AnimationEventReceiver> connectedReceiver_;
     std::function<void()> pendingHold_;
     std::function<void()> pendingRelease_;
+    bool swingForbidden_ = false;  // from the attach until the drop or the object's end
 };
 
 }  // namespace game

@@ -284,6 +284,30 @@ TEST_F(HolderTest, AForcedDropCancelsThePendingPutDown) {
     }
 }
 
+TEST_F(HolderTest, AnObjectDestroyedInTheHandLeavesNoSwingVetoBehind) {
+    auto kind = Kind("Crate");
+    Figure f = MakeFigure();
+    HoldableObject& a = Object("A", kind, {0, 0, 1.1f});
+    HoldableObject& b = Object("B", kind, {0, 0, 1.1f});
+    PickUp(f, a);
+    engine::DestroyImmediate(a.gameObject());
+    EXPECT_FALSE(f.holder->IsHolding());
+
+    f.character->Hit(false);
+    EXPECT_TRUE(f.holder->IsCanSwing().IsAllow()) << "a hit ends the carrying state";
+    EXPECT_FALSE(f.animator->GetBool("Hold"));
+    ASSERT_GE(FramesUntil([&] { return f.holder->IsCanHold().IsAllow(); }), 0);
+
+    PickUp(f, b);
+    engine::DestroyImmediate(b.gameObject());
+    Tick();
+    EXPECT_TRUE(f.holder->IsCanSwing().IsAllow()) << "the carrying state ends with the object";
+    HoldableObject& c = Object("C", kind, {0, 0, 1.1f});
+    PickUp(f, c);
+    PutDown(f);
+    EXPECT_TRUE(f.holder->IsCanSwing().forbidders().empty()) << "one carrying state, one veto";
+}
+
 TEST_F(HolderTest, DisablingTheHolderCancelsWhatIsPending) {
     Figure f = MakeFigure();
     HoldableObject& crate = Object("Crate", Kind("Crate"), {0, 0, 1.1f});
