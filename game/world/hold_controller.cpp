@@ -1,6 +1,6 @@
 #include "game/world/hold_controller.h"
 
-#include <exception>
+#include <stdexcept>
 
 #include "engine/data/registry.h"
 #include "engine/input/input.h"
@@ -20,7 +20,7 @@ void HoldController::OnDisable() {
     // The bus may be gone with its scene, or this may never have subscribed: either is fine.
     try {
         if (auto bus = EventManager::Instance()) bus->RemoveListener(Events::OnWin, Action::Of(*this, &HoldController::OnWin));
-    } catch (const std::exception&) {
+    } catch (const std::out_of_range&) {
     }
 }
 

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
-#include "engine/input/input.h"
-#include "engine/platform/screen.h"
+#include "engine/nav/nav_graph.h"
 #include "engine/prefs/player_prefs.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
@@ -16,68 +18,87 @@
 #include "game/core/level_controller.h"
 #include "game/core/prefs_keys.h"
 #include "game/world/character.h"
+#include "game/world/character_mover.h"
+#include "game/world/ground_plane.h"
 #include "game/world/holder.h"
 #include "tests/e2e/mission_session.h"
+#include "tests/e2e/stick_driver.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
 namespace {
 
-constexpr float kDt = 0.02f;
 constexpr float kObjectReach = 1.1f;  // ground distance to stand from what the figure picks up
 constexpr float kSlotReach = 1.2f;    // and from a slot it fills
+constexpr float kCornerReach = 0.3f;  // a corner on the way counts as passed this near
+constexpr float kCreep = 0.05f;       // stick deflection for turning on the spot
+constexpr int kStandPlaces = 8;       // places around a goal tried as the path's end
 
-// Plays the shipped mission scene as a player would: the figure is brought before an object or a
-// slot, and a release of the pointer does the rest. Holders and slots are only looked at.
+using engine::Vector2;
+using engine::Vector3;
+
+// Plays the shipped mission scene as a player would, with one thumb: it walks the figure by the
+// on-screen stick along a path of the level's navigation graph, and lifting the thumb (a release
+// of the pointer) is the one toggle that picks up or puts down. The finger stays on the stick
+// while walking so that no other release toggles. Holders and slots are only looked at.
 class ScriptedPlayer {
 public:
-    explicit ScriptedPlayer(GameSession& session) : session_(session), game_(LoadedGame(session)) {
+    explicit ScriptedPlayer(GameSession& session) : game_(LoadedGame(session)) {
         auto& bus = *game::EventManager::Instance();
         for (const char* name : {game::Events::OnGetObject, game::Events::OnWasInstalled, game::Events::OnWin})
             bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>([this, name](engine::Payload) { ++raised_[name]; }));
-        figure_ = dynamic_cast<game::Character*>(game_.CurrentCharacterMover()->GetCharacter());
+        mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
+        if (mover_) {
+            figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
+            stick_.emplace(session, *mover_);
+        }
     }
 
     game::GameController& game() const { return game_; }
     game::Character* figure() const { return figure_; }
+    bool ready() const { return figure_ && mover_->joystick && engine::NavGraph::active(); }
     int Raised(const char* name) const {
         auto it = raised_.find(name);
         return it == raised_.end() ? 0 : it->second;
     }
+    void Tick(int frames = 1) { stick_->Tick(frames); }
 
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) session_.Tick(kDt);
+    // Walks by the stick to stand `reach` from `goal` on the ground, facing it, and stands still
+    // there with the finger down on the stick's centre.
+    ::testing::AssertionResult WalkBefore(const game::HoldableObject& goal, float reach) {
+        const Vector3 point = goal.transform().position();
+        const std::string going = " going to stand before " + goal.gameObject().name + " at " + GroundText(point);
+        engine::NavPath path;
+        if (!PathBefore(point, reach, path))
+            return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
+        if (!stick_->pressed()) stick_->Press();
+        const size_t count = path.corners.size();
+        for (size_t i = 1; i < count; ++i) {
+            const Vector3& corner = path.corners[i];
+            const bool last = i + 1 == count;
+            const auto walked = last ? stick_->WalkTo(corner, FramesFor(corner))
+                                     : stick_->WalkTo(corner, FramesFor(corner), kCornerReach, kCornerReach);
+            if (!walked)
+                return ::testing::AssertionFailure() << "corner " << i << " of " << count - 1 << going << ": " << walked.message();
+        }
+        if (auto faced = TurnToward(point); !faced) return ::testing::AssertionFailure() << faced.message() << going;
+        stick_->Drag({0, 0});
+        Tick(2);
+        return ::testing::AssertionSuccess();
     }
 
-    // Brings the figure to stand `reach` from `point` on the ground, facing it, coming from where
-    // it stands. It is placed there for now; walking there by the stick can take this over.
-    void BringToFace(const engine::Vector3& point, float reach) {
-        engine::Transform& t = figure_->transform();
-        engine::Vector3 from = t.position() - point;
-        from.y = 0;
-        if (engine::SqrMagnitude(from) < 1e-6f) from = {0, 0, -1};
-        const engine::Vector3 away = engine::Normalized(from);
-        t.SetPositionAndRotation({point.x + away.x * reach, t.position().y, point.z + away.z * reach},
-                                 engine::LookRotation(-away, engine::Vec3::up));
-        Tick(2);  // the sensors see what is before it now
-    }
+    // The thumb leaves the stick: the release that toggles holding.
+    void LetGo() { stick_->Lift(); }
 
-    // A tap at the top of the screen, clear of the stick: down in one frame, up in the next.
-    void Tap() {
-        auto& feed = engine::Input::Feed();
-        feed.MoveMouse({engine::Screen::width() * 0.5f, engine::Screen::height() * 0.8f});
-        feed.SetMouseButton(0, true);
-        feed.SetMouseButton(0, false);
-    }
-
-    // Ticks until `name` has been raised once more; false when it is not within `limit` frames.
-    bool Await(const char* name, int limit = 200) {
+    // Ticks until `name` has been raised once more, at most `limit` frames.
+    ::testing::AssertionResult Await(const char* name, int limit = 200) {
         const int before = Raised(name);
         for (int i = 0; i < limit; ++i) {
             Tick();
-            if (Raised(name) > before) return true;
+            if (Raised(name) > before) return ::testing::AssertionSuccess();
         }
-        return false;
+        return ::testing::AssertionFailure() << "no \"" << name << "\" within " << limit << " frames; the figure stands at "
+                                             << GroundText(Feet());
     }
 
     // The first empty slot of the current step, and a free object of its kind not used yet.
@@ -101,9 +122,49 @@ public:
     }
 
 private:
-    GameSession& session_;
+    Vector3 Feet() const { return stick_->Feet(); }
+
+    // The shortest complete path to one of the places around `point`, `reach` away, that lie on the
+    // graph: free objects cut it, so their centres are off it.
+    bool PathBefore(const Vector3& point, float reach, engine::NavPath& best) const {
+        engine::NavGraph& graph = *engine::NavGraph::active();
+        best.Clear();
+        for (int i = 0; i < kStandPlaces; ++i) {
+            const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kStandPlaces;
+            const Vector3 place = point + Vector3(std::sin(angle), 0, std::cos(angle)) * reach;
+            engine::NavHit hit;
+            if (!graph.SamplePosition(place, hit, 0.5f) || game::GroundDistance(hit.position, place) > 0.05f) continue;
+            engine::NavPath path;
+            if (!graph.CalculatePath(Feet(), hit.position, path) || path.status != engine::NavPathStatus::PathComplete) continue;
+            if (best.corners.empty() || path.Length() < best.Length()) best = path;
+        }
+        return !best.corners.empty();
+    }
+
+    // A frame budget for walking straight to `point`: twice the time at full speed, and a second.
+    int FramesFor(const Vector3& point) const {
+        return 50 + static_cast<int>(2 * game::GroundDistance(Feet(), point) / (figure_->MoveSpeed() * StickDriver::kDt));
+    }
+
+    // Creeps toward `point` until the figure faces it within 10 degrees.
+    ::testing::AssertionResult TurnToward(const Vector3& point, int limit = 60) {
+        for (int frame = 0; frame < limit; ++frame) {
+            const Vector3 toward = game::Flatten(point - Feet());
+            const Vector3 facing = game::Flatten(mover_->transform().forward());
+            if (engine::Dot(engine::Normalized(toward), engine::Normalized(facing)) > std::cos(engine::Deg2Rad * 10)) {
+                return ::testing::AssertionSuccess();
+            }
+            stick_->Drag(engine::Normalized(Vector2(toward.x, toward.z)) * kCreep);
+            Tick();
+        }
+        return ::testing::AssertionFailure() << "not facing " << GroundText(point) << " after " << limit
+                                             << " frames of turning at " << GroundText(Feet());
+    }
+
     game::GameController& game_;
+    game::JoystickMover* mover_ = nullptr;
     game::Character* figure_ = nullptr;
+    std::optional<StickDriver> stick_;
     std::map<std::string, int> raised_;
     std::vector<const game::HoldableObject*> used_;
 };
@@ -118,15 +179,16 @@ void WinByPlay(ScriptedPlayer& player) {
         ASSERT_NE(slot, nullptr);
         game::HoldableObject* object = player.FreeObjectOf(slot->holdableType.get());
         ASSERT_NE(object, nullptr) << "no free object for the step " << slot->holdableType->name;
-        SCOPED_TRACE(object->gameObject().name + " into " + slot->gameObject().name);
+        SCOPED_TRACE(object->gameObject().name + " at " + GroundText(object->transform().position()) + " into " +
+                     slot->gameObject().name + " at " + GroundText(slot->transform().position()));
 
-        player.BringToFace(object->transform().position(), kObjectReach);
-        player.Tap();
+        ASSERT_TRUE(player.WalkBefore(*object, kObjectReach)) << "walking to pick up";
+        player.LetGo();
         ASSERT_TRUE(player.Await(game::Events::OnGetObject)) << "nothing picked up";
         ASSERT_EQ(holder->HoldingObject(), object) << "picked up something else";
 
-        player.BringToFace(slot->transform().position(), kSlotReach);
-        player.Tap();
+        ASSERT_TRUE(player.WalkBefore(*slot, kSlotReach)) << "walking to the slot";
+        player.LetGo();
         ASSERT_TRUE(player.Await(game::Events::OnWasInstalled)) << "nothing installed";
         EXPECT_EQ(slot->InstalledObject(), object);
         EXPECT_FALSE(holder->IsHolding());
@@ -143,9 +205,9 @@ TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
         game::LevelController::OverrideCurrentPrefsIndex(level);
         ScriptedPlayer player(session);
         ASSERT_EQ(player.game().LoadedLevel()->gameObject().name, "Level" + std::to_string(level) + "(Clone)");
-        ASSERT_NE(player.figure(), nullptr);
+        ASSERT_TRUE(player.ready()) << "the figure, its stick and the navigation graph are in place";
 
-        WinByPlay(player);
+        ASSERT_NO_FATAL_FAILURE(WinByPlay(player));
         EXPECT_EQ(player.Raised(game::Events::OnWin), 1);
         EXPECT_EQ(player.game().GameState(), game::GameControllerState::GameFinish);
         EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), level + 1);

@@ -8,11 +8,11 @@
 #include "app/runner.h"
 #include "engine/input/input.h"
 #include "engine/physics/character_controller.h"
-#include "engine/ui/rect_transform.h"
 #include "game/core/game_controller.h"
 #include "game/world/character.h"
 #include "game/world/character_mover.h"
 #include "tests/e2e/mission_session.h"
+#include "tests/e2e/stick_driver.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -21,22 +21,10 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kDt = 0.02f;
+constexpr float kDt = StickDriver::kDt;
 // Level 1 is a room of 14 by 14 around the origin; the player starts at (0, 0, -6).
 constexpr float kEastFace = 7;
 constexpr float kSouthFace = -7;
-
-Vector2 ScreenCentre(const engine::RectTransform& r) {
-    const auto c = r.GetWorldCorners();
-    return (engine::RectTransformUtility::WorldToScreenPoint(c[0]) +
-            engine::RectTransformUtility::WorldToScreenPoint(c[2])) * 0.5f;
-}
-
-float ScreenRadius(const engine::RectTransform& r) {
-    const auto c = r.GetWorldCorners();
-    return (engine::RectTransformUtility::WorldToScreenPoint(c[2]).x -
-            engine::RectTransformUtility::WorldToScreenPoint(c[0]).x) * 0.5f;
-}
 
 class PlayerWalkEndToEnd : public ::testing::Test {
 public:
@@ -47,37 +35,16 @@ public:
         ASSERT_NE(mover, nullptr) << "the player's mover is the first mover of the scene";
         capsule = mover->Controller();
         ASSERT_NE(capsule, nullptr);
+        stick = std::make_unique<StickDriver>(*session, *mover);
         Tick(3);
     }
-    void TearDown() override { session.reset(); }
-
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) session->Tick(kDt);
+    void TearDown() override {
+        stick.reset();
+        session.reset();
     }
-    Vector3 Feet() const { return mover->transform().position(); }
 
-    // A finger lands on the stick's area; the stick comes to it.
-    void Press() {
-        const engine::Joystick& stick = *mover->joystick;
-        finger = ScreenCentre(stick.rectTransform());
-        engine::Input::Feed().BeginTouch(0, finger);
-        Tick();
-        radius = ScreenRadius(*stick.background);
-    }
-    // Drags the finger from where it landed: `deflection` in stick units (screen right and up).
-    void Drag(const Vector2& deflection) { engine::Input::Feed().MoveTouch(0, finger + deflection * radius); }
-    void Lift() { engine::Input::Feed().EndTouch(0); }
-
-    // Steers by the stick until the feet are over `target`, slowing down on the last half unit.
-    bool WalkTo(const Vector3& target, int limit = 400) {
-        for (int frame = 0; frame < limit; ++frame) {
-            const Vector2 away(target.x - Feet().x, target.z - Feet().z);
-            if (engine::Magnitude(away) < 0.05f) return true;
-            Drag(engine::ClampMagnitude(away / 0.5f, 1));
-            Tick();
-        }
-        return false;
-    }
+    void Tick(int frames = 1) { stick->Tick(frames); }
+    Vector3 Feet() const { return stick->Feet(); }
 
     // Frames of stillness: the largest step of the feet over `frames`.
     float Drift(int frames) {
@@ -95,8 +62,7 @@ public:
     game::GameController* game = nullptr;
     game::JoystickMover* mover = nullptr;
     engine::CharacterController* capsule = nullptr;
-    Vector2 finger{0, 0};
-    float radius = 0;
+    std::unique_ptr<StickDriver> stick;
 };
 
 TEST_F(PlayerWalkEndToEnd, TheStickWalksTheFigureToAPointAndAgainstAWall) {
@@ -109,9 +75,9 @@ TEST_F(PlayerWalkEndToEnd, TheStickWalksTheFigureToAPointAndAgainstAWall) {
 
     // 1. To a point off the axes, and still once the finger is lifted.
     const Vector3 target{3, 0, -4.5f};
-    Press();
-    ASSERT_TRUE(WalkTo(target));
-    Lift();
+    stick->Press();
+    ASSERT_TRUE(stick->WalkTo(target));
+    stick->Lift();
     Tick();
     EXPECT_LT(Drift(30), 1e-4f);
     EXPECT_LT(engine::Distance(Vector2(Feet().x, Feet().z), Vector2(target.x, target.z)), 0.1f);
@@ -120,8 +86,8 @@ TEST_F(PlayerWalkEndToEnd, TheStickWalksTheFigureToAPointAndAgainstAWall) {
     EXPECT_GT(mover->transform().forward().x, 0.5f) << "facing the way it walked";
 
     // 2. Full right into the east wall: it walks up to the face and rests there.
-    Press();
-    Drag({1, 0});
+    stick->Press();
+    stick->Drag({1, 0});
     float farthest = Feet().x;
     for (int frame = 0; frame < 100; ++frame) {
         Tick();
@@ -132,7 +98,7 @@ TEST_F(PlayerWalkEndToEnd, TheStickWalksTheFigureToAPointAndAgainstAWall) {
     EXPECT_LT(Drift(20), 1e-3f) << "resting against the face while the stick still pushes";
     EXPECT_NEAR(Feet().z, target.z, 0.05f);
     EXPECT_TRUE(capsule->isGrounded());
-    Lift();
+    stick->Lift();
     Tick(60);
 }
 

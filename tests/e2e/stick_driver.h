@@ -1,0 +1,88 @@
+#pragma once
+// A scripted thumb on the mission scene's floating stick: one finger, fed as touches, steering the
+// player's figure. Screen right and up on the stick are world x and z.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/runner.h"
+#include "engine/input/input.h"
+#include "engine/math/math.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+#include "game/world/character_mover.h"
+
+namespace stash {
+
+inline engine::Vector2 ScreenCentre(const engine::RectTransform& r) {
+    const auto c = r.GetWorldCorners();
+    return (engine::RectTransformUtility::WorldToScreenPoint(c[0]) +
+            engine::RectTransformUtility::WorldToScreenPoint(c[2])) * 0.5f;
+}
+
+inline float ScreenRadius(const engine::RectTransform& r) {
+    const auto c = r.GetWorldCorners();
+    return (engine::RectTransformUtility::WorldToScreenPoint(c[2]).x -
+            engine::RectTransformUtility::WorldToScreenPoint(c[0]).x) * 0.5f;
+}
+
+// A ground point as failure messages show it.
+inline std::string GroundText(const engine::Vector3& p) {
+    std::ostringstream s;
+    s << "(" << p.x << ", " << p.z << ")";
+    return s.str();
+}
+
+class StickDriver {
+public:
+    static constexpr float kDt = 0.02f;
+
+    StickDriver(GameSession& session, game::JoystickMover& mover) : session_(session), mover_(mover) {}
+
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) session_.Tick(kDt);
+    }
+    engine::Vector3 Feet() const { return mover_.transform().position(); }
+    bool pressed() const { return pressed_; }
+
+    // A finger lands on the stick's area; the stick comes to it in that frame.
+    void Press() {
+        const engine::Joystick& stick = *mover_.joystick;
+        finger_ = ScreenCentre(stick.rectTransform());
+        engine::Input::Feed().BeginTouch(0, finger_);
+        pressed_ = true;
+        Tick();
+        radius_ = ScreenRadius(*stick.background);
+    }
+    // Drags the finger from where it landed: `deflection` in stick units (screen right and up).
+    void Drag(const engine::Vector2& deflection) { engine::Input::Feed().MoveTouch(0, finger_ + deflection * radius_); }
+    // The finger leaves the screen: as the first finger it is also a release of the pointer.
+    void Lift() {
+        engine::Input::Feed().EndTouch(0);
+        pressed_ = false;
+    }
+
+    // Steers until the feet are within `tolerance` of `target` on the ground, at full deflection
+    // until `slowing` away and in proportion below that. The finger stays where it was last dragged.
+    ::testing::AssertionResult WalkTo(const engine::Vector3& target, int limit = 400, float tolerance = 0.05f,
+                                      float slowing = 0.5f) {
+        for (int frame = 0; frame < limit; ++frame) {
+            const engine::Vector2 away(target.x - Feet().x, target.z - Feet().z);
+            if (engine::Magnitude(away) < tolerance) return ::testing::AssertionSuccess();
+            Drag(engine::ClampMagnitude(away / slowing, 1));
+            Tick();
+        }
+        return ::testing::AssertionFailure() << "not at " << GroundText(target) << " within " << limit
+                                             << " frames; the feet are at " << GroundText(Feet());
+    }
+
+private:
+    GameSession& session_;
+    game::JoystickMover& mover_;
+    engine::Vector2 finger_{0, 0};
+    float radius_ = 0;
+    bool pressed_ = false;
+};
+
+}  // namespace stash
