@@ -1,12 +1,42 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/data/document.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
 namespace stash {
 namespace {
 
+namespace fs = std::filesystem;
+
 class ContentTest : public testing::WorldTest {};
+
+// A resource path that resolves to a sound file or to a clip description.
+bool NamesAClip(const std::string& path) {
+    if (path.empty() || path.size() > 200) return false;
+    std::error_code ec;
+    const fs::path root = engine::Resources::Root();
+    if (fs::exists(root / (path + ".wav"), ec)) return true;
+    const fs::path description = root / (path + ".json");
+    if (!fs::is_regular_file(description, ec)) return false;
+    const engine::Json document = engine::ReadJsonFile(description);
+    const auto type = document.is_object() ? document.find("type") : document.end();
+    return type != document.end() && *type == "AudioClip";
+}
+
+void CollectClips(const engine::Json& node, std::set<std::string>& clips) {
+    if (node.is_string()) {
+        if (NamesAClip(node.get<std::string>())) clips.insert(node.get<std::string>());
+    } else if (node.is_structured()) {
+        for (const auto& child : node) CollectClips(child, clips);
+    }
+}
 
 // The shipped levels and scenes pass the level checker.
 TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
@@ -17,6 +47,36 @@ TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     for (const auto& p : problems) ADD_FAILURE() << p.where << ": " << p.message;
     EXPECT_GE(levels, 3);
     EXPECT_GE(scenes, 1);
+}
+
+// Every clip a scene or resource names is a sound, not a silent stand-in: it has samples, a
+// sensible length and headroom, and starts and ends on silence so neither a start nor a loop clicks.
+TEST_F(ContentTest, EveryClipTheContentNamesIsAnAudibleSoundStartingAndEndingOnSilence) {
+    std::set<std::string> clips;
+    for (const auto& entry : fs::recursive_directory_iterator(engine::Paths::ContentDir()))
+        if (entry.path().extension() == ".json") CollectClips(engine::ReadJsonFile(entry.path()), clips);
+    // Named by the scene's music source, by the audio manager and by a level's holder.
+    for (const char* named : {"Audio/Theme", "Audio/Button", "Audio/Hold"})
+        EXPECT_EQ(clips.count(named), 1u) << named;
+
+    for (const std::string& path : clips) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs::exists(engine::Resources::Root() / (path + ".json")))
+            << "a description beside the sound";
+        const auto clip = engine::Resources::Load<engine::AudioClip>(path);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(clip->hasData()) << "no samples";
+        EXPECT_GT(clip->samples(), 0);
+        EXPECT_GE(clip->length(), 0.05f);
+        EXPECT_LE(clip->length(), 30.0f);
+        const auto& data = clip->data();
+        const float peak = std::abs(*std::max_element(
+            data.begin(), data.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+        EXPECT_GT(peak, 0.1f) << "barely audible";
+        EXPECT_LT(peak, 0.708f) << "peaks above -3 dBFS";
+        EXPECT_LT(std::abs(data.front()), 0.01f);
+        EXPECT_LT(std::abs(data.back()), 0.01f);
+    }
 }
 
 }  // namespace

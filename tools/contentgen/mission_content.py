@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Writes the mission mode's content: kinds, meshes, materials, object templates, the three
-level templates and the mission scene. Run it from anywhere; it writes under content/.
+level templates, the mission scene and the sounds (sounds.py). Run it from anywhere; it writes
+under content/.
 Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
 import json
 import pathlib
 import struct
+import sys
 import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import sounds  # noqa: E402
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 RES = CONTENT / "Resources"
@@ -318,16 +323,6 @@ def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=(0.5, 0.5))
             "anchoredPosition": list(position), "sizeDelta": list(size), "pivot": list(pivot)}
 
 
-# name: length in seconds
-AUDIO_CLIPS = {"Hold": 0.2, "Release": 0.25, "Button": 0.15, "Push": 0.4, "Hit": 0.5, "Jump": 0.4, "Menu": 48, "Match": 36, "Countdown": 4,
-               "Checkpoint": 1, "Finish": 3, "Theme": 64}
-
-
-def audio_clips():
-    for name, length in AUDIO_CLIPS.items():
-        res("Audio/" + name, {"type": "AudioClip", "length": length})
-
-
 def audio_manager():
     # A root object holding only the manager, its two sources and the clip library: the copy a
     # reloaded scene brings destroys this whole object, and the first one keeps its own sources.
@@ -414,5 +409,5 @@ if __name__ == "__main__":
     kinds_and_assets()
     character_animator()
     levels()
-    audio_clips()
+    sounds.write_clips()
     mission_scene()
