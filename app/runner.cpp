@@ -52,7 +52,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
     engine::ProjectSettings::Reload();
     if (options_.seed) engine::Random::InitState(*options_.seed);
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
-    state_ = new State();
+    state_ = std::make_unique<State>();
     try {
         if (!options_.headless) {
             engine::WindowBackendOptions window;
@@ -64,7 +64,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
         }
         engine::SceneManager::LoadSceneImmediate(options_.scene);
     } catch (...) {
-        delete state_;
+        state_.reset();
         engine::PlayerPrefs::Close();
         throw;
     }
@@ -72,7 +72,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
 }
 
 GameSession::~GameSession() {
-    delete state_;
+    state_.reset();
     engine::Resources::Clear();
     engine::PlayerPrefs::Close();
 }

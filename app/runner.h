@@ -2,6 +2,7 @@
 // The game's start-up and frame loop, shared by the stashdash executable and the end-to-end tests.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,7 +47,7 @@ public:
 private:
     struct State;
     RunOptions options_;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace stash

@@ -74,11 +74,11 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) throw std::invalid_argument("AudioSystem::SetBackend: no backend");
     for (const auto& v : voices_) backend_->Stop(v.id, false);
     backend_ = std::move(backend);
-    for (const auto& v : voices_) {
-        AudioPlayRequest r{v.clip, v.source ? v.source->gameObject().name : "", v.volume, v.pitch, v.loop, v.oneShot,
-                           float(v.position)};
-        backend_->Start(v.id, r);
-    }
+    for (const auto& v : voices_) backend_->Start(v.id, RequestOf(v));
+}
+
+AudioPlayRequest AudioSystem::RequestOf(const Voice& v) {
+    return {v.clip, v.source ? v.source->gameObject().name : "", v.volume, v.pitch, v.loop, v.oneShot, float(v.position)};
 }
 
 double AudioSystem::audioTime() const { return Now(); }
@@ -94,8 +94,7 @@ AudioBackend::Voice AudioSystem::Start(AudioSource& source, std::shared_ptr<Audi
     Voice v{nextVoice_++, Ref<AudioSource>(source), std::move(clip), std::max(0.0f, position), volumeScale, 0,
             source.pitch, loop, oneShot};
     v.volume = EffectiveVolume(v);
-    AudioPlayRequest r{v.clip, source.gameObject().name, v.volume, v.pitch, loop, oneShot, float(v.position)};
-    backend_->Start(v.id, r);
+    backend_->Start(v.id, RequestOf(v));
     if (listenerPaused_) backend_->SetPaused(v.id, true);
     voices_.push_back(std::move(v));
     return voices_.back().id;
@@ -195,23 +194,27 @@ void AudioSystem::PreUpdate() {
 
 namespace {
 AudioSystem& Audio() { return World::Current().Get<AudioSystem>(); }
+// The system when one exists: reading or stopping should not create it.
+AudioSystem* ExistingAudio() {
+    World* w = World::TryCurrent();
+    return w ? w->Find<AudioSystem>() : nullptr;
+}
 }  // namespace
+
+bool AudioSource::MayPlay() {
+    if (isActiveAndEnabled()) return true;
+    Log::Warning("Can not play a disabled audio source", this);
+    return false;
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() {
-    if (World* w = World::TryCurrent())
-        if (auto* system = w->Find<AudioSystem>()) system->StopAll(*this);
-    main_ = 0;
-}
+void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Play() {
-    if (!isActiveAndEnabled()) {
-        Log::Warning("Can not play a disabled audio source", this);
-        return;
-    }
+    if (!MayPlay()) return;
     AudioSystem& audio = Audio();
     if (main_) audio.Stop(main_);
     main_ = 0;
@@ -220,39 +223,30 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (World* w = World::TryCurrent())
-        if (auto* system = w->Find<AudioSystem>()) system->StopAll(*this);
+    if (auto* system = ExistingAudio()) system->StopAll(*this);
     main_ = 0;
 }
 
 void AudioSource::Pause() {
-    if (World* w = World::TryCurrent())
-        if (auto* system = w->Find<AudioSystem>()) system->SetPaused(*this, true);
+    if (auto* system = ExistingAudio()) system->SetPaused(*this, true);
 }
 
 void AudioSource::UnPause() {
-    if (World* w = World::TryCurrent())
-        if (auto* system = w->Find<AudioSystem>()) system->SetPaused(*this, false);
+    if (auto* system = ExistingAudio()) system->SetPaused(*this, false);
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
-    if (!isActiveAndEnabled()) {
-        Log::Warning("Can not play a disabled audio source", this);
-        return;
-    }
-    if (!oneShot) return;
+    if (!MayPlay() || !oneShot) return;
     Audio().Start(*this, std::move(oneShot), volumeScale, false, true, 0.0f);
 }
 
 bool AudioSource::isPlaying() const {
-    World* w = World::TryCurrent();
-    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    auto* system = ExistingAudio();
     return main_ && system && system->IsPlaying(main_);
 }
 
 float AudioSource::time() const {
-    World* w = World::TryCurrent();
-    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    auto* system = ExistingAudio();
     return main_ && system ? system->Position(main_) : 0.0f;
 }
 
@@ -262,8 +256,7 @@ void AudioSource::setTime(float seconds) {
 }
 
 int AudioSource::voiceCount() const {
-    World* w = World::TryCurrent();
-    auto* system = w ? w->Find<AudioSystem>() : nullptr;
+    auto* system = ExistingAudio();
     return system ? system->VoicesOf(*this) : 0;
 }
 

@@ -116,6 +116,7 @@ private:
         bool paused = false;
     };
     float EffectiveVolume(const Voice& v) const;
+    static AudioPlayRequest RequestOf(const Voice& v);
     void End(size_t index, bool ended);
 
     std::unique_ptr<AudioBackend> backend_;
@@ -171,6 +172,8 @@ public:
 
 private:
     friend class AudioSystem;
+    // False, with a warning, for a source that is disabled or on an inactive object.
+    bool MayPlay();
     AudioBackend::Voice main_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <typeindex>
 #include <unordered_map>
 
 #include "engine/scene/transform.h"
@@ -12,7 +13,7 @@ namespace {
 struct TypeTable {
     std::deque<SharedVariableType> types;  // entries stay in place
     std::unordered_map<std::string, const SharedVariableType*> byName;
-    std::unordered_map<const std::type_info*, const SharedVariableType*> byValue;
+    std::unordered_map<std::type_index, const SharedVariableType*> byValue;  // the first per kind
 };
 
 TypeTable& Table() {
@@ -37,9 +38,8 @@ const SharedVariableType* SharedVariableTypes::Find(std::string_view name) {
 
 const SharedVariableType* SharedVariableTypes::Find(const std::type_info& valueType) {
     auto& t = Table();
-    for (const auto& [type, entry] : t.byValue)
-        if (*type == valueType) return entry;
-    return nullptr;
+    auto it = t.byValue.find(valueType);
+    return it == t.byValue.end() ? nullptr : it->second;
 }
 
 const SharedVariableType& SharedVariableTypes::Add(SharedVariableType type) {
@@ -51,7 +51,7 @@ const SharedVariableType& SharedVariableTypes::Add(SharedVariableType type) {
     }
     const SharedVariableType& stored = t.types.emplace_back(std::move(type));
     t.byName[stored.name] = &stored;
-    if (!Find(*stored.valueType)) t.byValue[stored.valueType] = &stored;
+    t.byValue.emplace(*stored.valueType, &stored);
     return stored;
 }
 

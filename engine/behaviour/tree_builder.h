@@ -41,6 +41,8 @@ private:
     std::unique_ptr<Task> Inline(BehaviourReference& reference, const std::string& path, LoadContext& ctx);
     void Merge(BehaviourReference& reference, const std::string& path, LoadContext& ctx);
     void ResolveBindings();
+    // Appends a child to a parent's children.
+    static void Adopt(ParentTask& parent, std::unique_ptr<Task> child);
 
     TreeDocument* checking_ = nullptr;        // when checking a document
     const TreeDocument* document_ = nullptr;  // whose tasks are being read

@@ -140,12 +140,8 @@ std::unique_ptr<Task> TreeBuilder::Build(const Json& j, const std::string& path,
             ctx.Fail(path + "/children", typeName + " takes at most " + std::to_string(most) +
                                              (most == 1 ? " child" : " children") + ", not " +
                                              std::to_string(it->size()));
-        for (size_t i = 0; i < it->size(); ++i) {
-            auto child = Build((*it)[i], path + "/children/" + std::to_string(i), ctx);
-            child->parent_ = parent;
-            child->index_ = static_cast<int>(i);
-            parent->children_.push_back(std::move(child));
-        }
+        for (size_t i = 0; i < it->size(); ++i)
+            Adopt(*parent, Build((*it)[i], path + "/children/" + std::to_string(i), ctx));
     }
 
     if (auto* reference = dynamic_cast<BehaviourReference*>(task.get())) {
@@ -164,10 +160,9 @@ void TreeBuilder::Merge(BehaviourReference& reference, const std::string& path, 
         const std::string& resource = reference.trees[i];
         const std::string file = Paths::Display(Resources::Root() / (resource + ".json"));
         const auto& checking = CheckingFiles();
-        if (std::find(checking.begin(), checking.end(), file) != checking.end()) {
+        if (auto back = std::find(checking.begin(), checking.end(), file); back != checking.end()) {
             std::string chain;
-            for (auto it = std::find(checking.begin(), checking.end(), file); it != checking.end(); ++it)
-                chain += *it + " -> ";
+            for (; back != checking.end(); ++back) chain += *back + " -> ";
             ctx.Fail(at, "a reference cycle: " + chain + file);
         }
         std::shared_ptr<TreeDocument> document;
@@ -208,12 +203,14 @@ std::unique_ptr<Task> TreeBuilder::Inline(BehaviourReference& reference, const s
     auto sequence = std::make_unique<Sequence>();
     sequence->name = reference.name;
     sequence->tree_ = tree_;
-    for (size_t i = 0; i < roots.size(); ++i) {
-        roots[i]->parent_ = sequence.get();
-        roots[i]->index_ = static_cast<int>(i);
-        sequence->children_.push_back(std::move(roots[i]));
-    }
+    for (auto& root : roots) Adopt(*sequence, std::move(root));
     return sequence;
+}
+
+void TreeBuilder::Adopt(ParentTask& parent, std::unique_ptr<Task> child) {
+    child->parent_ = &parent;
+    child->index_ = parent.childCount();
+    parent.children_.push_back(std::move(child));
 }
 
 void TreeBuilder::ResolveBindings() {

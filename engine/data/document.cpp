@@ -304,13 +304,10 @@ std::vector<std::unique_ptr<GameObject>> BuildSceneObjects(const Json& document,
     return roots;
 }
 
-std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file, bool allowLive) {
-    return detail::BuildCopy(document, file, allowLive, nullptr);
-}
+namespace {
 
-namespace detail {
-
-std::unique_ptr<GameObject> BuildCopy(const Json& document, const std::string& file, bool allowLive,
+// `liveAssets` carries the assets made in code from an in-memory save to its build.
+std::unique_ptr<GameObject> BuildTree(const Json& document, const std::string& file, bool allowLive,
                                       const std::vector<std::shared_ptr<Asset>>* liveAssets) {
     LoadContext ctx;
     ctx.file = file;
@@ -322,24 +319,22 @@ std::unique_ptr<GameObject> BuildCopy(const Json& document, const std::string& f
     return root;
 }
 
-Json SaveCopy(const GameObject& root, std::vector<std::shared_ptr<Asset>>* liveAssets) {
+Json SaveTree(const GameObject& root, bool allowLive, std::vector<std::shared_ptr<Asset>>* liveAssets) {
     SaveContext ctx;
-    ctx.allowLive = true;
+    ctx.allowLive = allowLive;
     ctx.liveAssets = liveAssets;
     int64_t next = 1;
     DocumentBuilder::AssignIds(root, ctx, next);
     return DocumentBuilder::SaveObject(root, ctx);
 }
 
-}  // namespace detail
+}  // namespace
 
-Json SaveObjectTree(const GameObject& root, bool allowLive) {
-    SaveContext ctx;
-    ctx.allowLive = allowLive;
-    int64_t next = 1;
-    DocumentBuilder::AssignIds(root, ctx, next);
-    return DocumentBuilder::SaveObject(root, ctx);
+std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file, bool allowLive) {
+    return BuildTree(document, file, allowLive, nullptr);
 }
+
+Json SaveObjectTree(const GameObject& root, bool allowLive) { return SaveTree(root, allowLive, nullptr); }
 
 Json SaveSceneDocument(const Scene& scene) {
     SaveContext ctx;
@@ -367,8 +362,8 @@ GameObject& InstantiateTree(const GameObject& original, Transform* parent, const
     } else {
         // Assets made in code (material and mesh copies) are shared with the copy, not dropped.
         std::vector<std::shared_ptr<Asset>> liveAssets;
-        const Json document = SaveCopy(original, &liveAssets);
-        copy = BuildCopy(document, "copy of " + original.ToString(), true, &liveAssets);
+        const Json document = SaveTree(original, true, &liveAssets);
+        copy = BuildTree(document, "copy of " + original.ToString(), true, &liveAssets);
     }
     copy->name = original.name + "(Clone)";
     copy->transform().name = copy->name;

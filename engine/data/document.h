@@ -52,9 +52,6 @@ T& Instantiate(const T& component, Transform* parent = nullptr)
     requires std::is_base_of_v<Component, T>;
 
 namespace detail {
-Json SaveCopy(const GameObject& root, std::vector<std::shared_ptr<Asset>>* liveAssets);
-std::unique_ptr<GameObject> BuildCopy(const Json& document, const std::string& file, bool allowLive,
-                                      const std::vector<std::shared_ptr<Asset>>* liveAssets);
 GameObject& InstantiateTree(const GameObject& original, Transform* parent, const std::optional<Vector3>& position,
                             const std::optional<Quaternion>& rotation);
 Component& MatchingComponent(const GameObject& original, const Component& component, GameObject& copy);

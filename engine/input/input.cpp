@@ -135,15 +135,17 @@ void InputSystem::MoveTouch(int fingerId, const Vector2& position) {
 }
 
 void InputSystem::EndTouch(int fingerId) {
-    if (std::erase(fingersDown_, fingerId) == 0)
-        throw std::invalid_argument("Input: finger " + std::to_string(fingerId) + " is not down");
-    Schedule({Kind::TouchEnd, fingerId, false, {}, {}, 0}, &FingerPlan(fingerId), true);
+    Lift(fingerId, Kind::TouchEnd);
 }
 
 void InputSystem::CancelTouch(int fingerId) {
+    Lift(fingerId, Kind::TouchCancel);
+}
+
+void InputSystem::Lift(int fingerId, Kind kind) {
     if (std::erase(fingersDown_, fingerId) == 0)
         throw std::invalid_argument("Input: finger " + std::to_string(fingerId) + " is not down");
-    Schedule({Kind::TouchCancel, fingerId, false, {}, {}, 0}, &FingerPlan(fingerId), true);
+    Schedule({kind, fingerId, false, {}, {}, 0}, &FingerPlan(fingerId), true);
 }
 
 void InputSystem::Sync() {

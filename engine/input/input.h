@@ -165,6 +165,8 @@ class InputSystem final : public Subsystem, public IInputFeed {
     };
 
     void Schedule(Event e, Plan* plan, bool edge);
+    // Ends or cancels a finger's touch.
+    void Lift(int fingerId, Kind kind);
     void Sync();
     void Apply(const Event& e);
     void SimulatedMouse(const TouchRecord& r, bool lifted, int frame);

@@ -21,9 +21,7 @@ bool NavAgent::SetDestination(const Vector3& target) {
     auto* rt = detail::NavSystem::Current().Runtime();
     if (!rt) return false;
     Vector3 onMesh;
-    if (!rt->Nearest(target, detail::PlacementExtents(*this), NavAreas::All, onMesh) &&
-        !rt->Nearest(target, Vector3(20), NavAreas::All, onMesh))
-        return false;
+    if (!rt->NearestOrFar(target, detail::PlacementExtents(*this), NavAreas::All, onMesh)) return false;
     const bool moved = !hasDestination_ || Distance(destination_, target) > 1e-4f;
     destination_ = target;
     hasDestination_ = true;

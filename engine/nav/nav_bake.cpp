@@ -83,9 +83,8 @@ void Collect(NavBakeGeometry& g, const GameObject& o, LayerMask walkable) {
                 const Vector3 p = t.TransformPoint(sphere->center());
                 AddCapsule(g, p, p, sphere->WorldRadius());
             } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c)) {
-                const Vector3 p = t.TransformPoint(capsule->center());
-                const Vector3 half = capsule->WorldAxis() * (capsule->WorldSegmentLength() * 0.5f);
-                AddCapsule(g, p - half, p + half, capsule->WorldRadius());
+                const auto [a, b] = capsule->WorldCapCentres();
+                AddCapsule(g, a, b, capsule->WorldRadius());
             } else if (auto* mesh = dynamic_cast<MeshCollider*>(c)) {
                 const auto& v = mesh->vertices();
                 const auto& tris = mesh->triangles();

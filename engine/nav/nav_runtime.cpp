@@ -91,6 +91,12 @@ dtPolyRef NavMeshRuntime::Nearest(const Vector3& point, const Vector3& halfExten
     return ref;
 }
 
+dtPolyRef NavMeshRuntime::NearestOrFar(const Vector3& point, const Vector3& halfExtents, int areaMask,
+                                       Vector3& onMesh) {
+    if (const dtPolyRef ref = Nearest(point, halfExtents, areaMask, onMesh)) return ref;
+    return Nearest(point, kFarSearch, areaMask, onMesh);
+}
+
 bool NavMeshRuntime::SamplePosition(const Vector3& point, NavHit& hit, float maxDistance, int areaMask) {
     hit = NavHit{};
     if (!(maxDistance > 0)) return false;
@@ -110,8 +116,7 @@ bool NavMeshRuntime::CalculatePath(const Vector3& from, const Vector3& to, NavPa
     Vector3 start, end;
     const dtPolyRef startRef = Nearest(from, kEndSearch, areaMask, start);
     if (!startRef) return false;
-    dtPolyRef endRef = Nearest(to, kEndSearch, areaMask, end);
-    if (!endRef) endRef = Nearest(to, kFarSearch, areaMask, end);
+    const dtPolyRef endRef = NearestOrFar(to, kEndSearch, areaMask, end);
     if (!endRef) return false;
     const dtQueryFilter filter = Filter(areaMask);
     std::vector<dtPolyRef> polys(kMaxPathPolys);
@@ -158,36 +163,28 @@ bool NavMeshRuntime::Raycast(const Vector3& from, const Vector3& to, NavHit& hit
     return true;
 }
 
-bool NavMeshRuntime::AddBox(const Vector3& center, const Vector3& halfExtents, float yawRadians, dtObstacleRef& ref) {
-    dtStatus status = cache_->addBoxObstacle(ToDt(center), ToDt(halfExtents), yawRadians, &ref);
+template <class Request>
+bool NavMeshRuntime::Queue(Request request) {
+    dtStatus status = request();
     if (dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
         dirty_ = true;
         Flush();
-        status = cache_->addBoxObstacle(ToDt(center), ToDt(halfExtents), yawRadians, &ref);
+        status = request();
     }
     dirty_ = true;
     return dtStatusSucceed(status);
+}
+
+bool NavMeshRuntime::AddBox(const Vector3& center, const Vector3& halfExtents, float yawRadians, dtObstacleRef& ref) {
+    return Queue([&] { return cache_->addBoxObstacle(ToDt(center), ToDt(halfExtents), yawRadians, &ref); });
 }
 
 bool NavMeshRuntime::AddCylinder(const Vector3& bottom, float radius, float height, dtObstacleRef& ref) {
-    dtStatus status = cache_->addObstacle(ToDt(bottom), radius, height, &ref);
-    if (dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
-        dirty_ = true;
-        Flush();
-        status = cache_->addObstacle(ToDt(bottom), radius, height, &ref);
-    }
-    dirty_ = true;
-    return dtStatusSucceed(status);
+    return Queue([&] { return cache_->addObstacle(ToDt(bottom), radius, height, &ref); });
 }
 
 void NavMeshRuntime::Remove(dtObstacleRef ref) {
-    if (!ref) return;
-    if (dtStatusDetail(cache_->removeObstacle(ref), DT_BUFFER_TOO_SMALL)) {
-        dirty_ = true;
-        Flush();
-        cache_->removeObstacle(ref);
-    }
-    dirty_ = true;
+    if (ref) Queue([&] { return cache_->removeObstacle(ref); });
 }
 
 void NavMeshRuntime::Flush() {

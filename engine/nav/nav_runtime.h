@@ -53,6 +53,8 @@ public:
 
     // ---- queries
     dtPolyRef Nearest(const Vector3& point, const Vector3& halfExtents, int areaMask, Vector3& onMesh);
+    // Nearest, and failing that within a wide box: for targets set off the graph.
+    dtPolyRef NearestOrFar(const Vector3& point, const Vector3& halfExtents, int areaMask, Vector3& onMesh);
     bool SamplePosition(const Vector3& point, NavHit& hit, float maxDistance, int areaMask);
     bool CalculatePath(const Vector3& from, const Vector3& to, NavPath& path, int areaMask);
     bool Raycast(const Vector3& from, const Vector3& to, NavHit& hit, int areaMask);
@@ -73,6 +75,9 @@ public:
 
 private:
     dtQueryFilter Filter(int areaMask) const;
+    // Runs a tile-cache obstacle request; when the request queue is full, works it off first.
+    template <class Request>
+    bool Queue(Request request);
     uint64_t serial_;
     RunLengthCompressor compressor_;
     WalkableAreaProcess process_;

@@ -9,11 +9,6 @@ namespace engine::detail {
 
 namespace {
 
-template <class T>
-void EraseValue(std::vector<T*>& v, T* value) {
-    v.erase(std::remove(v.begin(), v.end(), value), v.end());
-}
-
 bool Pending(const dtCrowdAgent& a) {
     return a.targetState == DT_CROWDAGENT_TARGET_REQUESTING || a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -62,7 +57,7 @@ void NavSystem::RemoveGraph(NavGraph& graph) {
         for (NavAgent* a : agents_) Unplace(*a);
         for (NavObstacle* o : obstacles_) Uncut(*o);
     }
-    EraseValue(graphs_, &graph);
+    std::erase(graphs_, &graph);
 }
 
 // ---- agents ------------------------------------------------------------------------------------
@@ -75,7 +70,7 @@ void NavSystem::AddAgent(NavAgent& agent) {
 
 void NavSystem::RemoveAgent(NavAgent& agent) {
     Unplace(agent);
-    EraseValue(agents_, &agent);
+    std::erase(agents_, &agent);
 }
 
 const dtCrowdAgent* NavSystem::Resolve(const NavAgent& agent) const {
@@ -158,7 +153,7 @@ void NavSystem::Uncut(NavObstacle& o) {
 
 void NavSystem::RemoveObstacle(NavObstacle& o) {
     Uncut(o);
-    EraseValue(obstacles_, &o);
+    std::erase(obstacles_, &o);
 }
 
 void NavSystem::SyncObstacles() {
@@ -224,8 +219,7 @@ void NavSystem::Update(float dt) {
         const bool idle = ca && ca->targetState == DT_CROWDAGENT_TARGET_NONE;
         if (a->hasDestination_ && a->destinationDirty_ && (idle || now - a->lastRequest_ >= a->repathRate)) {
             Vector3 target;
-            dtPolyRef ref = rt->Nearest(a->destination_, PlacementExtents(*a), NavAreas::All, target);
-            if (!ref) ref = rt->Nearest(a->destination_, Vector3(20), NavAreas::All, target);
+            const dtPolyRef ref = rt->NearestOrFar(a->destination_, PlacementExtents(*a), NavAreas::All, target);
             if (ref) crowd.requestMoveTarget(index, ref, ToDt(target));
             a->destinationDirty_ = false;
             a->lastRequest_ = now;

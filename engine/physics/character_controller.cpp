@@ -41,18 +41,20 @@ float CharacterController::WorldHeight() const {
     return std::max(height_ * std::abs(transform().lossyScale().y), 2.0f * WorldRadius());
 }
 
-Vector3 CharacterController::ClosestPoint(const Vector3& point) const {
+std::array<Vector3, 2> CharacterController::WorldCapCentres() const {
     const Vector3 c = WorldCenter();
-    const float r = WorldRadius();
-    const Vector3 half = Vec3::up * (WorldHeight() * 0.5f - r);
-    return detail::CapsuleClosestPoint(point, c - half, c + half, r);
+    const Vector3 half = Vec3::up * (WorldHeight() * 0.5f - WorldRadius());
+    return {c - half, c + half};
+}
+
+Vector3 CharacterController::ClosestPoint(const Vector3& point) const {
+    const auto [a, b] = WorldCapCentres();
+    return detail::CapsuleClosestPoint(point, a, b, WorldRadius());
 }
 
 Bounds CharacterController::bounds() const {
-    const Vector3 c = WorldCenter();
-    const float r = WorldRadius();
-    const Vector3 half = Vec3::up * (WorldHeight() * 0.5f - r);
-    return detail::CapsuleBounds(c - half, c + half, r);
+    const auto [a, b] = WorldCapCentres();
+    return detail::CapsuleBounds(a, b, WorldRadius());
 }
 
 namespace detail {
@@ -114,21 +116,12 @@ struct Mover {
             SweepHit& best;
             Callback(Mover& mover, Vector3 d, float l, SweepHit& b) : m(mover), dir(d), length(l), best(b) {}
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == m.self.object.get()) return false;
-                return o->getUserIndex() == kColliderObject ||
-                       (o->getUserIndex() == kBodyObject &&
-                        static_cast<const BodyProxy*>(o->getUserPointer())->childCount() > 0);
+                return proxy->m_clientObject != m.self.object.get() && HasOurShape(proxy);
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-                const int child = r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1
-                                      ? r.m_localShapeInfo->m_triangleIndex
-                                      : -1;
-                ColliderProxy* p = m.scene.ResolveObject(r.m_hitCollisionObject, child);
+                ColliderProxy* p = m.scene.ResolveObject(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
                 if (!m.Blocks(p)) return m_closestHitFraction;
-                btVector3 n = r.m_hitNormalLocal;
-                if (!normalInWorldSpace) n = r.m_hitCollisionObject->getWorldTransform().getBasis() * n;
-                const Vector3 normal = Normalized(FromBt(n));
+                const Vector3 normal = WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
                 // Touching while moving along or away is no hit; the sweep starts in contact often.
                 if (Dot(normal, dir) >= -1e-4f) return m_closestHitFraction;
                 const float fraction = r.m_hitFraction;
@@ -144,9 +137,7 @@ struct Mover {
                 return fraction;
             }
         } callback(*this, dir, length, best);
-        const btTransform a(btQuaternion::getIdentity(), ToBt(from));
-        const btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * length));
-        scene.world().convexSweepTest(&shape, a, b, callback);
+        scene.world().convexSweepTest(&shape, PoseAt(from), PoseAt(from + dir * length), callback);
         return best;
     }
 
@@ -154,7 +145,7 @@ struct Mover {
     void Recover(Vector3& pos) {
         btCollisionObject& o = *self.object;
         for (int iteration = 0; iteration < 4; ++iteration) {
-            o.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(pos)));
+            o.setWorldTransform(PoseAt(pos));
             struct Callback : btCollisionWorld::ContactResultCallback {
                 Mover& m;
                 const btCollisionObject* own;
@@ -202,9 +193,8 @@ struct Mover {
                 return static_cast<const btCollisionObject*>(proxy->m_clientObject) != mover.self.object.get();
             }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-                const int child =
-                    r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1 ? r.m_localShapeInfo->m_triangleIndex : -1;
-                if (mover.scene.ResolveObject(r.m_collisionObject, child) != wanted) return m_closestHitFraction;
+                if (mover.scene.ResolveObject(r.m_collisionObject, ChildIndex(r.m_localShapeInfo)) != wanted)
+                    return m_closestHitFraction;
                 return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
             }
             Mover& mover;
@@ -324,7 +314,7 @@ CollisionFlags PhysicsScene::MoveController(CharacterController& cc, const Vecto
     }
     Mover& mover = *used;
 
-    self.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(end)));
+    self.object->setWorldTransform(PoseAt(end));
     world_->updateSingleAabb(self.object.get());
     Transform& t = cc.transform();
     t.setPosition(t.position() + (end - start));
@@ -354,8 +344,7 @@ CollisionFlags PhysicsScene::MoveController(CharacterController& cc, const Vecto
     if (!mover.hits.empty()) {
         const Vector3 direction = Normalized(motion);
         std::vector<Ref<Behaviour>> receivers;
-        for (const auto& c : cc.gameObject().components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
+        CollectReceivers(cc.gameObject(), receivers);
         const Ref<CharacterController> alive(&cc);
         for (const MoveHit& h : mover.hits) {
             for (const Ref<Behaviour>& ref : receivers) {

@@ -52,6 +52,8 @@ public:
     float WorldRadius() const;
     float WorldHeight() const;
     Vector3 WorldCenterPoint() const { return WorldCenter(); }
+    // The two cap centres in world space, lower first.
+    std::array<Vector3, 2> WorldCapCentres() const;
 
     Vector3 ClosestPoint(const Vector3& point) const override;
     Bounds bounds() const override;

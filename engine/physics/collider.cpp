@@ -150,16 +150,20 @@ Vector3 CapsuleCollider::WorldAxis() const {
     return WorldRotation() * axis;
 }
 
-Vector3 CapsuleCollider::ClosestPoint(const Vector3& point) const {
+std::array<Vector3, 2> CapsuleCollider::WorldCapCentres() const {
     const Vector3 c = WorldCenter();
     const Vector3 half = WorldAxis() * (WorldSegmentLength() * 0.5f);
-    return detail::CapsuleClosestPoint(point, c - half, c + half, WorldRadius());
+    return {c - half, c + half};
+}
+
+Vector3 CapsuleCollider::ClosestPoint(const Vector3& point) const {
+    const auto [a, b] = WorldCapCentres();
+    return detail::CapsuleClosestPoint(point, a, b, WorldRadius());
 }
 
 Bounds CapsuleCollider::bounds() const {
-    const Vector3 c = WorldCenter();
-    const Vector3 half = WorldAxis() * (WorldSegmentLength() * 0.5f);
-    return detail::CapsuleBounds(c - half, c + half, WorldRadius());
+    const auto [a, b] = WorldCapCentres();
+    return detail::CapsuleBounds(a, b, WorldRadius());
 }
 
 // ---- mesh ------------------------------------------------------------------------------------

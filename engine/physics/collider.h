@@ -7,6 +7,7 @@
 // Colliders take part in the simulation while they are enabled on an active object: switching
 // `enabled`, `isTrigger` or the object's layer at run time ends the contacts that no longer hold
 // (with their exit events) before anything else happens.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -132,6 +133,8 @@ public:
     float WorldRadius() const;
     float WorldSegmentLength() const;
     Vector3 WorldAxis() const;
+    // The two cap centres in world space, the first toward -axis.
+    std::array<Vector3, 2> WorldCapCentres() const;
 
     Vector3 ClosestPoint(const Vector3& point) const override;
     Bounds bounds() const override;

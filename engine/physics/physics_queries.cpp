@@ -28,17 +28,6 @@ bool FoundLess(const Found& x, const Found& y) {
     return x.distance != y.distance ? x.distance < y.distance : x.proxy->serial < y.proxy->serial;
 }
 
-bool OurObject(const btBroadphaseProxy* proxy) {
-    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getUserIndex() == kColliderObject) return true;
-    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->childCount() > 0;
-    return false;
-}
-
-int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
-    return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
-}
-
 RaycastHit ToHit(const Found& f) {
     RaycastHit hit;
     hit.point = f.point;
@@ -84,16 +73,15 @@ std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector
         std::vector<Found> found;
         Callback(PhysicsScene& s, int32_t m, QueryTriggerInteraction t, Vector3 o, Vector3 d, float l)
             : scene(s), mask(m), triggers(t), origin(o), dir(d), length(l) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return OurObject(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return HasOurShape(proxy); }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             ColliderProxy* p = scene.ResolveObject(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;
             // A ray that starts inside a collider does not hit it.
             if (Contains(*p->collider, origin)) return m_closestHitFraction;
-            btVector3 n = r.m_hitNormalLocal;
-            if (!normalInWorldSpace) n = r.m_collisionObject->getWorldTransform().getBasis() * n;
             const float distance = r.m_hitFraction * length;
-            found.push_back({distance, p, origin + dir * distance, Normalized(FromBt(n))});
+            found.push_back({distance, p, origin + dir * distance,
+                             WorldNormal(*r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)});
             return m_closestHitFraction;
         }
     } callback(*this, mask, triggers, origin, dir, length);
@@ -116,7 +104,7 @@ std::vector<Collider*> PhysicsScene::Overlap(btCollisionShape& shape, const btTr
         std::vector<ColliderProxy*> found;
         Callback(PhysicsScene& s, const btCollisionObject* p, int32_t m, QueryTriggerInteraction t)
             : scene(s), probe(p), mask(m), triggers(t) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return OurObject(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return HasOurShape(proxy); }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
             if (cp.getDistance() > 1e-4f) return 0;
@@ -149,7 +137,7 @@ std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, floa
     // What the sphere already overlaps is hit at once, facing back along the sweep.
     std::vector<Found> found;
     std::vector<ColliderProxy*> overlapping;
-    for (Collider* c : Overlap(sphere, btTransform(btQuaternion::getIdentity(), ToBt(origin)), mask, triggers, false)) {
+    for (Collider* c : Overlap(sphere, PoseAt(origin), mask, triggers, false)) {
         overlapping.push_back(c->proxy_);
         found.push_back({0.0f, c->proxy_, origin, -dir});
     }
@@ -165,23 +153,19 @@ std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, floa
         Callback(PhysicsScene& s, int32_t m, QueryTriggerInteraction t, Vector3 d, float l,
                  const std::vector<ColliderProxy*>& sk, std::vector<Found>& f)
             : scene(s), mask(m), triggers(t), dir(d), length(l), skip(sk), found(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return OurObject(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return HasOurShape(proxy); }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             ColliderProxy* p = scene.ResolveObject(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;
             if (std::find(skip.begin(), skip.end(), p) != skip.end()) return m_closestHitFraction;
-            btVector3 n = r.m_hitNormalLocal;
-            if (!normalInWorldSpace) n = r.m_hitCollisionObject->getWorldTransform().getBasis() * n;
-            const Vector3 normal = Normalized(FromBt(n));
+            const Vector3 normal = WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
             if (Dot(normal, dir) >= -1e-4f) return m_closestHitFraction;  // grazing or moving away
             found.push_back({r.m_hitFraction * length, p, FromBt(r.m_hitPointLocal), normal});
             return m_closestHitFraction;
         }
     } callback(*this, mask, triggers, dir, length, overlapping, found);
     if (length > 0) {
-        const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-        const btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-        world_->convexSweepTest(&sphere, from, to, callback);
+        world_->convexSweepTest(&sphere, PoseAt(origin), PoseAt(origin + dir * length), callback);
     }
     return ToHits(found, closestOnly);
 }
@@ -191,6 +175,14 @@ std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, floa
 // ---- the facade --------------------------------------------------------------------------------
 
 using detail::CurrentPhysics;
+
+namespace {
+bool TakeFirst(const std::vector<RaycastHit>& hits, RaycastHit& hit) {
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+}  // namespace
 
 Vector3 Physics::gravity() { return CurrentPhysics().gravity; }
 void Physics::setGravity(const Vector3& value) { CurrentPhysics().SetGravity(value); }
@@ -214,10 +206,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto hits = CurrentPhysics().RayAll(origin, direction, maxDistance, layerMask, triggers, true);
-    if (hits.empty()) return false;
-    hit = hits.front();
-    return true;
+    return TakeFirst(CurrentPhysics().RayAll(origin, direction, maxDistance, layerMask, triggers, true), hit);
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_t layerMask,
@@ -237,10 +226,8 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
-    auto hits = CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers, true);
-    if (hits.empty()) return false;
-    hit = hits.front();
-    return true;
+    return TakeFirst(
+        CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers, true), hit);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
@@ -252,26 +239,20 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float rad
                                               QueryTriggerInteraction triggers) {
     if (!(radius > 0)) return {};
     btSphereShape sphere(radius);
-    return CurrentPhysics().Overlap(sphere, btTransform(btQuaternion::getIdentity(), detail::ToBt(position)),
-                                    layerMask, triggers, false);
+    return CurrentPhysics().Overlap(sphere, detail::PoseAt(position), layerMask, triggers, false);
 }
 
 std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
                                            const Quaternion& orientation, int32_t layerMask,
                                            QueryTriggerInteraction triggers) {
-    const Vector3 half = Max(glm::abs(halfExtents), Vector3(1e-4f));
-    btBoxShape box(detail::ToBt(half));
-    box.setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
-    return CurrentPhysics().Overlap(box, detail::ToBt(center, Normalize(orientation)), layerMask, triggers, false);
+    const auto box = detail::MakeBoxShape(halfExtents);
+    return CurrentPhysics().Overlap(*box, detail::ToBt(center, Normalize(orientation)), layerMask, triggers, false);
 }
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask, QueryTriggerInteraction triggers) {
     if (!(radius > 0)) return false;
     btSphereShape sphere(radius);
-    return !CurrentPhysics()
-                .Overlap(sphere, btTransform(btQuaternion::getIdentity(), detail::ToBt(position)), layerMask, triggers,
-                         true)
-                .empty();
+    return !CurrentPhysics().Overlap(sphere, detail::PoseAt(position), layerMask, triggers, true).empty();
 }
 
 }  // namespace engine

@@ -51,7 +51,7 @@ btTransform NodePose(const Transform& t) { return ToBt(t.position(), t.rotation(
 
 btTransform ColliderPose(const ColliderProxy& p) {
     const Collider& c = *p.collider;
-    if (p.controller) return btTransform(btQuaternion::getIdentity(), ToBt(c.transform().TransformPoint(c.center())));
+    if (p.controller) return PoseAt(c.transform().TransformPoint(c.center()));
     if (dynamic_cast<const MeshCollider*>(&c)) return NodePose(c.transform());  // vertices carry the centre
     return ToBt(c.transform().TransformPoint(c.center()), c.transform().rotation());
 }
@@ -63,11 +63,6 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
 
 bool SameScale(const Vector3& a, const Vector3& b) { return Magnitude(a - b) < kPoseTolerance; }
 
-template <class T>
-void EraseValue(std::vector<T>& v, const T& value) {
-    v.erase(std::remove(v.begin(), v.end(), value), v.end());
-}
-
 int32_t ReadLayer(const Json& j, const std::string& path) {
     int layer = -1;
     if (j.is_number_integer()) layer = j.get<int>();
@@ -77,6 +72,25 @@ int32_t ReadLayer(const Json& j, const std::string& path) {
 }
 
 }  // namespace
+
+bool HasOurShape(const btBroadphaseProxy* proxy) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kColliderObject) return true;
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->childCount() > 0;
+    return false;
+}
+
+std::unique_ptr<btBoxShape> MakeBoxShape(const Vector3& halfExtents) {
+    const Vector3 half = Max(glm::abs(halfExtents), Vector3(1e-4f));
+    auto box = std::make_unique<btBoxShape>(ToBt(half));
+    box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
+    return box;
+}
+
+void CollectReceivers(GameObject& object, std::vector<Ref<Behaviour>>& out) {
+    for (const auto& c : object.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+}
 
 // ---- proxies -----------------------------------------------------------------------------------
 
@@ -164,7 +178,11 @@ PhysicsScene::~PhysicsScene() {
 void PhysicsScene::SetGravity(const Vector3& g) {
     gravity = g;
     world_->setGravity(ToBt(g));
-    gravityChanged_ = true;
+    for (BodyProxy* b : activeBodies_) b->body->setGravity(BodyGravity(*b));
+}
+
+btVector3 PhysicsScene::BodyGravity(const BodyProxy& b) const {
+    return !b.kinematic && b.rigidbody->useGravity() ? ToBt(gravity) : btVector3(0, 0, 0);
 }
 
 void PhysicsScene::SetIgnoreLayerCollision(int a, int b, bool ignore) {
@@ -300,7 +318,7 @@ void PhysicsScene::DisableCollider(Collider& c) {
     EndPairsOf(*p, false);
     Detach(*p);
     p->registered = false;
-    EraseValue(active_, p);
+    std::erase(active_, p);
 }
 
 void PhysicsScene::FreeCollider(Collider& c) {
@@ -344,13 +362,9 @@ void PhysicsScene::DisableBody(Rigidbody& rb) {
     if (!b || !b->registered) return;
     b->registered = false;
     bodyByObject_.erase(&rb.gameObject());
-    EraseValue(activeBodies_, b);
+    std::erase(activeBodies_, b);
     // Its colliders become static (or join a body further up) at the next sync.
-    EndAndDetach(SerialsOf(*b));
-    for (auto& [joint, j] : joints_)
-        if (j->a == b || j->b == b) DestroyConstraint(*j);
-    RemoveBodyFromWorld(*b);
-    attachPending_ = true;
+    TakeOut(*b);
 }
 
 void PhysicsScene::FreeBody(Rigidbody& rb) {
@@ -374,10 +388,7 @@ void PhysicsScene::BodyKinematicChanged(Rigidbody& rb) {
         return;
     }
     // The kind of every pair of its colliders changes: end them all, then start over at rest.
-    EndAndDetach(SerialsOf(*b));
-    for (auto& [joint, j] : joints_)
-        if (j->a == b || j->b == b) DestroyConstraint(*j);
-    RemoveBodyFromWorld(*b);
+    TakeOut(*b);
     b->kinematic = rb.isKinematic();
     StopBody(*b);
     attachPending_ = true;
@@ -392,6 +403,13 @@ void PhysicsScene::StopBody(BodyProxy& b) {
     body.clearForces();
     b.pendingAngularAcceleration = Vector3(0);
     b.preStepVelocity = Vector3(0);
+}
+
+void PhysicsScene::TakeOut(BodyProxy& b) {
+    EndAndDetach(SerialsOf(b));
+    for (auto& [joint, j] : joints_)
+        if (j->a == &b || j->b == &b) DestroyConstraint(*j);
+    RemoveBodyFromWorld(b);
 }
 
 std::vector<uint64_t> PhysicsScene::SerialsOf(const BodyProxy& b) const {
@@ -464,10 +482,7 @@ void PhysicsScene::RebuildShape(ColliderProxy& p) {
         const float r = cc->WorldRadius();
         p.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, cc->WorldHeight() - 2 * r));
     } else if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-        const Vector3 half = Max(box->WorldHalfExtents(), Vector3(1e-4f));
-        auto shape = std::make_unique<btBoxShape>(ToBt(half));
-        shape->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
-        p.shape = std::move(shape);
+        p.shape = MakeBoxShape(box->WorldHalfExtents());
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
         p.shape = std::make_unique<btSphereShape>(std::max(1e-4f, sphere->WorldRadius()));
     } else if (auto* capsule = dynamic_cast<CapsuleCollider*>(&c)) {
@@ -549,7 +564,7 @@ void PhysicsScene::Detach(ColliderProxy& p) {
     if (!p.attached) return;
     if (p.object) {
         world_->removeCollisionObject(p.object.get());
-        if (p.body) EraseValue(p.body->triggers, &p);
+        if (p.body) std::erase(p.body->triggers, &p);
     } else if (p.body) {
         BodyProxy& b = *p.body;
         b.compound->removeChildShape(p.shape.get());
@@ -601,7 +616,7 @@ void PhysicsScene::ApplyBodyFlags(BodyProxy& b) {
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    body.setGravity(!b.kinematic && rb.useGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
+    body.setGravity(BodyGravity(b));
     body.setDamping(0, 0);  // drag is applied before each step, the way the game expects it
     const RigidbodyConstraints c = rb.constraints();
     auto free = [c](RigidbodyConstraints flag) { return Any(c & flag) ? 0.0f : 1.0f; };
@@ -813,7 +828,6 @@ void PhysicsScene::Step(float dt) {
         if (!b->inWorld) continue;
         btRigidBody& body = *b->body;
         if (b->kinematic) continue;
-        if (gravityChanged_) body.setGravity(b->rigidbody->useGravity() ? ToBt(gravity) : btVector3(0, 0, 0));
         Rigidbody& rb = *b->rigidbody;
         btVector3 v = body.getLinearVelocity() * std::max(0.0f, 1 - rb.drag() * dt);
         btVector3 w = body.getAngularVelocity() * std::max(0.0f, 1 - rb.angularDrag() * dt);
@@ -825,7 +839,6 @@ void PhysicsScene::Step(float dt) {
         body.setAngularVelocity(w * body.getAngularFactor());
         b->preStepVelocity = FromBt(body.getLinearVelocity());
     }
-    gravityChanged_ = false;
 
     g_stepping = true;
     world_->stepSimulation(dt, 0, dt);
@@ -867,17 +880,15 @@ void PhysicsScene::ApplyMoves() {
 void PhysicsScene::CheckLayers() {
     const bool all = matrixChanged_;
     matrixChanged_ = false;
-    std::vector<ColliderProxy*> changed;
+    // Serials, since the exit callbacks may free colliders.
+    std::vector<uint64_t> serials;
     for (ColliderProxy* p : active_) {
         if (!p->attached) continue;
         const int layer = p->collider->gameObject().layer();
         if (layer == p->layer && !all) continue;
         p->layer = layer;
-        changed.push_back(p);
+        serials.push_back(p->serial);
     }
-    if (changed.empty()) return;
-    std::vector<uint64_t> serials;
-    for (ColliderProxy* p : changed) serials.push_back(p->serial);
     for (uint64_t serial : serials) {
         ColliderProxy* p = FindCollider(serial);
         if (!p || !p->attached) continue;
@@ -956,22 +967,22 @@ void PhysicsScene::MergeContacts(std::vector<ContactPair>& fresh) {
         e.exitState.contacts.clear();
         exits.push_back(std::move(e));
     };
+    auto enterOf = [&](const ContactPair& pair) { enters.push_back({EventKind::Enter, pair.a, pair.b, pair.type}); };
     while (i < pairs_.size() || j < fresh.size()) {
         if (j == fresh.size() || (i < pairs_.size() && KeyLess(pairs_[i], fresh[j]))) {
             exitOf(pairs_[i++]);
         } else if (i == pairs_.size() || KeyLess(fresh[j], pairs_[i])) {
-            enters.push_back({EventKind::Enter, fresh[j].a, fresh[j].b, fresh[j].type});
-            ++j;
+            enterOf(fresh[j++]);
         } else {
             if (pairs_[i].type != fresh[j].type) {
                 exitOf(pairs_[i]);
-                enters.push_back({EventKind::Enter, fresh[j].a, fresh[j].b, fresh[j].type});
+                enterOf(fresh[j]);
             } else {
                 fresh[j].announced = pairs_[i].announced;
                 if (fresh[j].announced)
                     stays.push_back({EventKind::Stay, fresh[j].a, fresh[j].b, fresh[j].type});
                 else
-                    enters.push_back({EventKind::Enter, fresh[j].a, fresh[j].b, fresh[j].type});
+                    enterOf(fresh[j]);
             }
             ++i;
             ++j;
@@ -1083,11 +1094,6 @@ Vector3 SideVelocity(const ColliderProxy& p) {
         case ProxyKind::Controller: return static_cast<const CharacterController*>(p.collider)->velocity();
         default: return Vector3(0);
     }
-}
-
-void CollectReceivers(GameObject& o, std::vector<Ref<Behaviour>>& out) {
-    for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
 }
 
 }  // namespace

@@ -38,6 +38,23 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+// An unrotated pose at p (spheres, upright capsules, sweeps).
+inline btTransform PoseAt(const Vector3& p) { return btTransform(btQuaternion::getIdentity(), ToBt(p)); }
+
+// Whether a broadphase entry is one of ours with a shape to hit (a body without children has none).
+bool HasOurShape(const btBroadphaseProxy* proxy);
+// The compound child a query result names, or -1.
+inline int ChildIndex(const btCollisionWorld::LocalShapeInfo* info) {
+    return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
+}
+// A query result's normal in world space, unit length.
+inline Vector3 WorldNormal(const btCollisionObject& object, const btVector3& normal, bool inWorldSpace) {
+    return Normalized(FromBt(inWorldSpace ? normal : object.getWorldTransform().getBasis() * normal));
+}
+// A box of at least a sliver per side, with a margin thin enough for small boxes.
+std::unique_ptr<btBoxShape> MakeBoxShape(const Vector3& halfExtents);
+// The behaviours on the object, as refs: callbacks may destroy any of them.
+void CollectReceivers(GameObject& object, std::vector<Ref<Behaviour>>& out);
 
 struct ColliderProxy {
     PhysicsScene* scene = nullptr;
@@ -192,6 +209,9 @@ private:
     void AddBodyToWorld(BodyProxy& b);
     void RemoveBodyFromWorld(BodyProxy& b);
     void StopBody(BodyProxy& b);
+    // Ends its colliders' contacts, drops its joints and takes it out of Bullet.
+    void TakeOut(BodyProxy& b);
+    btVector3 BodyGravity(const BodyProxy& b) const;
     void UpdateMass(BodyProxy& b);
     void ApplyBodyFlags(BodyProxy& b);
     void RefreshBroadphase(btCollisionObject& object);
@@ -235,7 +255,6 @@ private:
     std::vector<BodyProxy*> activeBodies_;
     bool attachPending_ = false;
     bool matrixChanged_ = false;
-    bool gravityChanged_ = true;
 
     uint32_t layerMatrix_[32];
     std::vector<ContactPair> pairs_;  // sorted by (a, b)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/data/fields.h"
-#include "engine/render/rect_fields.h"
 #include "engine/scene/game_object.h"
 
 namespace engine {
@@ -65,7 +64,7 @@ public:
         v("clearFlags", clearFlags);
         v("backgroundColor", backgroundColor);
         v("cullingMask", cullingMask);
-        VisitRect(v, "rect", rect);
+        v("rect", rect);
     }
 
     void OnEnable() override;

@@ -18,11 +18,10 @@ void CameraFollow::LateUpdate() {
     if (!target) return;
     const float dt = useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
     const Vector3 goal = DesiredPosition();
-    if (damping <= 0 || dt <= 0) {
-        if (damping <= 0) transform().setPosition(goal);
-    } else {
+    if (damping <= 0)
+        transform().setPosition(goal);
+    else if (dt > 0)
         transform().setPosition(SmoothDamp(transform().position(), goal, velocity_, damping, Infinity, dt));
-    }
     if (lookAtTarget) transform().LookAt(*target);
 }
 

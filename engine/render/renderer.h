@@ -65,6 +65,8 @@ public:
     virtual Bounds bounds() const;
     // Whether it would draw: enabled, on an active object, with something to draw.
     bool isVisible() const;
+    // The mesh it draws (a filter's or its own), or nullptr.
+    virtual const Mesh* DrawnMesh() const = 0;
 
     ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
     bool receiveShadows = true;
@@ -89,16 +91,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-protected:
-    virtual const Mesh* DrawnMesh() const = 0;
-
 private:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> own_;  // which entries are this renderer's copies
 };
 
 class MeshRenderer : public Renderer {
-protected:
+public:
     const Mesh* DrawnMesh() const override;
 };
 
@@ -117,7 +116,6 @@ public:
         v("rootBone", rootBone);
     }
 
-protected:
     const Mesh* DrawnMesh() const override { return sharedMesh.get(); }
 };
 

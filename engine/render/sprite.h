@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "engine/data/fields.h"
-#include "engine/render/rect_fields.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -39,7 +38,7 @@ public:
     template <class V>
     void Fields(V& v) {
         v("texture", texture);
-        VisitRect(v, "rect", rect);
+        v("rect", rect);
         v("pivot", pivot);
         v("border", border);
         v("pixelsPerUnit", pixelsPerUnit);

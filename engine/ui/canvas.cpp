@@ -58,10 +58,6 @@ int Canvas::renderOrder() const {
     return sortingOrder;
 }
 
-void Canvas::Awake() {
-    UIBehaviour::Awake();
-}
-
 void Canvas::OnEnable() {
     World& world = World::Current();
     world.Get<CanvasUpdateSystem>().Register(*this);

@@ -35,7 +35,6 @@ class Canvas : public UIBehaviour {
     // canvas update does this every frame.
     void FitToScreen();
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -12,13 +12,10 @@ namespace engine {
 
 namespace {
 
+using ExecuteEvents::ParentObject;
+
 // Presses this close together on the same element count up clickCount.
 constexpr float kMultiClickSeconds = 0.3f;
-
-GameObject* ParentObject(GameObject* o) {
-    Transform* p = o->transform().parent();
-    return p ? &p->gameObject() : nullptr;
-}
 
 GameObject* CommonRoot(GameObject* a, GameObject* b) {
     for (GameObject* x = a; x; x = ParentObject(x))

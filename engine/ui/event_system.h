@@ -173,11 +173,16 @@ bool CanHandle(const GameObject& object) {
     return LiveComponent<I>(object) != nullptr;
 }
 
+// The object of o's parent transform, or nullptr at a root.
+inline GameObject* ParentObject(const GameObject* o) {
+    Transform* p = o->transform().parent();
+    return p ? &p->gameObject() : nullptr;
+}
+
 // The object itself or its nearest ancestor that handles I, or nullptr.
 template <class I>
 GameObject* GetEventHandler(GameObject* root) {
-    for (GameObject* o = root; o;
-         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    for (GameObject* o = root; o; o = ParentObject(o))
         if (CanHandle<I>(*o)) return o;
     return nullptr;
 }

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "engine/render/material.h"
-#include "engine/render/rect_fields.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/layout.h"
@@ -148,7 +147,7 @@ class RawImage : public MaskableGraphic {
     void Fields(V& v) {
         MaskableGraphic::Fields(v);
         v("texture", texture);
-        VisitRect(v, "uvRect", uvRect);
+        v("uvRect", uvRect);
     }
 };
 

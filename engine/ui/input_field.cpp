@@ -11,19 +11,11 @@ namespace engine {
 
 namespace {
 
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-size_t CharacterCount(const std::string& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !IsContinuation(c); }));
-}
-
 // The first `limit` characters of s.
 std::string CutToCharacters(const std::string& s, size_t limit) {
     size_t count = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (!IsContinuation(s[i]) && count++ == limit) return s.substr(0, i);
+        if (!IsUtf8Continuation(s[i]) && count++ == limit) return s.substr(0, i);
     }
     return s;
 }
@@ -32,7 +24,7 @@ void EraseLastCharacter(std::string& s) {
     while (!s.empty()) {
         const char c = s.back();
         s.pop_back();
-        if (!IsContinuation(c)) break;
+        if (!IsUtf8Continuation(c)) break;
     }
 }
 
@@ -61,7 +53,7 @@ void InputField::UpdateLabel() {
 }
 
 bool InputField::Accepts(const std::string& current, char c) const {
-    if (characterLimit_ > 0 && !IsContinuation(c) &&
+    if (characterLimit_ > 0 && !IsUtf8Continuation(c) &&
         CharacterCount(current) >= static_cast<size_t>(characterLimit_))
         return false;
     const auto u = static_cast<unsigned char>(c);

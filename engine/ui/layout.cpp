@@ -114,6 +114,10 @@ void ForceRebuildLayoutImmediate(RectTransform& root) {
     Control(root, [](ILayoutController& c) { c.SetLayoutVertical(); });
 }
 
+void MarkLayoutForRebuild(const Component& component) {
+    if (auto* r = dynamic_cast<RectTransform*>(&component.transform())) MarkLayoutForRebuild(*r);
+}
+
 void MarkLayoutForRebuild(RectTransform& rect) {
     World* world = World::TryCurrent();
     if (!world || isRebuilding() || rect.gameObject().IsAsset()) return;
@@ -127,32 +131,14 @@ void MarkLayoutForRebuild(RectTransform& rect) {
 
 // ---- LayoutElement -----------------------------------------------------------------------
 
-void LayoutElement::Set(float& field, float value) {
-    if (field == value) return;
-    field = value;
-    SetDirty();
-}
-
-void LayoutElement::setIgnoreLayout(bool value) {
-    if (ignoreLayout_ == value) return;
-    ignoreLayout_ = value;
-    SetDirty();
-}
-
-void LayoutElement::setLayoutPriority(int value) {
-    if (layoutPriority_ == value) return;
-    layoutPriority_ = value;
-    SetDirty();
-}
-
 void LayoutElement::SetDirty() {
-    if (auto* r = dynamic_cast<RectTransform*>(&transform())) LayoutRebuilder::MarkLayoutForRebuild(*r);
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 // ---- LayoutGroup -------------------------------------------------------------------------
 
 void LayoutGroup::SetDirty() {
-    if (auto* r = dynamic_cast<RectTransform*>(&transform())) LayoutRebuilder::MarkLayoutForRebuild(*r);
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 void LayoutGroup::OnEnable() {
@@ -205,9 +191,12 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
     return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
+float LayoutGroup::CombinedPadding(int axis) const {
+    return float(axis == 0 ? padding_.horizontal() : padding_.vertical());
+}
+
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required =
-        requiredSpaceWithoutPadding + float(axis == 0 ? padding_.horizontal() : padding_.vertical());
+    const float required = requiredSpaceWithoutPadding + CombinedPadding(axis);
     const float available = rectTransform().rect().size()[axis];
     const float surplus = available - required;
     return float(axis == 0 ? padding_.left : padding_.top) + surplus * GetAlignmentOnAxis(axis);
@@ -258,7 +247,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, 
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
-    const float combinedPadding = float(axis == 0 ? padding().horizontal() : padding().vertical());
+    const float combinedPadding = CombinedPadding(axis);
     const bool controlSize = axis == 0 ? childControlWidth_ : childControlHeight_;
     const bool useScale = axis == 0 ? childScaleWidth_ : childScaleHeight_;
     const bool forceExpand = axis == 0 ? childForceExpandWidth_ : childForceExpandHeight_;
@@ -298,7 +287,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     if (reverseArrangement_) std::reverse(children.begin(), children.end());
 
     if (alongOtherAxis) {
-        const float innerSize = size - float(axis == 0 ? padding().horizontal() : padding().vertical());
+        const float innerSize = size - CombinedPadding(axis);
         for (RectTransform* child : children) {
             float min, preferred, flexible;
             GetChildSizes(*child, axis, controlSize, forceExpand, min, preferred, flexible);
@@ -320,8 +309,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const float surplus = size - GetTotalPreferredSize(axis);
     if (surplus > 0) {
         if (GetTotalFlexibleSize(axis) == 0)
-            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) -
-                                           float(axis == 0 ? padding().horizontal() : padding().vertical()));
+            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - CombinedPadding(axis));
         else if (GetTotalFlexibleSize(axis) > 0)
             itemFlexibleMultiplier = surplus / GetTotalFlexibleSize(axis);
     }
@@ -381,9 +369,18 @@ void GridLayoutGroup::setConstraintCount(int value) {
 }
 
 namespace {
+
+// Written without a + b - 1, which overflows for the INT_MAX cells that fit zero-sized cells.
 int CeilDiv(int a, int b) {
-    return b <= 0 ? a : (a + b - 1) / b;
+    return b <= 0 ? a : a / b + (a % b != 0 ? 1 : 0);
 }
+
+// How many cells of `cell` with `gap` between them fit in `length` less `pad`; at least 1.
+int CellsThatFit(float length, int pad, float cell, float gap) {
+    if (cell + gap <= 0) return INT_MAX;
+    return std::max(1, static_cast<int>(std::floor((length - float(pad) + gap + 0.001f) / (cell + gap))));
+}
+
 }  // namespace
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
@@ -414,10 +411,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         minRows = fixedCount;
     } else {
         const float width = rectTransform().rect().width;
-        const int columns = std::max(
-            1, static_cast<int>(std::floor((width - float(padding().horizontal()) + spacing_.x + 0.001f) /
-                                           (cellSize_.x + spacing_.x))));
-        minRows = CeilDiv(count, columns);
+        minRows = CeilDiv(count, CellsThatFit(width, padding().horizontal(), cellSize_.x, spacing_.x));
     }
     const float space =
         float(padding().vertical()) + (cellSize_.y + spacing_.y) * float(minRows) - spacing_.y;
@@ -452,13 +446,8 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
         cellsY = fixedCount;
         if (count > cellsY) cellsX = CeilDiv(count, cellsY);
     } else {
-        auto fit = [](float length, int pad, float cell, float gap) {
-            if (cell + gap <= 0) return INT_MAX;
-            return std::max(
-                1, static_cast<int>(std::floor((length - float(pad) + gap + 0.001f) / (cell + gap))));
-        };
-        cellsX = fit(size.x, padding().horizontal(), cellSize_.x, spacing_.x);
-        cellsY = fit(size.y, padding().vertical(), cellSize_.y, spacing_.y);
+        cellsX = CellsThatFit(size.x, padding().horizontal(), cellSize_.x, spacing_.x);
+        cellsY = CellsThatFit(size.y, padding().vertical(), cellSize_.y, spacing_.y);
     }
     const int cornerX = static_cast<int>(startCorner_) % 2;
     const int cornerY = static_cast<int>(startCorner_) / 2;
@@ -507,7 +496,7 @@ void ContentSizeFitter::setVerticalFit(FitMode v) {
 }
 
 void ContentSizeFitter::SetDirty() {
-    if (auto* r = dynamic_cast<RectTransform*>(&transform())) LayoutRebuilder::MarkLayoutForRebuild(*r);
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 void ContentSizeFitter::Fit(int axis) {

@@ -69,7 +69,7 @@ struct RectOffset {
 class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutIgnorer {
   public:
     bool ignoreLayout() const override { return ignoreLayout_; }
-    void setIgnoreLayout(bool value);
+    void setIgnoreLayout(bool value) { Set(ignoreLayout_, value); }
 
     void CalculateLayoutInputHorizontal() override {}
     void CalculateLayoutInputVertical() override {}
@@ -86,7 +86,7 @@ class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutI
     void setMinHeight(float v) { Set(minHeight_, v); }
     void setPreferredHeight(float v) { Set(preferredHeight_, v); }
     void setFlexibleHeight(float v) { Set(flexibleHeight_, v); }
-    void setLayoutPriority(int v);
+    void setLayoutPriority(int v) { Set(layoutPriority_, v); }
 
     void OnEnable() override { SetDirty(); }
     void OnDisable() override { SetDirty(); }
@@ -104,7 +104,12 @@ class LayoutElement : public UIBehaviour, public ILayoutElement, public ILayoutI
     }
 
   private:
-    void Set(float& field, float value);
+    template <class T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        SetDirty();
+    }
     void SetDirty();
     bool ignoreLayout_ = false;
     float minWidth_ = -1, minHeight_ = -1, preferredWidth_ = -1, preferredHeight_ = -1;
@@ -159,6 +164,8 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
     void SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis);
     // Where content of the given size starts along the axis, after padding and alignment.
     float GetStartOffset(int axis, float requiredSpaceWithoutPadding) const;
+    // The padding on both sides along the axis.
+    float CombinedPadding(int axis) const;
     // 0, 0.5 or 1 along the axis (0 is left, and top for the vertical axis).
     float GetAlignmentOnAxis(int axis) const;
     // Anchors the child to the top-left corner, places it `pos` from that corner along the axis
@@ -376,6 +383,8 @@ void ForceRebuildLayoutImmediate(RectTransform& root);
 // Queues the layout that `rect` belongs to (the topmost chain of layout groups above it) for the
 // next canvas update. Ignored while a rebuild runs: a rebuild's own changes need no other.
 void MarkLayoutForRebuild(RectTransform& rect);
+// The same for the rect of a component's object; nothing when the object has a plain transform.
+void MarkLayoutForRebuild(const Component& component);
 bool isRebuilding();
 }  // namespace LayoutRebuilder
 

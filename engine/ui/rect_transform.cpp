@@ -137,6 +137,15 @@ void RectTransform::NotifyParentLayout() const {
     if (RectTransform* p = parentRect()) LayoutRebuilder::MarkLayoutForRebuild(*p);
 }
 
+void RectTransform::NotifyParentChildren() const {
+    if (RectTransform* p = parentRect()) {
+        ForEachLiveUIBehaviour(p->gameObject(), [](UIBehaviour& b) {
+            World::Guard(&b, "OnTransformChildrenChanged", [&b] { b.OnTransformChildrenChanged(); });
+        });
+    }
+    NotifyParentLayout();
+}
+
 void RectTransform::ForceUpdateRectTransforms() {
     Synced();
     lastRect_.reset();
@@ -238,12 +247,7 @@ void RectTransform::OnHierarchyChanged() {
     const Transform* const before = lastParent_;
     if (parent() == before) {
         // Only the sibling order moved: drawing order, hit-testing order and layout follow it.
-        if (RectTransform* p = parentRect()) {
-            ForEachLiveUIBehaviour(p->gameObject(), [](UIBehaviour& b) {
-                World::Guard(&b, "OnTransformChildrenChanged", [&b] { b.OnTransformChildrenChanged(); });
-            });
-        }
-        NotifyParentLayout();
+        NotifyParentChildren();
         return;
     }
     lastParent_ = parent();
@@ -253,12 +257,7 @@ void RectTransform::OnHierarchyChanged() {
     ForEachLiveUIBehaviour(gameObject(), [](UIBehaviour& b) {
         World::Guard(&b, "OnTransformParentChanged", [&b] { b.OnTransformParentChanged(); });
     });
-    if (RectTransform* p = parentRect()) {
-        ForEachLiveUIBehaviour(p->gameObject(), [](UIBehaviour& b) {
-            World::Guard(&b, "OnTransformChildrenChanged", [&b] { b.OnTransformChildrenChanged(); });
-        });
-    }
-    NotifyParentLayout();
+    NotifyParentChildren();
 }
 
 // ---- screen conversions ------------------------------------------------------------------

@@ -88,7 +88,6 @@ class RectTransform : public Transform {
     void OnHierarchyChanged() override;
 
   private:
-    friend class Canvas;
     enum class Pending { None, FromLocal, FromAnchored };
 
     // The position of the anchors' reference point (where the pivot sits at anchored (0, 0)) in
@@ -104,6 +103,8 @@ class RectTransform : public Transform {
     void Apply();
     void NotifyDimensions();
     void NotifyParentLayout() const;
+    // Tells the parent's components that its children changed, and marks its layout.
+    void NotifyParentChildren() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
@@ -129,11 +130,11 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2
                                         Vector2& localPoint);
 bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
                                         Vector3& worldPoint);
-// Whether the screen point falls inside the rect (min edges in, max edges out). `padding`
-// (left, bottom, right, top) shrinks the area; negative values grow it.
 // The anchored position that puts `rect`'s pivot under a screen point (in its parent's space).
 bool ScreenPointToAnchoredPosition(const RectTransform& rect, const Vector2& screenPoint,
                                    Vector2& anchoredPosition);
+// Whether the screen point falls inside the rect (min edges in, max edges out). `padding`
+// (left, bottom, right, top) shrinks the area; negative values grow it.
 bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
                                   const Vector4& padding = Vector4(0.0f));
 inline Vector2 WorldToScreenPoint(const Vector3& worldPoint) {

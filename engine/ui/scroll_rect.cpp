@@ -82,8 +82,10 @@ void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
 
 float ScrollRect::NormalizedPosition(int axis) const {
     if (!content) return 0.0f;
-    const Box view = ViewBounds();
-    const Box c = ContentBounds();
+    return NormalizedPosition(axis, ViewBounds(), ContentBounds());
+}
+
+float ScrollRect::NormalizedPosition(int axis, const Box& view, const Box& c) {
     const float hidden = c.size()[axis] - view.size()[axis];
     if (hidden <= 0.001f) return view.min[axis] > c.min[axis] + 0.001f ? 1.0f : 0.0f;
     return (view.min[axis] - c.min[axis]) / hidden;
@@ -119,17 +121,14 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
     }
 }
 
-void ScrollRect::UpdateScrollbars(const Vector2& offset) {
-    if (!content) return;
-    const Box view = ViewBounds();
-    const Box c = ContentBounds();
+void ScrollRect::UpdateScrollbars(const Vector2& offset, const Box& view, const Box& c) {
     auto update = [&](Scrollbar* bar, int axis) {
         if (!bar) return;
         const float size = c.size()[axis] > 0
                                ? Clamp01((view.size()[axis] - std::fabs(offset[axis])) / c.size()[axis])
                                : 1.0f;
         bar->setSize(size);
-        bar->SetValueWithoutNotify(NormalizedPosition(axis));
+        bar->SetValueWithoutNotify(NormalizedPosition(axis, view, c));
     };
     update(horizontalScrollbar.get(), 0);
     update(verticalScrollbar.get(), 1);
@@ -236,8 +235,8 @@ void ScrollRect::LateUpdate() {
     const Box view = ViewBounds();
     const Box c = ContentBounds();
     if (view != prevViewBounds_ || c != prevContentBounds_ || content->anchoredPosition() != prevPosition_) {
-        UpdateScrollbars(offset);
-        onValueChanged.Invoke(normalizedPosition());
+        UpdateScrollbars(offset, view, c);
+        onValueChanged.Invoke(Vector2(NormalizedPosition(0, view, c), NormalizedPosition(1, view, c)));
         prevViewBounds_ = view;
         prevContentBounds_ = c;
         prevPosition_ = content->anchoredPosition();

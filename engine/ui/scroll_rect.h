@@ -85,7 +85,9 @@ class ScrollRect : public UIBehaviour,
     void SetContentAnchoredPosition(Vector2 position);
     void SetNormalizedPosition(float value, int axis);
     float NormalizedPosition(int axis) const;
-    void UpdateScrollbars(const Vector2& offset);
+    static float NormalizedPosition(int axis, const Box& view, const Box& content);
+    // Sizes and places the scrollbars for the bounds the content and view have now.
+    void UpdateScrollbars(const Vector2& offset, const Box& view, const Box& content);
 
     Vector2 velocity_{0.0f};
     bool dragging_ = false;

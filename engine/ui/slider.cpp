@@ -1,6 +1,7 @@
 #include "engine/ui/slider.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
@@ -30,16 +31,22 @@ RectTransform* ParentRectOf(const Ref<RectTransform>& r) {
     return r ? r->parentRect() : nullptr;
 }
 
+bool MayDrag(const Selectable& s, const PointerEventData& e) {
+    return s.IsActive() && s.IsInteractable() && e.button == PointerButton::Left;
+}
+
+// Where a screen point grabs the handle, from the handle's centre; nothing when it misses it.
+std::optional<Vector2> GrabOffset(const RectTransform& handle, const Vector2& screenPoint) {
+    Vector2 local;
+    if (!RectTransformUtility::RectangleContainsScreenPoint(handle, screenPoint) ||
+        !RectTransformUtility::ScreenPointToLocalPointInRectangle(handle, screenPoint, local))
+        return std::nullopt;
+    return local - handle.rect().center();
+}
+
 }  // namespace
 
 // ---- Slider ------------------------------------------------------------------------------
-
-int Slider::axis() const {
-    return AxisOf(direction_);
-}
-bool Slider::reversed() const {
-    return IsReversed(direction_);
-}
 
 float Slider::ClampValue(float v) const {
     float clamped = std::clamp(v, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
@@ -95,20 +102,20 @@ void Slider::OnEnable() {
 
 void Slider::UpdateVisuals() {
     const float n = normalizedValue();
-    const int a = axis();
+    const int a = AxisOf(direction_);
     if (RectTransform* fill = fillRect.get()) {
         auto* image = fill->gameObject().GetComponent<Image>();
         if (image && image->type == Image::Type::Filled) {
             image->setFillAmount(n);
             SetAnchorsAlongAxis(*fill, a, 0.0f, 1.0f);
-        } else if (reversed()) {
+        } else if (IsReversed(direction_)) {
             SetAnchorsAlongAxis(*fill, a, 1.0f - n, 1.0f);
         } else {
             SetAnchorsAlongAxis(*fill, a, 0.0f, n);
         }
     }
     if (RectTransform* handle = handleRect.get()) {
-        const float at = reversed() ? 1.0f - n : n;
+        const float at = IsReversed(direction_) ? 1.0f - n : n;
         SetAnchorsAlongAxis(*handle, a, at, at);
     }
 }
@@ -118,40 +125,34 @@ RectTransform* Slider::clickRect() const {
     return ParentRectOf(fillRect);
 }
 
-bool Slider::MayDrag(const PointerEventData& e) const {
-    return IsActive() && IsInteractable() && e.button == PointerButton::Left;
-}
-
 void Slider::UpdateDrag(const PointerEventData& e) {
     RectTransform* area = clickRect();
     if (!area) return;
     const Rect r = area->rect();
-    const int a = axis();
+    const int a = AxisOf(direction_);
     if (r.size()[a] <= 0) return;
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, e.position, local)) return;
     local -= r.position();
     const float t = Clamp01((local - offset_)[a] / r.size()[a]);
-    setNormalizedValue(reversed() ? 1.0f - t : t);
+    setNormalizedValue(IsReversed(direction_) ? 1.0f - t : t);
 }
 
 void Slider::OnPointerDown(PointerEventData& eventData) {
-    if (!MayDrag(eventData)) return;
+    if (!MayDrag(*this, eventData)) return;
     Selectable::OnPointerDown(eventData);
     offset_ = Vector2(0.0f);
     // Grabbing the handle keeps it under the finger instead of centring it there.
-    if (handleRect && ParentRectOf(handleRect) &&
-        RectTransformUtility::RectangleContainsScreenPoint(*handleRect, eventData.position)) {
-        Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handleRect, eventData.position, local))
-            offset_ = local - handleRect->rect().center();
-    } else {
-        UpdateDrag(eventData);
-    }
+    if (ParentRectOf(handleRect))
+        if (const auto grab = GrabOffset(*handleRect, eventData.position)) {
+            offset_ = *grab;
+            return;
+        }
+    UpdateDrag(eventData);
 }
 
 void Slider::OnDrag(PointerEventData& eventData) {
-    if (MayDrag(eventData)) UpdateDrag(eventData);
+    if (MayDrag(*this, eventData)) UpdateDrag(eventData);
 }
 
 void Slider::OnInitializePotentialDrag(PointerEventData& eventData) {
@@ -159,13 +160,6 @@ void Slider::OnInitializePotentialDrag(PointerEventData& eventData) {
 }
 
 // ---- Scrollbar ---------------------------------------------------------------------------
-
-int Scrollbar::axis() const {
-    return AxisOf(direction_);
-}
-bool Scrollbar::reversed() const {
-    return IsReversed(direction_);
-}
 
 float Scrollbar::value() const {
     if (numberOfSteps_ > 1) {
@@ -210,30 +204,20 @@ void Scrollbar::UpdateVisuals() {
     RectTransform* handle = handleRect.get();
     if (!handle) return;
     const float movement = Clamp01(value()) * (1.0f - size_);
-    if (reversed())
-        SetAnchorsAlongAxis(*handle, axis(), 1.0f - movement - size_, 1.0f - movement);
+    if (IsReversed(direction_))
+        SetAnchorsAlongAxis(*handle, AxisOf(direction_), 1.0f - movement - size_, 1.0f - movement);
     else
-        SetAnchorsAlongAxis(*handle, axis(), movement, movement + size_);
-}
-
-bool Scrollbar::MayDrag(const PointerEventData& e) const {
-    return IsActive() && IsInteractable() && e.button == PointerButton::Left;
+        SetAnchorsAlongAxis(*handle, AxisOf(direction_), movement, movement + size_);
 }
 
 void Scrollbar::OnBeginDrag(PointerEventData& eventData) {
-    if (!MayDrag(eventData) || !ParentRectOf(handleRect)) return;
+    if (!MayDrag(*this, eventData) || !ParentRectOf(handleRect)) return;
     // Where the press grabbed the handle: the drag starts only once the finger has moved.
-    offset_ = Vector2(0.0f);
-    if (RectTransformUtility::RectangleContainsScreenPoint(*handleRect, eventData.pressPosition)) {
-        Vector2 local;
-        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(*handleRect, eventData.pressPosition,
-                                                                     local))
-            offset_ = local - handleRect->rect().center();
-    }
+    offset_ = GrabOffset(*handleRect, eventData.pressPosition).value_or(Vector2(0.0f));
 }
 
 void Scrollbar::OnDrag(PointerEventData& eventData) {
-    if (MayDrag(eventData)) UpdateDrag(eventData);
+    if (MayDrag(*this, eventData)) UpdateDrag(eventData);
 }
 
 void Scrollbar::OnInitializePotentialDrag(PointerEventData& eventData) {
@@ -246,7 +230,7 @@ void Scrollbar::UpdateDrag(const PointerEventData& e) {
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*container, e.position, local)) return;
     const Rect area = container->rect();
-    const int a = axis();
+    const int a = AxisOf(direction_);
     const Vector2 handleCentre = local - offset_ - area.position();
     // The handle's span along its anchors starts half that span before its centre.
     const Vector2 span = handleRect->rect().size() - handleRect->sizeDelta();
@@ -254,7 +238,7 @@ void Scrollbar::UpdateDrag(const PointerEventData& e) {
     const float remaining = area.size()[a] * (1.0f - size_);
     if (remaining <= 0) return;
     const float t = corner[a] / remaining;
-    setValue(reversed() ? 1.0f - t : t);
+    setValue(IsReversed(direction_) ? 1.0f - t : t);
 }
 
 ENGINE_REGISTER(Slider) {

@@ -60,9 +60,6 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   private:
     void Set(float v, bool notify);
     float ClampValue(float v) const;
-    int axis() const;
-    bool reversed() const;
-    bool MayDrag(const PointerEventData& e) const;
     void UpdateDrag(const PointerEventData& e);
     RectTransform* clickRect() const;
 
@@ -116,9 +113,6 @@ class Scrollbar : public Selectable,
 
   private:
     void Set(float v, bool notify);
-    int axis() const;
-    bool reversed() const;
-    bool MayDrag(const PointerEventData& e) const;
     void UpdateDrag(const PointerEventData& e);
 
     Direction direction_ = Direction::LeftToRight;

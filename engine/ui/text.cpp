@@ -12,26 +12,23 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kRichTags = {"b", "i", "color", "size", "material", "quad"};
 
-size_t CodePoints(std::string_view s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 }  // namespace
+
+size_t CharacterCount(std::string_view s) {
+    return static_cast<size_t>(
+        std::count_if(s.begin(), s.end(), [](char c) { return !IsUtf8Continuation(c); }));
+}
 
 void Text::setText(std::string value) {
     if (text_ == value) return;
     text_ = std::move(value);
-    SetLayoutDirty();
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 void Text::setFontSize(int value) {
     if (fontSize_ == value) return;
     fontSize_ = value;
-    SetLayoutDirty();
-}
-
-void Text::SetLayoutDirty() {
-    if (auto* r = dynamic_cast<RectTransform*>(&transform())) LayoutRebuilder::MarkLayoutForRebuild(*r);
+    LayoutRebuilder::MarkLayoutForRebuild(*this);
 }
 
 std::string Text::plainText() const {
@@ -62,7 +59,7 @@ float Text::preferredWidth() const {
     size_t start = 0;
     while (start <= plain.size()) {
         const size_t end = std::min(plain.find('\n', start), plain.size());
-        widest = std::max(widest, CodePoints(std::string_view(plain).substr(start, end - start)));
+        widest = std::max(widest, CharacterCount(std::string_view(plain).substr(start, end - start)));
         start = end + 1;
     }
     return float(widest) * float(fontSize_) * 0.5f;

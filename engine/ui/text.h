@@ -3,10 +3,18 @@
 // the font size, a line is the font size times lineSpacing) so layouts that fit text are
 // deterministic; a drawing backend measures with the real font.
 #include <string>
+#include <string_view>
 
 #include "engine/ui/graphic.h"
 
 namespace engine {
+
+// UTF-8: a byte that continues a character rather than starting one.
+inline bool IsUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+// The characters (code points) of UTF-8 text.
+size_t CharacterCount(std::string_view s);
 
 enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
@@ -64,7 +72,6 @@ class Text : public MaskableGraphic, public ContentLayoutElement {
     }
 
   private:
-    void SetLayoutDirty();
     std::string text_;
     int fontSize_ = 14;
 };

@@ -64,10 +64,11 @@ void ToggleGroup::UnregisterToggle(Toggle& toggle) {
     std::erase_if(toggles_, [&](const Ref<Toggle>& t) { return !t || t.get() == &toggle; });
 }
 
-void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
+void ToggleGroup::TurnOffAllBut(const Toggle* keep, bool sendCallback) {
+    // A callback may join or leave the group: walk a copy.
     const auto toggles = toggles_;
     for (const auto& t : toggles) {
-        if (!t || t.get() == &toggle) continue;
+        if (!t || t.get() == keep) continue;
         if (sendCallback)
             t->setIsOn(false);
         else
@@ -75,8 +76,12 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
     }
 }
 
+void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
+    TurnOffAllBut(&toggle, sendCallback);
+}
+
 bool ToggleGroup::AnyTogglesOn() const {
-    return std::any_of(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& t) { return t && t->isOn(); });
+    return GetFirstActiveToggle() != nullptr;
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
@@ -87,21 +92,15 @@ std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
 }
 
 Toggle* ToggleGroup::GetFirstActiveToggle() const {
-    const auto on = ActiveToggles();
-    return on.empty() ? nullptr : on.front();
+    const auto on =
+        std::find_if(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& t) { return t && t->isOn(); });
+    return on == toggles_.end() ? nullptr : on->get();
 }
 
 void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
     const bool old = allowSwitchOff;
     allowSwitchOff = true;
-    const auto toggles = toggles_;
-    for (const auto& t : toggles) {
-        if (!t) continue;
-        if (sendCallback)
-            t->setIsOn(false);
-        else
-            t->SetIsOnWithoutNotify(false);
-    }
+    TurnOffAllBut(nullptr, sendCallback);
     allowSwitchOff = old;
 }
 

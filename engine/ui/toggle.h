@@ -72,6 +72,7 @@ class ToggleGroup : public UIBehaviour {
     }
 
   private:
+    void TurnOffAllBut(const Toggle* keep, bool sendCallback);
     std::vector<Ref<Toggle>> toggles_;
 };
 

@@ -14,6 +14,10 @@
 
 namespace engine {
 
+namespace {
+int MixerVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+}  // namespace
+
 struct SdlMixerBackend::Impl {
     struct Converted {
         std::weak_ptr<AudioClip> clip;
@@ -106,7 +110,7 @@ void SdlMixerBackend::Start(Voice voice, const AudioPlayRequest& request) {
     auto* start = const_cast<Uint8*>(bytes->data() + offset);
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(start, Uint32(bytes->size() - offset));
     if (!chunk) return;
-    Mix_Volume(channel, int(std::lround(std::clamp(request.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, MixerVolume(request.volume));
     if (Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0) < 0) {
         Mix_FreeChunk(chunk);
         return;
@@ -138,7 +142,7 @@ void SdlMixerBackend::SetPaused(Voice voice, bool paused) {
 void SdlMixerBackend::SetVolume(Voice voice, float volume) {
     auto it = impl_->voices.find(voice);
     if (it == impl_->voices.end() || !impl_->Owns(voice, it->second)) return;
-    Mix_Volume(it->second.channel, int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    Mix_Volume(it->second.channel, MixerVolume(volume));
 }
 
 void SdlMixerBackend::SetPitch(Voice, float) {}

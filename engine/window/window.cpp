@@ -1,7 +1,6 @@
 #include "engine/window/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <stdexcept>

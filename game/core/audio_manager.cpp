@@ -21,6 +21,13 @@ void EnableSource(const engine::Ref<engine::AudioSource>& source, bool on) {
     if (engine::AudioSource* s = source.get()) s->setEnabled(on);
 }
 
+// The sounds switch works through the source's enabled state.
+void PlayOneShot(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip,
+                 float volume) {
+    engine::AudioSource* s = source.get();
+    if (s && clip && s->isActiveAndEnabled()) s->PlayOneShot(clip, volume);
+}
+
 }  // namespace
 
 // ---- AudioManager ---------------------------------------------------------------------------------
@@ -54,15 +61,10 @@ void AudioManager::Init() {
     EnableSource(audioSourceMusic, isMusicOn_);
 }
 
-void AudioManager::PlaySound(const std::shared_ptr<engine::AudioClip>& clip) {
-    engine::AudioSource* source = audioSourceSounds.get();
-    if (source && clip && source->isActiveAndEnabled()) source->PlayOneShot(clip);
-}
+void AudioManager::PlaySound(const std::shared_ptr<engine::AudioClip>& clip) { PlayOneShot(audioSourceSounds, clip, 1.0f); }
 
 void AudioManager::PlaySound(const StegoAudioClip* sound) {
-    if (!sound) return;
-    engine::AudioSource* source = audioSourceSounds.get();
-    if (source && sound->clip && source->isActiveAndEnabled()) source->PlayOneShot(sound->clip, sound->volume);
+    if (sound) PlayOneShot(audioSourceSounds, sound->clip, sound->volume);
 }
 
 void AudioManager::PlayMusic(const std::shared_ptr<engine::AudioClip>& clip) {

@@ -11,6 +11,11 @@ namespace {
                                 std::string(format) + "\"");
 }
 
+void RequireDigits(std::string_view format, std::string_view text, const char* why) {
+    for (char d : text)
+        if (!std::isdigit(static_cast<unsigned char>(d))) Bad(format, why);
+}
+
 }  // namespace
 
 std::string CompositeFormat(std::string_view format, std::span<const std::string> arguments) {
@@ -50,14 +55,12 @@ std::string CompositeFormat(std::string_view format, std::span<const std::string
                 w.remove_prefix(1);
             }
             if (w.empty()) Bad(format, "missing alignment");
-            for (char d : w)
-                if (!std::isdigit(static_cast<unsigned char>(d))) Bad(format, "bad alignment");
+            RequireDigits(format, w, "bad alignment");
             width = std::stol(std::string(w)) * (negative ? -1 : 1);
         }
         while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
         if (number.empty()) Bad(format, "missing argument number");
-        for (char d : number)
-            if (!std::isdigit(static_cast<unsigned char>(d))) Bad(format, "bad argument number");
+        RequireDigits(format, number, "bad argument number");
         const size_t index = std::stoul(std::string(number));
         if (index >= arguments.size()) Bad(format, "no argument for a placeholder");
         std::string value = arguments[index];

@@ -6,6 +6,19 @@
 
 namespace game {
 
+namespace {
+
+// Removes the latest entry of `listener`: the same raw listener may be subscribed more than once.
+void EraseLatest(std::vector<EventManager::RawEntry>& list, const std::shared_ptr<const RawListener>& listener) {
+    for (auto e = list.rbegin(); e != list.rend(); ++e)
+        if (e->listener == listener) {
+            list.erase(std::next(e).base());
+            return;
+        }
+}
+
+}  // namespace
+
 Unsubscribe EventManager::AddListener(const std::string& name, Action listener) {
     ActionKey key{name, listener};
     if (actions_.count(key))
@@ -27,14 +40,7 @@ Unsubscribe EventManager::AddRawListener(const std::string& name, std::shared_pt
         EventManager* self = bus.get();
         auto target = weak.lock();
         if (!self || !target) return;
-        auto it = self->events_.find(name);
-        if (it == self->events_.end()) return;
-        auto& list = it->second;
-        for (auto e = list.rbegin(); e != list.rend(); ++e)
-            if (e->listener == target) {
-                list.erase(std::next(e).base());
-                return;
-            }
+        if (auto it = self->events_.find(name); it != self->events_.end()) EraseLatest(it->second, target);
     };
 }
 
@@ -45,12 +51,7 @@ void EventManager::RemoveListener(const std::string& name, const Action& listene
     if (recorded == actions_.end())
         throw std::out_of_range("EventManager: the given key was not present: the listener was never added to \"" + name +
                                 "\"");
-    auto& list = it->second;
-    for (auto e = list.rbegin(); e != list.rend(); ++e)
-        if (e->listener == recorded->second) {
-            list.erase(std::next(e).base());
-            break;
-        }
+    EraseLatest(it->second, recorded->second);
     actions_.erase(recorded);
 }
 

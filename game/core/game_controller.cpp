@@ -1,6 +1,7 @@
 #include "game/core/game_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -298,9 +299,9 @@ void GameController::CarryObjectsBack() {
             if (holder && holder->IsHolding()) continue;
             if (ai->behaviourTree && ai->behaviourTree->treeName() == kChaseTree) continue;
             const engine::Vector3 at = ai->GetCharacter() ? ai->GetCharacter()->transform().position() : ai->transform().position();
-            if (GroundDistance(p, at) > kCarryBackReach && !SeesObject(*ai, *object)) continue;
-            if (ai->behaviourTree) ai->behaviourTree->SetVariable(kReturnObject, static_cast<HoldableObject*>(nullptr));
             const float sqr = GroundSqrDistance(p, at);
+            if (std::sqrt(sqr) > kCarryBackReach && !SeesObject(*ai, *object)) continue;
+            if (ai->behaviourTree) ai->behaviourTree->SetVariable(kReturnObject, static_cast<HoldableObject*>(nullptr));
             if (sqr < bestSqr) {
                 bestSqr = sqr;
                 best = ai;

@@ -15,6 +15,14 @@ constexpr const char* kGet = "Get";
 constexpr const char* kPut = "Put";
 constexpr const char* kHold = "Hold";
 
+// Cleared before it runs, so that what it starts may ask again.
+void RunPending(std::function<void()>& pending) {
+    if (!pending) return;
+    auto run = std::move(pending);
+    pending = nullptr;
+    run();
+}
+
 // Quiet on figures whose controller never picks anything up: every hit drops through here.
 void ResetTriggerIfAny(engine::Animator* animator, const char* name) {
     if (animator && animator->HasParameter(name)) animator->ResetTrigger(name);
@@ -65,19 +73,9 @@ void Holder::ConnectEvents() {
     });
 }
 
-void Holder::OnGetEvent() {
-    if (!pendingHold_) return;
-    auto run = std::move(pendingHold_);
-    pendingHold_ = nullptr;
-    run();
-}
+void Holder::OnGetEvent() { RunPending(pendingHold_); }
 
-void Holder::OnPutEvent() {
-    if (!pendingRelease_) return;
-    auto run = std::move(pendingRelease_);
-    pendingRelease_ = nullptr;
-    run();
-}
+void Holder::OnPutEvent() { RunPending(pendingRelease_); }
 
 SensorTargetList<HoldableObject>* Holder::TriggerSensorHandler() {
     return TrackSensor(triggerSensorHandler_, sensor.get());

@@ -3,7 +3,6 @@
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/layer_mask.h"
-#include "engine/scene/game_object.h"
 
 namespace game {
 
@@ -28,15 +27,16 @@ engine::RaycastHit ContactAtStart(const engine::RaycastHit& hit, const engine::V
 void ObstacleProbe::Run(const engine::CharacterController& capsule, const engine::Vector3& feet) {
     const int obstacleLayer = engine::LayerMask::NameToLayer("Obstacle");
     bool found = false;
-    for (const engine::RaycastHit& raw :
-         engine::Physics::SphereCastAll(feet, kProbeWidth * capsule.WorldRadius(), engine::Vec3::up,
-                                        capsule.WorldHeight())) {
-        const engine::Collider* collider = raw.collider.get();
-        if (!collider || collider->gameObject().layer() != obstacleLayer) continue;
-        const engine::RaycastHit hit = ContactAtStart(raw, feet);
-        point_ = hit.point;
-        normal_ = hit.normal;
-        found = true;
+    if (obstacleLayer >= 0) {
+        for (const engine::RaycastHit& raw :
+             engine::Physics::SphereCastAll(feet, kProbeWidth * capsule.WorldRadius(), engine::Vec3::up,
+                                            capsule.WorldHeight(), 1 << obstacleLayer)) {
+            if (!raw.collider) continue;
+            const engine::RaycastHit hit = ContactAtStart(raw, feet);
+            point_ = hit.point;
+            normal_ = hit.normal;
+            found = true;
+        }
     }
     if (!found) normal_ *= kFade;
 }

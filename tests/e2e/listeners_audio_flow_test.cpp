@@ -16,6 +16,7 @@
 #include "game/core/logger.h"
 #include "game/core/prefs_keys.h"
 #include "tests/e2e/mission_session.h"
+#include "tests/e2e/stick_driver.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -28,18 +29,6 @@ game::GameController& Loaded(GameSession& session) {
     auto& game = LoadedGame(session);
     session.Tick(0.02f);
     return game;
-}
-
-engine::Vector2 ScreenCentre(const engine::RectTransform& r) {
-    const auto c = r.GetWorldCorners();
-    return (engine::RectTransformUtility::WorldToScreenPoint(c[0]) + engine::RectTransformUtility::WorldToScreenPoint(c[2])) *
-           0.5f;
-}
-
-float ScreenRadius(const engine::RectTransform& r) {
-    const auto c = r.GetWorldCorners();
-    return (engine::RectTransformUtility::WorldToScreenPoint(c[2]).x - engine::RectTransformUtility::WorldToScreenPoint(c[0]).x) *
-           0.5f;
 }
 
 Strings Errors(const engine::LogCapture& log) { return log.Messages(engine::LogLevel::Error); }

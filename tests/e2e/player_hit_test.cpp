@@ -10,6 +10,7 @@
 #include "game/core/events.h"
 #include "game/core/game_controller.h"
 #include "game/world/character.h"
+#include "tests/e2e/mission_session.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -21,16 +22,9 @@ constexpr float kDt = 0.02f;
 class PlayerHitEndToEnd : public ::testing::Test {
 public:
     void SetUp() override {
-        RunOptions options;
-        options.scene = "mission";
-        options.contentDir = STASH_CONTENT_DIR;
-        options.dataDir = data.path();
-        options.fixedDelta = kDt;
-        session = std::make_unique<GameSession>(options);
-        for (int i = 0; i < 10 && !(game::GameController::Instance() && game::GameController::Instance()->isLevelLoaded()); ++i)
-            Tick();
-        game = game::GameController::Instance().get();
-        ASSERT_TRUE(game && game->isLevelLoaded());
+        session = std::make_unique<GameSession>(MissionOptions(data.path()));
+        game = &LoadedGame(*session);
+        ASSERT_TRUE(game->isLevelLoaded());
         auto& bus = *game::EventManager::Instance();
         for (const char* e : {game::Events::OnLoseLife, game::Events::OnFail})
             bus.AddListener<engine::Payload>(e, std::function<void(engine::Payload)>([this, e](engine::Payload) { ++raised[e]; }));

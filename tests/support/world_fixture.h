@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -64,11 +65,29 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
 private:
     static inline int counter_ = 0;
     std::filesystem::path path_;
+};
+
+// A world whose content folder is a fresh temporary one that the test writes resources into.
+class ContentFolderTest : public WorldTest {
+public:
+    void SetUp() override {
+        WorldTest::SetUp();
+        engine::Paths::SetContentDir(dir.path());
+    }
+    // Writes `bytes` as Resources/<relative> of the content folder, making its folders.
+    void WriteResourceFile(const std::string& relative, const std::string& bytes) {
+        const auto file = dir.path() / "Resources" / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    TempDir dir;
 };
 
 }  // namespace stash::testing

@@ -295,7 +295,7 @@ def level(number, steps, size, slots, objects, start, inner_walls=()):
     for kind, position in objects:
         children.append(instance("Holdables/" + kind, kind, position))
     children.append(player(start))
-    write(RES / "Levels" / ("Level%d Variant.json" % number), {
+    res("Levels/Level%d Variant" % number, {
         "name": "Level%d" % number,
         # "bytes" (the navigation graph) is baked by navbake and kept by write().
         "components": [{"type": "Level", "steps": ["Kinds/" + k for k in steps]}],

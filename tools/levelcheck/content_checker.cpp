@@ -122,11 +122,8 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
         if (!state) return false;
         const engine::AnimationClip* clip = controller.ResolveClip(state->clip);
         if (!clip || clip->name != "FallFlat") return false;
-        return std::any_of(layer.anyStateTransitions.begin(), layer.anyStateTransitions.end(), [](const auto& t) {
-            return t.to == "FallFlat" && std::any_of(t.conditions.begin(), t.conditions.end(), [](const auto& c) {
-                       return c.parameter == "Fall" && c.mode == engine::AnimatorConditionMode::If;
-                   });
-        });
+        return std::any_of(layer.anyStateTransitions.begin(), layer.anyStateTransitions.end(),
+                           [](const auto& t) { return t.to == "FallFlat" && HasCondition(t, "Fall"); });
     });
     if (!fallEntered)
         problems.push_back("enters no state \"FallFlat\" playing that clip on \"Fall\" from any state");
@@ -160,18 +157,24 @@ void CheckSensorLayers(const engine::VolumeSensor& sensor, const std::string& wh
                                ", which it looks for");
 }
 
+// A sensor to list the candidates and a view cone to choose among them.
+void CheckReach(const engine::VolumeSensor* sensor, const game::TargetGetter& getter, const std::string& who,
+                std::vector<std::string>& problems) {
+    if (!sensor) {
+        problems.push_back(who + " has no sensor");
+    } else {
+        CheckSensorLayers(*sensor, who, problems);
+    }
+    if (!getter.fovCollider) problems.push_back(who + " has no view cone");
+}
+
 // What the player needs to pick up, carry and install by play.
 std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
     std::vector<std::string> problems;
     const game::Holder* holder = FindBelow<game::Holder>(figure);
     if (!holder) return {};  // every figure's check reports it
     if (!holder->gameObject().GetComponent<game::HoldController>()) problems.push_back("the player's figure has no HoldController beside its Holder");
-    if (!holder->sensor) {
-        problems.push_back("the player's Holder has no sensor");
-    } else {
-        CheckSensorLayers(*holder->sensor, "the player's Holder", problems);
-    }
-    if (!holder->targetGetter.fovCollider) problems.push_back("the player's Holder has no view cone");
+    CheckReach(holder->sensor.get(), holder->targetGetter, "the player's Holder", problems);
     const engine::Animator* animator = FindBelow<engine::Animator>(figure);
     if (!holder->eventReceiver) {
         problems.push_back("the player's Holder has no event receiver");
@@ -186,12 +189,7 @@ std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
     } else {
         if (FindBelow<game::Holder>(releaser->gameObject()) != holder)
             problems.push_back("the player's HoldableReleaserMission has not the player's Holder on or below it");
-        if (!releaser->sensor) {
-            problems.push_back("the player's HoldableReleaserMission has no sensor");
-        } else {
-            CheckSensorLayers(*releaser->sensor, "the player's HoldableReleaserMission", problems);
-        }
-        if (!releaser->targetGetter.fovCollider) problems.push_back("the player's HoldableReleaserMission has no view cone");
+        CheckReach(releaser->sensor.get(), releaser->targetGetter, "the player's HoldableReleaserMission", problems);
     }
     return problems;
 }

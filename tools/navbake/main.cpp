@@ -49,13 +49,6 @@ std::filesystem::path GuessContent(const std::filesystem::path& file) {
     return {};
 }
 
-const engine::NavBakeConfig* FindConfig(const engine::GameObject& o) {
-    if (auto* c = o.GetComponent<engine::NavBakeConfig>()) return c;
-    for (const auto& child : o.childObjects())
-        if (auto* c = FindConfig(*child)) return c;
-    return nullptr;
-}
-
 // The component object in the document that receives the graph, walking objects depth first.
 OrderedJson* FindTarget(OrderedJson& object, const Options& o) {
     if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
@@ -93,7 +86,7 @@ int Run(const Options& o) {
 
     engine::NavBakeSettings settings;
     for (auto* root : roots)
-        if (auto* config = FindConfig(*root)) {
+        if (auto* config = root->GetComponentInChildren<engine::NavBakeConfig>(true)) {
             settings = config->settings;
             break;
         }

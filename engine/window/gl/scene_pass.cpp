@@ -15,12 +15,6 @@ namespace {
 
 constexpr int64_t kStaleFrames = 600;
 
-const Mesh* DrawnMesh(Renderer& renderer) {
-    if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(&renderer)) return skinned->sharedMesh.get();
-    const auto* filter = renderer.GetComponent<MeshFilter>();
-    return filter ? filter->sharedMesh().get() : nullptr;
-}
-
 // The six planes of the view volume (normals pointing in), from the combined matrix.
 std::array<Vector4, 6> FrustumPlanes(const Matrix4x4& m) {
     const Vector4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
@@ -123,8 +117,24 @@ void ScenePass::Prepare(int64_t frame) {
     if (frame % 120 == 0)
         std::erase_if(surfaces_, [this](const auto& e) { return e.second.lastUsed < frame_ - kStaleFrames; });
     CollectLights();
-    const std::vector<Renderer*> renderers = Renderer::All();
-    for (Camera* camera : Camera::allCameras()) {
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    drawn_.clear();
+    if (!cameras.empty()) {
+        for (Renderer* renderer : Renderer::All()) {
+            if (!renderer->isVisible()) continue;
+            const GameObject& object = renderer->gameObject();
+            if (object.IsAsset()) continue;
+            const Mesh* mesh = renderer->DrawnMesh();
+            if (!mesh || mesh->triangles().empty()) continue;
+            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
+            const int layerBit = 1 << object.layer();
+            int lightMask = 0;
+            for (size_t i = 0; i < lights_.size(); ++i)
+                if (lights_[i].cullingMask & layerBit) lightMask |= 1 << i;
+            drawn_.push_back(Drawn{renderer, mesh, renderer->bounds(), model, NormalMatrix(model), layerBit, lightMask});
+        }
+    }
+    for (Camera* camera : cameras) {
         View view;
         view.viewport = camera->pixelRect();
         if (view.viewport.width < 1 || view.viewport.height < 1) continue;
@@ -135,23 +145,14 @@ void ScenePass::Prepare(int64_t frame) {
         view.first = items_.size();
         const Vector3 forward = camera->transform().forward();
         const auto planes = FrustumPlanes(view.viewProjection);
-        for (Renderer* renderer : renderers) {
-            if (!renderer->isVisible()) continue;
-            const GameObject& object = renderer->gameObject();
-            if (object.IsAsset() || !(camera->cullingMask & (1 << object.layer()))) continue;
-            const Mesh* mesh = DrawnMesh(*renderer);
-            if (!mesh || mesh->triangles().empty()) continue;
-            const Bounds box = renderer->bounds();
-            if (Outside(planes, box)) continue;
-            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
-            int lightMask = 0;
-            for (size_t i = 0; i < lights_.size(); ++i)
-                if (lights_[i].cullingMask & (1 << object.layer())) lightMask |= 1 << i;
-            for (const auto& material : renderer->sharedMaterials()) {
+        for (const Drawn& d : drawn_) {
+            if (!(camera->cullingMask & d.layerBit) || Outside(planes, d.box)) continue;
+            const float depth = glm::dot(d.box.center - view.position, forward);
+            const OutlineState& outline = d.renderer->outline;
+            for (const auto& material : d.renderer->sharedMaterials()) {
                 if (!material) continue;
-                items_.push_back(Item{mesh, &SurfaceOf(*material), model, NormalMatrix(model),
-                                      glm::dot(box.center - view.position, forward), lightMask,
-                                      renderer->outline.enabled, renderer->outline.color, renderer->outline.width});
+                items_.push_back(Item{d.mesh, &SurfaceOf(*material), d.model, d.normal, depth, d.lightMask,
+                                      outline.enabled, outline.color, outline.width});
             }
         }
         view.count = items_.size() - view.first;

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/window/gl/frame_stats.h"
 #include "engine/window/gl/gl_objects.h"
 #include "engine/window/gl/gpu_cache.h"
@@ -59,6 +60,16 @@ private:
         Color background;
         size_t first = 0, count = 0;
     };
+    // A visible renderer's per-frame data, the same through every camera.
+    struct Drawn {
+        const Renderer* renderer;
+        const Mesh* mesh;
+        Bounds box;
+        Matrix4x4 model;
+        glm::mat3 normal;
+        int layerBit;
+        int lightMask;
+    };
     struct LightData {
         Vector4 position;
         Vector4 color;
@@ -81,6 +92,7 @@ private:
     GLint skyHorizon_ = -1, skyZenith_ = -1;
 
     std::unordered_map<uint64_t, Surface> surfaces_;
+    std::vector<Drawn> drawn_;
     std::vector<Item> items_;
     std::vector<View> views_;
     std::vector<LightData> lights_;

@@ -19,11 +19,6 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     return Rect::MinMaxRect(x0, y0, std::max(x0, std::min(a->xMax(), b.xMax())), std::max(y0, std::min(a->yMax(), b.yMax())));
 }
 
-bool SameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    return !a || (a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height);
-}
-
 // Screen pixels per unit of the rect's own space.
 float PixelScale(const RectTransform& rt, const ScreenRect& screen) {
     const Rect local = rt.rect();
@@ -59,7 +54,7 @@ UiPass::UiPass(GpuCache& cache, TextCache& text)
 void UiPass::Use(const engine::Texture* texture, const TextImage* text, const std::optional<Rect>& clip) {
     if (!batches_.empty()) {
         Batch& last = batches_.back();
-        if (last.texture == texture && last.text == text && SameClip(last.clip, clip)) return;
+        if (last.texture == texture && last.text == text && last.clip == clip) return;
         Close();
     }
     batches_.push_back(Batch{texture, text, clip, vertices_.size(), 0});
@@ -125,16 +120,17 @@ void UiPass::Emit(Graphic& graphic, const std::optional<Rect>& clip) {
     if (used && (used->width <= 0 || used->height <= 0)) return;
     const ScreenRect rect = ScreenRect::FromCorners(rt->GetWorldCorners());
     if (auto* image = dynamic_cast<Image*>(&graphic)) {
-        EmitImage(*image, rect, color, used);
+        EmitImage(*image, *rt, rect, color, used);
     } else if (auto* raw = dynamic_cast<RawImage*>(&graphic)) {
         Use(raw->texture.get(), nullptr, used);
         AppendQuad(vertices_, rect, raw->uvRect, color);
     } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
-        EmitText(*text, rect, color, used);
+        EmitText(*text, *rt, rect, color, used);
     }
 }
 
-void UiPass::EmitImage(Image& image, const ScreenRect& rect, const Color& color, const std::optional<Rect>& clip) {
+void UiPass::EmitImage(Image& image, const RectTransform& rt, const ScreenRect& rect, const Color& color,
+                       const std::optional<Rect>& clip) {
     const Sprite* sprite = image.sprite.get();
     const engine::Texture* texture = sprite ? sprite->texture.get() : nullptr;
     Rect uv = sprite ? sprite->textureRect() : Rect(0, 0, 1, 1);
@@ -149,9 +145,8 @@ void UiPass::EmitImage(Image& image, const ScreenRect& rect, const Color& color,
     Use(texture, nullptr, clip);
     ScreenRect area = rect;
     if (image.preserveAspect && sprite && sprite->rect.height > 0 && image.type != Image::Type::Sliced) {
-        const auto* rt = dynamic_cast<const RectTransform*>(&image.transform());
         area = rect.Sub(PreserveAspectArea(Vector2(rect.width(), rect.height()), sprite->rect.width / sprite->rect.height,
-                                           rt ? rt->pivot() : Vector2(0.5f)));
+                                           rt.pivot()));
     }
     switch (image.type) {
         case Image::Type::Filled:
@@ -165,8 +160,7 @@ void UiPass::EmitImage(Image& image, const ScreenRect& rect, const Color& color,
                 const float reference = canvas ? canvas->referencePixelsPerUnit : 100.0f;
                 const float spritePixelsPerUnit =
                     std::max(1e-6f, sprite->pixelsPerUnit / reference * std::max(1e-6f, image.pixelsPerUnitMultiplier));
-                const auto* rt = dynamic_cast<const RectTransform*>(&image.transform());
-                const float s = rt ? PixelScale(*rt, rect) : 1.0f;
+                const float s = PixelScale(rt, rect);
                 const Vector4 border = sprite->border / spritePixelsPerUnit * s;
                 const Vector2 texSize = texture->size();
                 const Vector4 uvBorder(sprite->border.x / texSize.x, sprite->border.y / texSize.y,
@@ -181,11 +175,11 @@ void UiPass::EmitImage(Image& image, const ScreenRect& rect, const Color& color,
     AppendQuad(vertices_, area, uv, color);
 }
 
-void UiPass::EmitText(Text& text, const ScreenRect& rect, const Color& color, const std::optional<Rect>& clip) {
-    const auto* rt = dynamic_cast<const RectTransform*>(&text.transform());
+void UiPass::EmitText(Text& text, const RectTransform& rt, const ScreenRect& rect, const Color& color,
+                      const std::optional<Rect>& clip) {
     const float w = rect.width(), h = rect.height();
-    if (!rt || w <= 0 || h <= 0) return;
-    const float scale = PixelScale(*rt, rect);
+    if (w <= 0 || h <= 0) return;
+    const float scale = PixelScale(rt, rect);
     TextRequest request;
     request.text = text.plainText();
     if (request.text.empty()) return;

@@ -34,8 +34,11 @@ private:
 
     void Visit(const GameObject& object, const Canvas& owner, std::optional<Rect> clip);
     void Emit(Graphic& graphic, const std::optional<Rect>& clip);
-    void EmitImage(Image& image, const ScreenRect& rect, const Color& color, const std::optional<Rect>& clip);
-    void EmitText(Text& text, const ScreenRect& rect, const Color& color, const std::optional<Rect>& clip);
+    // `rt` is the graphic's own rect transform, `rect` where it lies on the screen.
+    void EmitImage(Image& image, const RectTransform& rt, const ScreenRect& rect, const Color& color,
+                   const std::optional<Rect>& clip);
+    void EmitText(Text& text, const RectTransform& rt, const ScreenRect& rect, const Color& color,
+                  const std::optional<Rect>& clip);
     void EmitOverlay(const std::vector<std::string>& lines);
     // Starts a batch unless the last one draws with the same texture and clip.
     void Use(const engine::Texture* texture, const TextImage* text, const std::optional<Rect>& clip);

@@ -1,13 +1,10 @@
 #pragma once
 // Shared pieces of the animation tests: a content folder of their own, a component whose
 // operations animation events call, and a state behaviour that records its hooks.
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/core/paths.h"
 #include "engine/time/time.h"
 #include "tests/support/world_fixture.h"
 
@@ -49,20 +46,14 @@ public:
     }
 };
 
-// A world whose content folder is a fresh temporary folder that tests write resources into.
-class ContentTest : public WorldTest {
+// A content folder of its own, with no animation calls recorded yet.
+class ContentTest : public ContentFolderTest {
 public:
     void SetUp() override {
-        WorldTest::SetUp();
+        ContentFolderTest::SetUp();
         AnimCalls().clear();
-        engine::Paths::SetContentDir(dir.path());
     }
-    void WriteResource(const std::string& path, const std::string& text) {
-        const auto file = dir.path() / "Resources" / (path + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-    }
-    TempDir dir;
+    void WriteResource(const std::string& path, const std::string& text) { WriteResourceFile(path + ".json", text); }
 };
 
 }  // namespace stash::testing

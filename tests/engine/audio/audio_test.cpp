@@ -14,6 +14,8 @@ namespace {
 using engine::AudioClip;
 using engine::AudioSource;
 using Kind = engine::NullAudioBackend::Kind;
+// (kind, clip, time) of records, for comparing whole histories.
+using Timeline = std::vector<std::tuple<Kind, std::string, double>>;
 
 class AudioTest : public WorldTest {
 protected:
@@ -23,9 +25,9 @@ protected:
         source.playOnAwake = false;
         return source;
     }
-    // (kind, clip, time) of every record, for comparing whole histories.
-    std::vector<std::tuple<Kind, std::string, double>> History() {
-        std::vector<std::tuple<Kind, std::string, double>> out;
+    // Every record so far.
+    Timeline History() {
+        Timeline out;
         for (const auto& r : Recorder().records()) out.emplace_back(r.kind, r.clip, std::round(r.time * 1000) / 1000);
         return out;
     }
@@ -41,8 +43,7 @@ TEST_F(AudioTest, OneShotsOverlapAndEachEndsAfterItsLength) {
     EXPECT_FALSE(source.isPlaying()) << "one-shots are not the source's clip";
     Tick(6, 0.1f);
     EXPECT_EQ(source.voiceCount(), 0);
-    using H = std::vector<std::tuple<Kind, std::string, double>>;
-    EXPECT_EQ(History(), (H{{Kind::Start, "hit", 0.0}, {Kind::Start, "hit", 0.1}, {Kind::End, "hit", 0.3}, {Kind::End, "hit", 0.4}}));
+    EXPECT_EQ(History(), (Timeline{{Kind::Start, "hit", 0.0}, {Kind::Start, "hit", 0.1}, {Kind::End, "hit", 0.3}, {Kind::End, "hit", 0.4}}));
     EXPECT_FLOAT_EQ(Recorder().records()[1].volume, 0.5f);
 }
 
@@ -59,9 +60,8 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndPlayRestartsIt) {
     Tick(1, 0.1f);
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
-    using H = std::vector<std::tuple<Kind, std::string, double>>;
-    EXPECT_EQ(History(), (H{{Kind::Start, "menu", 0.0}, {Kind::Stop, "menu", 3.5}, {Kind::Start, "menu", 3.5},
-                            {Kind::Stop, "menu", 3.6}}));
+    EXPECT_EQ(History(), (Timeline{{Kind::Start, "menu", 0.0}, {Kind::Stop, "menu", 3.5}, {Kind::Start, "menu", 3.5},
+                                   {Kind::Stop, "menu", 3.6}}));
     EXPECT_TRUE(Recorder().records()[0].loop);
 }
 

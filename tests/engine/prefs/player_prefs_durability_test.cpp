@@ -20,7 +20,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
-#include "tests/engine/prefs/temp_folder.h"
+#include "tests/support/world_fixture.h"
 
 extern char** environ;
 
@@ -135,8 +135,8 @@ WriterRun RunWriterAndKill(const fs::path& file, long firstIndex, std::chrono::m
 TEST(PlayerPrefsDurabilityTest, EverySavedKeySurvivesAKill) {
     PlayerPrefs::Close();
     const int rounds = KillRounds();
-    prefs_test::TempFolder folder;
-    const fs::path file = folder.Path() / "prefs.json";
+    stash::testing::TempDir folder;
+    const fs::path file = folder.path() / "prefs.json";
     std::mt19937 random(0x5d1ce);
     std::uniform_int_distribution<int> lifetimeMs(3, 50);
 
@@ -164,7 +164,7 @@ TEST(PlayerPrefsDurabilityTest, EverySavedKeySurvivesAKill) {
     if (rounds > 0) {
         EXPECT_GT(saved, 0) << "the writer never got to save: the test proved nothing";
     }
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
+    for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().find(".corrupt-"), std::string::npos) << entry.path();
 }
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -15,15 +17,24 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "tests/engine/prefs/temp_folder.h"
+#include "tests/support/world_fixture.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using prefs_test::ReadBytes;
-using prefs_test::TempFolder;
-using prefs_test::WriteBytes;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
 
 // Every test starts and ends with a detached, empty store.
 class PlayerPrefsTest : public ::testing::Test {
@@ -51,7 +62,7 @@ class PlayerPrefsTest : public ::testing::Test {
         return found;
     }
 
-    TempFolder folder_;
+    stash::testing::TempDir folder_;
 };
 
 TEST_F(PlayerPrefsTest, AbsentKeysAndOtherKindGiveTheDefault) {
@@ -114,7 +125,7 @@ TEST_F(PlayerPrefsTest, RejectsTextThatIsNotUtf8) {
 }
 
 TEST_F(PlayerPrefsTest, RoundTripThroughTheFile) {
-    const fs::path file = folder_.Path() / "profile" / "slot 1" / "prefs.json";
+    const fs::path file = folder_.path() / "profile" / "slot 1" / "prefs.json";
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"quote\"key", "say \"hi\""},
         {"back\\slash", "C:\\games\\"},
@@ -168,8 +179,8 @@ TEST_F(PlayerPrefsTest, RoundTripThroughTheFile) {
 }
 
 TEST_F(PlayerPrefsTest, OpeningAnotherFileSavesTheFirst) {
-    const fs::path first = folder_.Path() / "first.json";
-    const fs::path second = folder_.Path() / "second.json";
+    const fs::path first = folder_.path() / "first.json";
+    const fs::path second = folder_.path() / "second.json";
     PlayerPrefs::SetInt("memory only", 1);
     PlayerPrefs::Open(first);
     EXPECT_FALSE(PlayerPrefs::HasKey("memory only")) << "the store is what the file holds";
@@ -182,7 +193,7 @@ TEST_F(PlayerPrefsTest, OpeningAnotherFileSavesTheFirst) {
 }
 
 TEST_F(PlayerPrefsTest, FlushIfDirtyWritesOnlyChanges) {
-    const fs::path file = folder_.Path() / "prefs.json";
+    const fs::path file = folder_.path() / "prefs.json";
     PlayerPrefs::Open(file);
     PlayerPrefs::FlushIfDirty();
     EXPECT_FALSE(fs::exists(file)) << "nothing changed, nothing to write";
@@ -210,7 +221,7 @@ TEST_F(PlayerPrefsTest, FlushIfDirtyWritesOnlyChanges) {
 }
 
 TEST_F(PlayerPrefsTest, FailedWriteKeepsTheOldFileAndRetries) {
-    const fs::path file = folder_.Path() / "prefs.json";
+    const fs::path file = folder_.path() / "prefs.json";
     PlayerPrefs::Open(file);
     PlayerPrefs::SetInt("coins", 1);
     PlayerPrefs::Save();
@@ -272,7 +283,7 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const CorruptCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const fs::path folder = folder_.Path() / std::to_string(i);
+        const fs::path folder = folder_.path() / std::to_string(i);
         fs::create_directories(folder);
         const fs::path file = folder / "prefs.json";
         const fs::path neighbour = folder / "other.json";
@@ -307,7 +318,7 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PlayerPrefsTest, SetAsideNeverReplacesAnEarlierCopy) {
-    const fs::path file = folder_.Path() / "prefs.json";
+    const fs::path file = folder_.path() / "prefs.json";
     // Occupy the names for this second and the next so the counter must be used.
     std::vector<std::pair<fs::path, std::string>> earlier;
     const std::time_t now = std::time(nullptr);
@@ -334,7 +345,7 @@ TEST_F(PlayerPrefsTest, SetAsideNeverReplacesAnEarlierCopy) {
 }
 
 TEST_F(PlayerPrefsTest, UnreadablePathIsSetAside) {
-    const fs::path file = folder_.Path() / "prefs.json";
+    const fs::path file = folder_.path() / "prefs.json";
     fs::create_directories(file);
     WriteBytes(file / "keep.txt", "kept");
 

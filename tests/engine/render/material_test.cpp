@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/log.h"
-#include "engine/core/paths.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "tests/support/world_fixture.h"
@@ -23,22 +20,10 @@ const std::vector<uint8_t> kPng = {
     0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x0c, 0x81, 0x34, 0x08, 0x34, 0x00, 0x00, 0x49,
     0x49, 0x09, 0x78, 0x28, 0xa0, 0xdb, 0x77, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-class MaterialTest : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        engine::Paths::SetContentDir(dir.path());
-    }
-    void Write(const std::string& relative, const std::string& text) {
-        const auto file = dir.path() / "Resources" / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-    }
-    TempDir dir;
-};
+class MaterialTest : public ContentFolderTest {};
 
 TEST_F(MaterialTest, RendererCopiesLeaveTheAssetUntouched) {
-    Write("Materials/Mission.json", R"({"type": "Material", "shader": "Lit", "renderQueue": 2450,
+    WriteResourceFile("Materials/Mission.json", R"({"type": "Material", "shader": "Lit", "renderQueue": 2450,
         "colors": {"_OutColor": "#FF0000FF"}, "floats": {"_Glossiness": 0.5},
         "textures": {"_MainTexture": {"offset": [0.25, 0], "scale": [2, 2]}}, "keywords": ["_EMISSION"]})");
     auto asset = engine::Resources::Load<Material>("Materials/Mission");
@@ -102,7 +87,7 @@ TEST_F(MaterialTest, PropertiesByNameAndTheMainOnes) {
 }
 
 TEST_F(MaterialTest, DestroyingACopyIsExplicitAndAssetsRefuse) {
-    Write("Materials/Plain.json", R"({"type": "Material"})");
+    WriteResourceFile("Materials/Plain.json", R"({"type": "Material"})");
     auto asset = engine::Resources::Load<Material>("Materials/Plain");
     auto copy = std::make_shared<Material>(*asset);
     engine::Ref<Material> ref(copy.get());
@@ -116,8 +101,8 @@ TEST_F(MaterialTest, DestroyingACopyIsExplicitAndAssetsRefuse) {
 }
 
 TEST_F(MaterialTest, TexturesFromPngAndSpritesOverThem) {
-    Write("Textures/Icons.png", std::string(kPng.begin(), kPng.end()));
-    Write("Sprites/Coin.json", R"({"type": "Sprite", "texture": "Textures/Icons", "pivot": [0, 0]})");
+    WriteResourceFile("Textures/Icons.png", std::string(kPng.begin(), kPng.end()));
+    WriteResourceFile("Sprites/Coin.json", R"({"type": "Sprite", "texture": "Textures/Icons", "pivot": [0, 0]})");
     auto texture = engine::Resources::Load<engine::Texture>("Textures/Icons");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->width(), 2);

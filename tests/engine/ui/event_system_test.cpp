@@ -110,8 +110,7 @@ TEST_F(EventSystemTest, HitTestingFindsTheTopMostTarget) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         c.build(*this);
         EXPECT_EQ(TopAt({150, 150}), c.expected);
     }
@@ -167,8 +166,7 @@ TEST_F(EventSystemTest, PressReleaseAndClickGoToThePressedElement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         auto& canvas = MakeCanvas();
         auto& a = MakeImage("A", canvas.rectTransform(), {0, 0}, {200, 100});
         a.gameObject().AddComponent<ClickRecorder>();

@@ -72,8 +72,7 @@ TEST_F(JoystickTest, AxisOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(engine::EnumToString(c.axes));
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         auto& stick = MakeStick();
         stick.axisOptions = c.axes;
         Press(centre);
@@ -168,8 +167,7 @@ TEST_F(JoystickTest, DeadZoneRimAndSnapping) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         auto& stick = MakeStick();
         stick.deadZone = c.deadZone;
         stick.handleRange = c.handleRange;

@@ -88,8 +88,7 @@ TEST_F(LayoutTest, GridPlacesSevenChildrenInThreeColumns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         auto& panel = Panel({400, 400});
         auto& grid = panel.gameObject().AddComponent<GridLayoutGroup>();
         grid.setPadding(RectOffset{10, 10, 20, 5});
@@ -107,6 +106,17 @@ TEST_F(LayoutTest, GridPlacesSevenChildrenInThreeColumns) {
         EXPECT_FLOAT_EQ(grid.preferredHeight(), 25 + 3 * 60 - 10);
     }
     EXPECT_THROW(GridLayoutGroup().setConstraintCount(0), std::invalid_argument);
+}
+
+TEST_F(LayoutTest, GridOfZeroSizedCellsKeepsThemInOneRow) {
+    // As many such cells fit a row as there are children; counting rows must not overflow.
+    auto& panel = Panel({400, 400});
+    auto& grid = panel.gameObject().AddComponent<GridLayoutGroup>();
+    grid.setCellSize({0, 0});
+    AddChildren(panel, 3);
+    Tick();
+    ExpectPlacements(panel, {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    EXPECT_FLOAT_EQ(grid.preferredHeight(), 0);
 }
 
 // Square cells sized so that the columns fill the width: an override of one layout step.
@@ -228,8 +238,7 @@ TEST_F(LayoutTest, HorizontalGroupChildSizesAndAlignment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         auto& panel = Panel({450, 100});
         auto& group = panel.gameObject().AddComponent<engine::HorizontalLayoutGroup>();
         AddChildren(panel, 3, {50, 20});

@@ -72,6 +72,12 @@ class UITest : public WorldTest {
         Events().clear();
     }
 
+    // An empty world for the next case of a table.
+    void NewWorld() {
+        world.reset();
+        world = std::make_unique<engine::World>();
+    }
+
     engine::Canvas& MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
         auto& canvas = engine::GameObject::Create(name).AddComponent<engine::Canvas>();
         canvas.sortingOrder = sortingOrder;

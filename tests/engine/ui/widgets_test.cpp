@@ -62,8 +62,7 @@ TEST_F(WidgetsTest, SliderFollowsPressAndDrag) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.reset();
-        world = std::make_unique<engine::World>();
+        NewWorld();
         SliderRig rig = MakeSlider(*this);
         rig.slider->setDirection(c.direction);
         rig.slider->setWholeNumbers(c.wholeNumbers);
@@ -73,8 +72,7 @@ TEST_F(WidgetsTest, SliderFollowsPressAndDrag) {
         Release();
     }
 
-    world.reset();
-    world = std::make_unique<engine::World>();
+    NewWorld();
     SliderRig rig = MakeSlider(*this);
     rig.slider->onValueChanged.AddListener([&](float v) { rig.values.push_back(v); });
     Press({200, 120});
