@@ -11,7 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/audio_manager.h"
 #include "game/core/floating_joystick.h"
-#include "game/core/game_controller.h"
+#include "game/mission/game_controller.h"
 #include "game/core/input_manager.h"
 #include "game/core/logger.h"
 #include "game/core/prefs_keys.h"

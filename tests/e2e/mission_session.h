@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/runner.h"
-#include "game/core/game_controller.h"
+#include "game/mission/game_controller.h"
 
 namespace stash {
 

@@ -8,8 +8,8 @@
 #include "engine/anim/animator.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
-#include "game/core/game_controller.h"
-#include "game/world/character.h"
+#include "game/mission/game_controller.h"
+#include "game/world/character/character.h"
 #include "tests/e2e/mission_session.h"
 #include "tests/support/world_fixture.h"
 

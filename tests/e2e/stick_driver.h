@@ -11,7 +11,7 @@
 #include "engine/math/math.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
-#include "game/world/character_mover.h"
+#include "game/world/character/character_mover.h"
 
 namespace stash {
 

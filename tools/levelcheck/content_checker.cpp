@@ -16,13 +16,13 @@
 #include "engine/time/world.h"
 #include "game/core/audio_manager.h"
 #include "game/core/event_listeners.h"
-#include "game/core/level.h"
-#include "game/world/character.h"
-#include "game/world/character_mover.h"
-#include "game/world/hold_controller.h"
-#include "game/world/holdable_object.h"
-#include "game/world/holdable_releaser.h"
-#include "game/world/holder.h"
+#include "game/mission/level.h"
+#include "game/world/character/character.h"
+#include "game/world/character/character_mover.h"
+#include "game/world/holding/hold_controller.h"
+#include "game/world/holding/holdable_object.h"
+#include "game/world/holding/holdable_releaser.h"
+#include "game/world/holding/holder.h"
 
 namespace stash {
 namespace {

@@ -1,0 +1,143 @@
+#include "game/world/character/character.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/data/registry.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/time/time.h"
+#include "game/world/holding/holder.h"
+
+namespace game {
+
+engine::Vector3 Character::TimeScaledVelocity() const {
+    const float dt = engine::Time::deltaTime();
+    if (engine::Approximately(engine::Time::timeScale(), 0) || dt <= 0) return {0, 0, 0};
+    return velocity_ / dt;
+}
+
+float Character::GetAnimationLength(const engine::Animator& animationController, std::string_view clipName) {
+    for (const engine::AnimationClip* clip : animationController.animationClips())
+        if (clip && clip->name == clipName) return clip->length;
+    engine::Log::Error("Cant find animation called " + std::string(clipName), &animationController.gameObject());
+    return 0;
+}
+
+void Character::Awake() {
+    animator_ = GetComponentInChildren<engine::Animator>();
+    holder_ = GetComponentInChildren<Holder>();
+    // A hit still knocks such a figure down and still runs onHit; only the steps needing the
+    // missing piece are left out.
+    if (!animator_) engine::Log::Error("The figure has no animation controller below it", &gameObject());
+    if (!holder_) engine::Log::Error("The figure has no Holder below it", &gameObject());
+}
+
+// The last position would otherwise be stale (or the origin): a figure standing far from it
+// would read as running on its first frame.
+void Character::ResetMeasurement() {
+    lastPosition_ = transform().position();
+    velocity_ = {0, 0, 0};
+}
+
+void Character::OnEnable() { ResetMeasurement(); }
+
+// Also here, so that a figure placed after it was made, in the same frame, does not read its
+// placement as motion.
+void Character::Start() { ResetMeasurement(); }
+
+void Character::Update() {
+    engine::Animator* animator = animator_.get();
+    if (!animator) return;
+    const float speed = engine::Magnitude(TimeScaledVelocity());
+    animator->SetBool("Move", speed > moveAccuracy);
+    const float relative = speed / moveSpeed;
+    animator->SetFloat("MoveSpeed", std::isfinite(relative) ? relative : 0.0f);
+}
+
+void Character::LateUpdate() {
+    const engine::Vector3 position = transform().position();
+    const engine::Vector3 displacement = position - lastPosition_;
+    velocity_ = {displacement.x, 0, displacement.z};
+    lastPosition_ = position;
+}
+
+void Character::Hit(bool fall) {
+    if (isKnockDown_) return;
+    StartCoroutine(KnockDownRoutine());
+    if (Holder* holder = holder_.get()) holder->PerformRelease(false);
+    if (fall) {
+        if (engine::Animator* animator = animator_.get()) animator->SetTrigger("Fall");
+        StartCoroutine(FallRoutine());
+    }
+    onHit_.Invoke();
+}
+
+engine::Routine Character::KnockDownRoutine() {
+    const uint64_t epoch = epoch_;
+    isKnockDown_ = true;
+    onKnockDown.Invoke();
+    if (Forbidder* hold = HolderLock()) Take(*hold, holdLocks_, epoch);
+    co_await engine::WaitForSeconds{knockDownTime};
+    isKnockDown_ = false;
+    onOutFromKnockDown.Invoke();
+    Give(HolderLock(), holdLocks_);
+}
+
+engine::Routine Character::FallRoutine() {
+    const uint64_t epoch = epoch_;
+    Take(isCanMove_, moveLocks_, epoch);
+    Take(isCanRotate_, rotateLocks_, epoch);
+    // Without an animator the length is unknown: the lock ends at the next frame, as with a
+    // missing clip.
+    const engine::Animator* animator = animator_.get();
+    co_await engine::WaitForSeconds{animator ? GetAnimationLength(*animator, "FallFlat") : 0.0f};
+    Give(&isCanMove_, moveLocks_);
+    Give(&isCanRotate_, rotateLocks_);
+}
+
+void Character::Take(Forbidder& lock, int& held, uint64_t epoch) {
+    if (epoch != epoch_) return;
+    ++held;  // counted first: a listener of the lock may cut the routines short at once
+    lock.Forbid(this);
+}
+
+void Character::Give(Forbidder* lock, int& held) {
+    if (held == 0) return;
+    --held;
+    if (lock) lock->Allow(this);
+}
+
+Forbidder* Character::HolderLock() const {
+    Holder* holder = holder_.get();
+    return holder ? &holder->IsCanHold() : nullptr;
+}
+
+void Character::ReleaseLocks(bool raise) {
+    ++epoch_;
+    const bool wasKnockedDown = isKnockDown_;
+    isKnockDown_ = false;
+    while (holdLocks_ > 0) Give(HolderLock(), holdLocks_);
+    while (moveLocks_ > 0) Give(&isCanMove_, moveLocks_);
+    while (rotateLocks_ > 0) Give(&isCanRotate_, rotateLocks_);
+    // Every onKnockDown gets its pair, so that what it showed (an overlay) hides again.
+    if (wasKnockedDown && raise) onOutFromKnockDown.Invoke();
+}
+
+// The routines stop with the object but not with the component, and a figure that comes back
+// must not stay locked either way.
+void Character::OnDisable() {
+    StopAllCoroutines();
+    ReleaseLocks(!IsBeingDestroyed());
+}
+
+// A component disabled earlier gets no OnDisable now, and its routines ran on meanwhile.
+void Character::OnDestroy() { ReleaseLocks(false); }
+
+ENGINE_REGISTER(Character) {
+    type.Op("Hit", [](Character& c) { c.Hit(); });
+    type.Op("Hit", [](Character& c, bool fall) { c.Hit(fall); });
+}
+
+}  // namespace game

@@ -1,9 +1,0 @@
-#include "game/world/character_controller_max.h"
-
-#include "engine/data/registry.h"
-
-namespace game {
-
-ENGINE_REGISTER(CharacterControllerMax) {}
-
-}  // namespace game

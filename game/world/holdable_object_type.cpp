@@ -1,9 +1,0 @@
-#include "game/world/holdable_object_type.h"
-
-#include "engine/data/registry.h"
-
-namespace game {
-
-ENGINE_REGISTER(HoldableObjectType) {}
-
-}  // namespace game

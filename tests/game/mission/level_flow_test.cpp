@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/data/document.h"
+#include "engine/nav/nav_graph.h"
+#include "engine/prefs/player_prefs.h"
+#include "game/core/event_manager.h"
+#include "game/core/events.h"
+#include "game/mission/game_controller.h"
+#include "game/mission/level_controller.h"
+#include "game/core/prefs_keys.h"
+#include "tests/support/world_fixture.h"
+
+namespace game {
+namespace {
+
+using engine::Json;
+using Strings = std::vector<std::string>;
+
+// A content folder of its own, written by the test, with a level store of `count` templates.
+class LevelStoreTest : public stash::testing::WorldTest {
+public:
+    void SetUp() override {
+        WorldTest::SetUp();
+        engine::Paths::SetContentDir(dir.path());
+        std::filesystem::create_directories(dir.path() / "scenes");
+        engine::PlayerPrefs::DeleteAll();
+    }
+    void TearDown() override {
+        engine::PlayerPrefs::DeleteAll();
+        WorldTest::TearDown();
+    }
+    void Write(const std::string& resource, const Json& doc) {
+        const auto file = dir.path() / "Resources" / (resource + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << doc.dump(2);
+    }
+    void WriteStore(int count) {
+        for (int i = 1; i <= count; ++i)
+            Write("Levels/Level" + std::to_string(i) + " Variant",
+                  {{"name", "L" + std::to_string(i)}, {"components", Json::array({{{"type", "Level"}}})}});
+    }
+    LevelController& Controllers() {
+        engine::GameObject::Create("Bus").AddComponent<EventManager>();
+        return engine::GameObject::Create("Levels").AddComponent<LevelController>();
+    }
+    stash::testing::TempDir dir;
+};
+
+TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
+    struct Case {
+        int templates;
+        int levelIndex;
+        int storedPasses;
+        int expectedTemplate;
+        int expectedPasses;
+    };
+    const Case cases[] = {
+        {30, 1, 0, 1, 0},   {30, 30, 0, 30, 0}, {30, 31, 0, 11, 1}, {30, 50, 1, 30, 1},
+        {30, 51, 1, 11, 2}, {5, 5, 0, 5, 0},    {5, 6, 0, 1, 1},    {5, 21, 1, 1, 1},
+        {5, 22, 1, 2, 1},   {5, 25, 1, 5, 1},   {5, 26, 1, 1, 2},
+    };
+    int written = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("templates " + std::to_string(c.templates) + ", LevelIndex " + std::to_string(c.levelIndex));
+        if (written != c.templates) {
+            std::filesystem::remove_all(dir.path() / "Resources");
+            engine::Resources::Clear();
+            WriteStore(c.templates);
+            written = c.templates;
+        }
+        engine::SceneManager::CreateScene("t");
+        auto& levels = Controllers();
+        LevelController::OverrideCurrentPrefsIndex(c.levelIndex);
+        LevelController::OverridePassLevelInterationsCount(c.storedPasses);
+        engine::LogCapture log;
+        Level* level = levels.GetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->gameObject().name, "L" + std::to_string(c.expectedTemplate));
+        EXPECT_EQ(LevelController::PassLevelInterationsCount(), c.expectedPasses);
+        EXPECT_EQ(LevelController::CurrentLevelIndex(), c.levelIndex) << "the shown number never wraps";
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Current level index = " + std::to_string(c.levelIndex)));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Load level index = " + std::to_string(c.expectedTemplate)));
+    }
+}
+
+TEST_F(LevelStoreTest, AStoreWithoutTheFirstLevelFailsWithoutTouchingTheCounters) {
+    Write("Levels/Level2 Variant", {{"components", Json::array({{{"type", "Level"}}})}});
+    auto& levels = Controllers();
+    LevelController::OverrideCurrentPrefsIndex(5);
+    try {
+        levels.GetCurrentLevel();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Levels/Level1 Variant"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(LevelController::PassLevelInterationsCount(), 0);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefsKeys::PassLevelsInteration));
+
+    // A repeat count below 1 counts as 1, with a warning.
+    WriteStore(3);
+    engine::Resources::Clear();
+    levels.repeatLastCount = 0;
+    LevelController::OverrideCurrentPrefsIndex(4);
+    engine::LogCapture log;
+    EXPECT_EQ(levels.GetCurrentLevel()->gameObject().name, "L3");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "repeatLastCount 0 is below 1"));
+}
+
+TEST_F(LevelStoreTest, EveryWinAdvancesTheStoredLevel) {
+    Controllers();
+    Tick();
+    EventManager::Instance()->InvokeEvent(Events::OnWin);
+    EventManager::Instance()->InvokeEvent(Events::OnWin);
+    EXPECT_EQ(LevelController::CurrentLevelIndex(), 3);
+    LevelController::ResetPrefs();
+    EXPECT_EQ(LevelController::CurrentLevelIndex(), 1);
+}
+
+TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {
+    struct Case {
+        const char* bytes;
+        const char* message;
+    };
+    const Case cases[] = {{"not Base64!", "level Broken: its navigation graph is not valid Base64"},
+                          {"AAAAAAAAAAAA", "level Broken(Clone): its navigation graph does not load"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        engine::SceneManager::CreateScene("t");
+        engine::Resources::Clear();
+        Write("Levels/Level1 Variant", {{"name", "Broken"}, {"components", Json::array({{{"type", "Level"}, {"bytes", c.bytes}}})}});
+        Controllers();
+        engine::GameObject::Create("Navigation").AddComponent<engine::NavGraph>();
+        engine::LogCapture log;
+        auto& game = engine::GameObject::Create("Game").AddComponent<GameController>();
+        Tick(3);
+        EXPECT_FALSE(game.isLevelLoaded());
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.message));
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefsKeys::LevelIndex)) << "nothing stored changes";
+    }
+}
+
+// A mission level with steps [A, B]: two A slots, one B slot, one C slot (C is not a step), and
+// one carriable object of each kind.
+class MissionFlowTest : public LevelStoreTest {
+public:
+    static Json Holdable(const std::string& name, const std::string& kind, bool mission, engine::Vector3 at) {
+        return {{"name", name},
+                {"transform", {{"position", {at.x, at.y, at.z}}}},
+                {"components", Json::array({{{"type", "HoldableObject"}, {"holdableType", "Kinds/" + kind}, {"isMission", mission}},
+                                            {{"type", "Rigidbody"}},
+                                            {{"type", "BoxCollider"}}})}};
+    }
+    void SetUp() override {
+        LevelStoreTest::SetUp();
+        for (const char* kind : {"A", "B", "C"}) Write(std::string("Kinds/") + kind, {{"type", "HoldableObjectType"}});
+        Write("Levels/Level1 Variant",
+              {{"name", "Level"},
+               {"components", Json::array({{{"type", "Level"}, {"steps", {"Kinds/A", "Kinds/B"}}}})},
+               {"children", Json::array({Holdable("SlotA1", "A", true, {0, 3, 0}), Holdable("SlotA2", "A", true, {2, 0, 0}),
+                                         Holdable("SlotB", "B", true, {4, 0, 0}), Holdable("SlotC", "C", true, {6, 0, 0}),
+                                         Holdable("A1", "A", false, {0, 0, 5}), Holdable("A2", "A", false, {2, 0, 5}),
+                                         Holdable("B1", "B", false, {4, 0, 5}), Holdable("C1", "C", false, {6, 0, 5})})}});
+        engine::GameObject::Create("Bus").AddComponent<EventManager>();
+        engine::GameObject::Create("Levels").AddComponent<LevelController>();
+        auto& bus = *EventManager::Instance();
+        for (const char* e : {Events::OnWin, Events::OnLoseLife, Events::OnFail, Events::OnLevelLoaded})
+            bus.AddListener<engine::Payload>(e, std::function<void(engine::Payload)>([this, e](engine::Payload) { raised.push_back(e); }));
+        bus.AddListener<int>(Events::OnLivesCountChanged,
+                             std::function<void(int)>([this](int n) { raised.push_back("Lives " + std::to_string(n)); }));
+        game = &engine::GameObject::Create("Game").AddComponent<GameController>();
+        Tick(3);
+    }
+    HoldableObject& Find(const std::string& name) {
+        for (auto& h : game->AllHoldableObjects())
+            if (h && h->gameObject().name == name) return *h;
+        throw std::out_of_range(name);
+    }
+    void Install(const std::string& slot, const std::string& object) { Find(slot).SetInstalledObject(&Find(object)); }
+    int Count(const std::string& event) const { return static_cast<int>(std::count(raised.begin(), raised.end(), event)); }
+
+    GameController* game = nullptr;
+    Strings raised;
+};
+
+TEST_F(MissionFlowTest, LoadBuildsTheBookkeepingAndRaisesLevelLoaded) {
+    ASSERT_TRUE(game->isLevelLoaded());
+    EXPECT_EQ(Count(Events::OnLevelLoaded), 1);
+    EXPECT_EQ(game->LivesCount(), 3);
+    ASSERT_EQ(game->MissionDict().size(), 3u);
+    EXPECT_EQ(game->MissionDict()[0].first->name, "A");
+    EXPECT_EQ(game->MissionDict()[0].second.size(), 2u);
+    EXPECT_EQ(game->GetCurrentStep()->name, "A");
+    EXPECT_EQ(game->AllHoldableObjects().size(), 8u);
+    // Every holdable is a scene root on the ground, on its layer, tagged.
+    auto& a1 = Find("SlotA1");
+    EXPECT_EQ(a1.transform().parent(), nullptr);
+    EXPECT_FLOAT_EQ(a1.transform().position().y, 0);
+    EXPECT_EQ(a1.GetComponent<engine::BoxCollider>()->gameObject().layer(), HoldableObject::kMissionSlotLayer);
+    EXPECT_EQ(Find("A1").gameObject().layer(), HoldableObject::kHoldableLayer);
+    EXPECT_EQ(Find("A1").gameObject().tag(), "Holding");
+    EXPECT_TRUE(Find("A1").GetPhysicsBody()->isKinematic());
+}
+
+TEST_F(MissionFlowTest, StepsCompleteInOrderAndTheWinComesWithTheLastSlot) {
+    Install("SlotC", "C1");  // not a step: counted, never needed
+    EXPECT_EQ(game->GetCurrentStep()->name, "A");
+    Install("SlotB", "B1");  // B is done early, but A is still the current step
+    EXPECT_EQ(game->GetCurrentStep()->name, "A");
+    EXPECT_EQ(Count(Events::OnWin), 0);
+    Install("SlotA1", "A1");
+    EXPECT_EQ(Count(Events::OnWin), 0);
+    Install("SlotA2", "A2");
+    EXPECT_EQ(Count(Events::OnWin), 1);
+    EXPECT_EQ(game->GameState(), GameControllerState::GameFinish);
+    EXPECT_EQ(LevelController::CurrentLevelIndex(), 2) << "the level controller advanced the stored level";
+    EXPECT_FALSE(Find("SlotA2").gameObject().activeSelf()) << "a filled slot hides";
+
+    // A slot emptied after the win and filled again wins again (as the design says).
+    Find("SlotA2").SetNullInstalledObject();
+    EXPECT_EQ(game->GetCurrentStep()->name, "A");
+    Install("SlotA2", "A2");
+    EXPECT_EQ(Count(Events::OnWin), 2);
+}
+
+TEST_F(MissionFlowTest, LivesRunOutOnceAndALifeCanBeAddedBack) {
+    raised.clear();
+    for (int i = 0; i < 4; ++i) game->LoseLife();
+    EXPECT_EQ(raised, (Strings{"Lives 2", Events::OnLoseLife, "Lives 1", Events::OnLoseLife, "Lives 0",
+                               Events::OnLoseLife, Events::OnFail}));
+    EXPECT_EQ(game->GameState(), GameControllerState::Menu) << "there is no fail state";
+    game->AddLife();
+    EXPECT_EQ(game->LivesCount(), 1);
+}
+
+TEST_F(MissionFlowTest, SlotsShowWhileTheirKindIsCarried) {
+    auto slotShown = [&](const char* name) { return Find(name).gameObject().activeSelf(); };
+    EXPECT_TRUE(slotShown("SlotA1") && slotShown("SlotB"));
+    game->UpdateVisibility(&Find("A1"), false);  // the player put an A down: A's slots hide
+    EXPECT_FALSE(slotShown("SlotA1"));
+    EXPECT_TRUE(slotShown("SlotB"));
+    game->UpdateVisibility(&Find("A1"), true);
+    EXPECT_TRUE(slotShown("SlotA1"));
+}
+
+}  // namespace
+}  // namespace game
