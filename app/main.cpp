@@ -1,7 +1,6 @@
 // stashdash: runs the game, in a window when there is a display, else (or with --headless)
 // without one.
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <sstream>
 
@@ -21,16 +20,20 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", options.scene, "Scene to start with")->capture_default_str();
     cli.add_flag("--headless", headless, "Run without a window");
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
+    auto* secondsOpt =
+        cli.add_option("--seconds", seconds, "Stop after S seconds of game time")->check(CLI::PositiveNumber);
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
     cli.add_option("--data-dir", dataDir, "Folder for stored preferences and downloads");
     cli.add_option("--content", contentDir, "The game's content folder");
-    auto* fixedOpt = cli.add_option("--fixed-dt", fixedDelta, "Tick with this step as fast as possible (deterministic)")
-                         ->check(CLI::PositiveNumber);
-    auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
-                                         "Write the last frame to FILE.png and exit (after --frames N or --seconds S; "
-                                         "60 frames when neither is given)");
-    cli.add_option("--window-size", windowSize, "Window size in the desktop's units, WIDTHxHEIGHT (default 540x960)");
+    auto* fixedOpt =
+        cli.add_option("--fixed-dt", fixedDelta, "Tick with this step as fast as possible (deterministic)")
+            ->check(CLI::PositiveNumber);
+    auto* screenshotOpt =
+        cli.add_option("--screenshot", screenshot,
+                       "Write the last frame to FILE.png and exit (after --frames N or --seconds S; "
+                       "60 frames when neither is given)");
+    cli.add_option("--window-size", windowSize,
+                   "Window size in the desktop's units, WIDTHxHEIGHT (default 540x960)");
     cli.add_flag("--no-sound", noSound, "Do not open the sound device");
     CLI11_PARSE(cli, argc, argv);
 
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
     if (*seedOpt) options.seed = seed;
     if (*fixedOpt) options.fixedDelta = fixedDelta;
     options.dataDir = dataDir;
-    options.contentDir = contentDir.empty() ? stash::FindContentDir(argv[0]) : std::filesystem::path(contentDir);
+    options.contentDir =
+        contentDir.empty() ? stash::FindContentDir(argv[0]) : std::filesystem::path(contentDir);
     if (!windowSize.empty()) {
         int w = 0, h = 0;
         char x = 0;

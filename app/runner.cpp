@@ -22,7 +22,9 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-extern "C" void OnSignal(int) { g_stop = true; }
+extern "C" void OnSignal(int) {
+    g_stop = true;
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ std::filesystem::path FindContentDir(const std::filesystem::path& executable) {
                                   exeDir.parent_path().parent_path() / "content"})
         if (std::filesystem::is_directory(candidate / "scenes", ec)) return candidate;
 #ifdef STASH_CONTENT_DIR
-    if (std::filesystem::is_directory(std::filesystem::path(STASH_CONTENT_DIR) / "scenes", ec)) return STASH_CONTENT_DIR;
+    if (std::filesystem::is_directory(std::filesystem::path(STASH_CONTENT_DIR) / "scenes", ec))
+        return STASH_CONTENT_DIR;
 #endif
     return "content";
 }
@@ -77,9 +80,13 @@ GameSession::~GameSession() {
     engine::PlayerPrefs::Close();
 }
 
-void GameSession::Tick(float deltaTime) { state_->world.Tick(deltaTime); }
+void GameSession::Tick(float deltaTime) {
+    state_->world.Tick(deltaTime);
+}
 
-bool GameSession::quitRequested() const { return state_->world.quitRequested(); }
+bool GameSession::quitRequested() const {
+    return state_->world.quitRequested();
+}
 
 int64_t GameSession::Run() {
     g_stop = false;
@@ -101,7 +108,8 @@ int64_t GameSession::Run() {
         } else {
             // A window follows the game's own frame-rate target when it sets one.
             const int target = engine::Application::targetFrameRate();
-            const auto budget = window && target > 0 ? std::chrono::duration<double>(1.0 / target) : frameBudget;
+            const auto budget =
+                window && target > 0 ? std::chrono::duration<double>(1.0 / target) : frameBudget;
             std::this_thread::sleep_until(last + budget);
             const auto now = Clock::now();
             dt = static_cast<float>(std::chrono::duration<double>(now - last).count());

@@ -11,12 +11,12 @@ namespace stash {
 struct RunOptions {
     std::string scene = "mission";
     bool headless = true;
-    std::optional<int64_t> frames;       // stop after this many frames
-    std::optional<double> seconds;       // stop after this much game time
+    std::optional<int64_t> frames;  // stop after this many frames
+    std::optional<double> seconds;  // stop after this much game time
     std::optional<uint32_t> seed;
-    std::filesystem::path dataDir;       // empty: the user's data folder
-    std::filesystem::path contentDir;    // empty: found next to the executable
-    std::optional<float> fixedDelta;     // tick with this step, as fast as possible (deterministic)
+    std::filesystem::path dataDir;     // empty: the user's data folder
+    std::filesystem::path contentDir;  // empty: found next to the executable
+    std::optional<float> fixedDelta;   // tick with this step, as fast as possible (deterministic)
     float targetFrameRate = 60;
     // The window (when not headless): its size in the desktop's units, whether it shows (a hidden
     // one serves screenshots), whether it plays sound.
@@ -24,7 +24,7 @@ struct RunOptions {
     int windowHeight = 960;
     bool windowVisible = true;
     bool sound = true;
-    std::filesystem::path screenshot;    // with a window: the last frame is written here as PNG
+    std::filesystem::path screenshot;  // with a window: the last frame is written here as PNG
 };
 
 // Finds the content folder: next to the executable, one or two folders up, or the source tree's.
@@ -33,7 +33,7 @@ std::filesystem::path FindContentDir(const std::filesystem::path& executable);
 // Sets up the content and data folders, the stored preferences and the generator, and loads the
 // first scene. Throws with a readable message when something cannot start.
 class GameSession {
-public:
+  public:
     explicit GameSession(const RunOptions& options);
     ~GameSession();
     GameSession(const GameSession&) = delete;
@@ -44,7 +44,7 @@ public:
     // Runs frames until the options' limits, a quit request or a signal; returns frames run.
     int64_t Run();
 
-private:
+  private:
     struct State;
     RunOptions options_;
     std::unique_ptr<State> state_;

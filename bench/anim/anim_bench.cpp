@@ -14,14 +14,16 @@ namespace {
 
 // Takes the walk's footsteps, so that every event has a receiver.
 class Feet : public engine::Behaviour {
-public:
+  public:
     void Step() { ++steps; }
     int steps = 0;
 };
 
 }  // namespace
 
-ENGINE_REGISTER(Feet) { type.Op("Step", &Feet::Step); }
+ENGINE_REGISTER(Feet) {
+    type.Op("Step", &Feet::Step);
+}
 
 namespace {
 

@@ -27,17 +27,27 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
 
 class Ticker : public engine::Behaviour {
-public:
+  public:
     void Update() override { ++value; }
     long long value = 0;
 };
@@ -53,22 +63,23 @@ void BM_UpdateDispatch(benchmark::State& state) {
     for (auto _ : state) world.Tick(0.0f);
     state.counters["behaviours"] = kBehaviours;
     state.counters["ns_per_update"] =
-        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateDispatch)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainVirtualLoop(benchmark::State& state) {
     engine::World world;
     std::vector<engine::Behaviour*> list;
-    for (int i = 0; i < kBehaviours; ++i) list.push_back(&engine::GameObject::Create("T").AddComponent<Ticker>());
+    for (int i = 0; i < kBehaviours; ++i)
+        list.push_back(&engine::GameObject::Create("T").AddComponent<Ticker>());
     for (auto _ : state) {
         for (engine::Behaviour* b : list) b->Update();
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_update"] =
-        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Unit(benchmark::kMicrosecond);
 
@@ -89,8 +100,8 @@ void BM_RoutineResume(benchmark::State& state) {
     for (int i = 0; i < kBehaviours; ++i) host.StartCoroutine(Spin(n));
     for (auto _ : state) world.Tick(0.0f);
     state.counters["ns_per_resume"] =
-        benchmark::Counter(double(kBehaviours) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+        benchmark::Counter(double(kBehaviours) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
 

@@ -41,13 +41,16 @@ struct BusyLevel {
         engine::Random::InitState(7);
         Box("Floor", {0, -0.5f, 0}, {60, 1, 60});
         for (int i = 0; i < 100; ++i)
-            Box("Crate", {static_cast<float>(i % 10) * 5 - 22.5f, 0.5f, static_cast<float>(i / 10) * 5 - 22.5f},
+            Box("Crate",
+                {static_cast<float>(i % 10) * 5 - 22.5f, 0.5f, static_cast<float>(i / 10) * 5 - 22.5f},
                 {1, 1, 1});
         for (int i = 0; i < 20; ++i)
-            Box("Zone", {static_cast<float>(i % 5) * 8 - 16, 1, static_cast<float>(i / 5) * 8 - 12}, {3, 2, 3}, true);
+            Box("Zone", {static_cast<float>(i % 5) * 8 - 16, 1, static_cast<float>(i / 5) * 8 - 12},
+                {3, 2, 3}, true);
         for (int i = 0; i < 20; ++i) {
             auto& o = GameObject::Create("Racer");
-            o.transform().setPosition({static_cast<float>(i % 5) * 8 - 16, 1.2f, static_cast<float>(i / 5) * 8 - 12});
+            o.transform().setPosition(
+                {static_cast<float>(i % 5) * 8 - 16, 1.2f, static_cast<float>(i / 5) * 8 - 12});
             o.AddComponent<engine::CapsuleCollider>();
             auto& rb = o.AddComponent<engine::Rigidbody>();
             rb.setConstraints(engine::RigidbodyConstraints::FreezeRotation);
@@ -64,9 +67,11 @@ struct BusyLevel {
         ++steps;
         for (size_t i = 0; i < movers.size(); ++i)
             movers[i]->transform().setPosition(
-                {std::sin(static_cast<float>(steps) * 0.02f + static_cast<float>(i)) * 20, 0.75f, static_cast<float>(i) * 4 - 18});
+                {std::sin(static_cast<float>(steps) * 0.02f + static_cast<float>(i)) * 20, 0.75f,
+                 static_cast<float>(i) * 4 - 18});
         for (size_t i = 0; i < racers.size(); ++i)
-            racers[i]->AddForce({std::cos(static_cast<float>(steps + i) * 0.05f) * 20, 0, std::sin(static_cast<float>(steps) * 0.03f) * 20});
+            racers[i]->AddForce({std::cos(static_cast<float>(steps + i) * 0.05f) * 20, 0,
+                                 std::sin(static_cast<float>(steps) * 0.03f) * 20});
         engine::PhysicsWorld::Current().Simulate(0.02f);
     }
     engine::World world;
@@ -116,8 +121,8 @@ void BM_Raycast(benchmark::State& state) {
     for (auto _ : state) {
         const float t = static_cast<float>(i++) * 0.07f;
         engine::RaycastHit hit;
-        benchmark::DoNotOptimize(
-            engine::Physics::Raycast({0, 1, 0}, {std::cos(t), 0, std::sin(t)}, hit, 5, engine::Physics::AllLayers));
+        benchmark::DoNotOptimize(engine::Physics::Raycast({0, 1, 0}, {std::cos(t), 0, std::sin(t)}, hit, 5,
+                                                          engine::Physics::AllLayers));
     }
 }
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
@@ -128,12 +133,15 @@ void BM_CrowdUpdate(benchmark::State& state) {
     engine::World world;
     engine::Random::InitState(11);
     Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
-    for (int i = 0; i < 6; ++i) Box("Wall", {static_cast<float>(i) * 6 - 15, 1, static_cast<float>(i % 2) * 8 - 4}, {4, 2, 1});
+    for (int i = 0; i < 6; ++i)
+        Box("Wall", {static_cast<float>(i) * 6 - 15, 1, static_cast<float>(i % 2) * 8 - 4}, {4, 2, 1});
     auto roots = engine::SceneManager::GetActiveScene().GetRootGameObjects();
     const auto bytes = engine::BakeNavGraph(engine::CollectNavGeometry(roots, -1), {});
     GameObject::Create("Navigation").AddComponent<engine::NavGraph>().LoadGraphs(bytes);
     std::vector<engine::NavAgent*> agents;
-    auto somewhere = [] { return Vector3(engine::Random::Range(-18.0f, 18.0f), 0, engine::Random::Range(-18.0f, 18.0f)); };
+    auto somewhere = [] {
+        return Vector3(engine::Random::Range(-18.0f, 18.0f), 0, engine::Random::Range(-18.0f, 18.0f));
+    };
     for (int i = 0; i < 20; ++i) {
         auto& o = GameObject::Create("Agent");
         o.transform().setPosition(somewhere());

@@ -5,12 +5,11 @@
 // "wait_ms" the wait for the driver to finish the frame. Runs on a display when there is one,
 // else on SDL's offscreen driver.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/runner.h"
 #include "engine/core/log.h"
@@ -21,7 +20,8 @@ namespace {
 
 void BM_DrawMissionScene(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
-    const auto data = std::filesystem::temp_directory_path() / ("stash-render-bench-" + std::to_string(::getpid()));
+    const auto data =
+        std::filesystem::temp_directory_path() / ("stash-render-bench-" + std::to_string(::getpid()));
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::GLRenderer> renderer;
     try {
@@ -65,7 +65,8 @@ void BM_DrawMissionScene(benchmark::State& state) {
         state.counters["wait_ms"] = wait / frames;
         state.counters["draw_calls"] = drawCalls;
         state.counters["triangles"] = triangles;
-        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + window->videoDriver() + ", " + renderer->driver());
+        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + window->videoDriver() + ", " +
+                       renderer->driver());
     }
     renderer.reset();
     window.reset();

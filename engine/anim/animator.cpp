@@ -14,19 +14,64 @@ constexpr int kMaxSwitchesPerStep = 8;
 constexpr double kTimeEpsilon = 1e-6;
 
 const EnumName<HumanBodyBones> kBoneNames[] = {
-#define BONE(n) {HumanBodyBones::n, #n}
-    BONE(Hips), BONE(LeftUpperLeg), BONE(RightUpperLeg), BONE(LeftLowerLeg), BONE(RightLowerLeg), BONE(LeftFoot),
-    BONE(RightFoot), BONE(Spine), BONE(Chest), BONE(Neck), BONE(Head), BONE(LeftShoulder), BONE(RightShoulder),
-    BONE(LeftUpperArm), BONE(RightUpperArm), BONE(LeftLowerArm), BONE(RightLowerArm), BONE(LeftHand),
-    BONE(RightHand), BONE(LeftToes), BONE(RightToes), BONE(LeftEye), BONE(RightEye), BONE(Jaw),
-    BONE(LeftThumbProximal), BONE(LeftThumbIntermediate), BONE(LeftThumbDistal), BONE(LeftIndexProximal),
-    BONE(LeftIndexIntermediate), BONE(LeftIndexDistal), BONE(LeftMiddleProximal), BONE(LeftMiddleIntermediate),
-    BONE(LeftMiddleDistal), BONE(LeftRingProximal), BONE(LeftRingIntermediate), BONE(LeftRingDistal),
-    BONE(LeftLittleProximal), BONE(LeftLittleIntermediate), BONE(LeftLittleDistal), BONE(RightThumbProximal),
-    BONE(RightThumbIntermediate), BONE(RightThumbDistal), BONE(RightIndexProximal), BONE(RightIndexIntermediate),
-    BONE(RightIndexDistal), BONE(RightMiddleProximal), BONE(RightMiddleIntermediate), BONE(RightMiddleDistal),
-    BONE(RightRingProximal), BONE(RightRingIntermediate), BONE(RightRingDistal), BONE(RightLittleProximal),
-    BONE(RightLittleIntermediate), BONE(RightLittleDistal), BONE(UpperChest), BONE(LastBone),
+#define BONE(n) \
+    { HumanBodyBones::n, #n }
+    BONE(Hips),
+    BONE(LeftUpperLeg),
+    BONE(RightUpperLeg),
+    BONE(LeftLowerLeg),
+    BONE(RightLowerLeg),
+    BONE(LeftFoot),
+    BONE(RightFoot),
+    BONE(Spine),
+    BONE(Chest),
+    BONE(Neck),
+    BONE(Head),
+    BONE(LeftShoulder),
+    BONE(RightShoulder),
+    BONE(LeftUpperArm),
+    BONE(RightUpperArm),
+    BONE(LeftLowerArm),
+    BONE(RightLowerArm),
+    BONE(LeftHand),
+    BONE(RightHand),
+    BONE(LeftToes),
+    BONE(RightToes),
+    BONE(LeftEye),
+    BONE(RightEye),
+    BONE(Jaw),
+    BONE(LeftThumbProximal),
+    BONE(LeftThumbIntermediate),
+    BONE(LeftThumbDistal),
+    BONE(LeftIndexProximal),
+    BONE(LeftIndexIntermediate),
+    BONE(LeftIndexDistal),
+    BONE(LeftMiddleProximal),
+    BONE(LeftMiddleIntermediate),
+    BONE(LeftMiddleDistal),
+    BONE(LeftRingProximal),
+    BONE(LeftRingIntermediate),
+    BONE(LeftRingDistal),
+    BONE(LeftLittleProximal),
+    BONE(LeftLittleIntermediate),
+    BONE(LeftLittleDistal),
+    BONE(RightThumbProximal),
+    BONE(RightThumbIntermediate),
+    BONE(RightThumbDistal),
+    BONE(RightIndexProximal),
+    BONE(RightIndexIntermediate),
+    BONE(RightIndexDistal),
+    BONE(RightMiddleProximal),
+    BONE(RightMiddleIntermediate),
+    BONE(RightMiddleDistal),
+    BONE(RightRingProximal),
+    BONE(RightRingIntermediate),
+    BONE(RightRingDistal),
+    BONE(RightLittleProximal),
+    BONE(RightLittleIntermediate),
+    BONE(RightLittleDistal),
+    BONE(UpperChest),
+    BONE(LastBone),
 #undef BONE
 };
 
@@ -43,7 +88,9 @@ Transform* FindDescendant(const Transform& root, std::string_view name) {
 
 }  // namespace
 
-std::span<const EnumName<HumanBodyBones>> EngineEnumNames(HumanBodyBones) { return kBoneNames; }
+std::span<const EnumName<HumanBodyBones>> EngineEnumNames(HumanBodyBones) {
+    return kBoneNames;
+}
 
 const char* HumanBoneName(HumanBodyBones bone) {
     for (const auto& entry : kBoneNames)
@@ -63,7 +110,9 @@ Animator::~Animator() = default;
 
 // ---- lifecycle ---------------------------------------------------------------------------------
 
-void Animator::Awake() { EnsureBuilt(); }
+void Animator::Awake() {
+    EnsureBuilt();
+}
 
 void Animator::OnEnable() {
     if (resetOnEnable_) {
@@ -100,7 +149,8 @@ void Animator::Build(bool keepParameters, bool keepStates) {
     if (m) {
         for (const auto& p : m->parameters) {
             Value v{p.type, p.defaultFloat, p.defaultInt, p.defaultBool};
-            if (auto it = previous.find(p.name); it != previous.end() && it->second.type == p.type) v = it->second;
+            if (auto it = previous.find(p.name); it != previous.end() && it->second.type == p.type)
+                v = it->second;
             index_.emplace(p.name, values_.size());
             values_.push_back(v);
         }
@@ -113,10 +163,12 @@ void Animator::Build(bool keepParameters, bool keepStates) {
                 const auto& data = m->layers[l];
                 Layer& layer = layers_[l];
                 layer.weight = l == 0 ? 1.0f : data.defaultWeight;
-                for (const auto& state : data.states) layer.behaviours.push_back(state.behaviours.Instantiate());
+                for (const auto& state : data.states)
+                    layer.behaviours.push_back(state.behaviours.Instantiate());
                 layer.current.state = data.DefaultStateIndex();
                 if (layer.current.state >= 0)
-                    layer.current.time = State(int(l), layer.current.state).cycleOffset * Length(int(l), layer.current.state);
+                    layer.current.time =
+                        State(int(l), layer.current.state).cycleOffset * Length(int(l), layer.current.state);
             }
         }
     }
@@ -155,7 +207,8 @@ void Animator::WarnOnce(const std::string& key, const std::string& message) cons
     Log::Warning(message, this);
 }
 
-Animator::Value* Animator::Find(std::string_view name, AnimatorControllerParameterType type, const char* what) {
+Animator::Value* Animator::Find(std::string_view name, AnimatorControllerParameterType type,
+                                const char* what) {
     EnsureBuilt();
     auto it = index_.find(name);
     if (it == index_.end()) {
@@ -206,7 +259,9 @@ bool Animator::GetBool(std::string_view name) const {
     const Value* v = FindConst(name);
     return v && v->b;
 }
-bool Animator::HasParameter(std::string_view name) const { return FindConst(name) != nullptr; }
+bool Animator::HasParameter(std::string_view name) const {
+    return FindConst(name) != nullptr;
+}
 
 std::vector<AnimatorControllerParameter> Animator::parameters() const {
     const AnimatorController* m = machine();
@@ -254,13 +309,15 @@ AnimatorStateInfo Animator::Info(int layer, const Playing& p) const {
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     const_cast<Animator*>(this)->EnsureBuilt();
-    if (layer < 0 || layer >= layerCount()) throw std::out_of_range("animator " + name + " has no layer " + std::to_string(layer));
+    if (layer < 0 || layer >= layerCount())
+        throw std::out_of_range("animator " + name + " has no layer " + std::to_string(layer));
     return Info(layer, layers_[size_t(layer)].current);
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     const_cast<Animator*>(this)->EnsureBuilt();
-    if (layer < 0 || layer >= layerCount()) throw std::out_of_range("animator " + name + " has no layer " + std::to_string(layer));
+    if (layer < 0 || layer >= layerCount())
+        throw std::out_of_range("animator " + name + " has no layer " + std::to_string(layer));
     const Layer& l = layers_[size_t(layer)];
     return l.blending ? Info(layer, l.next) : Info(layer, Playing{});
 }
@@ -271,7 +328,8 @@ bool Animator::IsInTransition(int layer) const {
 
 std::string Animator::GetLayerName(int layer) const {
     const AnimatorController* m = machine();
-    if (!m || layer < 0 || layer >= int(m->layers.size())) throw std::out_of_range("no layer " + std::to_string(layer));
+    if (!m || layer < 0 || layer >= int(m->layers.size()))
+        throw std::out_of_range("no layer " + std::to_string(layer));
     return m->layers[size_t(layer)].name;
 }
 
@@ -293,7 +351,9 @@ void Animator::SetLayerWeight(int layer, float weight) {
     layers_[size_t(layer)].weight = weight;
 }
 
-void Animator::Play(std::string_view state, int layer, float normalizedTime) { CrossFade(state, 0.0f, layer, normalizedTime); }
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    CrossFade(state, 0.0f, layer, normalizedTime);
+}
 
 void Animator::CrossFade(std::string_view state, float duration, int layer, float normalizedTime) {
     EnsureBuilt();
@@ -323,7 +383,8 @@ void Animator::CrossFade(std::string_view state, float duration, int layer, floa
         ApplyPending();
         return;
     }
-    WarnOnce("state:" + std::string(state), "Animator " + gameObject().name + ": no state \"" + std::string(state) + "\"");
+    WarnOnce("state:" + std::string(state),
+             "Animator " + gameObject().name + ": no state \"" + std::string(state) + "\"");
 }
 
 void Animator::ApplyPending() {
@@ -354,13 +415,19 @@ void Animator::ForBehaviours(int layer, const Playing& p, F&& f) {
 }
 
 void Animator::Enter(int layer, const Playing& p) {
-    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) { b.OnStateEnter(*this, info, layer); });
+    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) {
+        b.OnStateEnter(*this, info, layer);
+    });
 }
 void Animator::Exit(int layer, const Playing& p) {
-    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) { b.OnStateExit(*this, info, layer); });
+    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) {
+        b.OnStateExit(*this, info, layer);
+    });
 }
 void Animator::UpdateBehaviours(int layer, const Playing& p) {
-    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) { b.OnStateUpdate(*this, info, layer); });
+    ForBehaviours(layer, p, [&](StateMachineBehaviour& b, const AnimatorStateInfo& info) {
+        b.OnStateUpdate(*this, info, layer);
+    });
 }
 
 void Animator::Begin(int layer, int state, float normalizedTime, float duration) {
@@ -407,12 +474,24 @@ bool Animator::Holds(const AnimatorStateTransition& t) const {
         const float number = v->type == AnimatorControllerParameterType::Int ? float(v->i) : v->f;
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = v->b; break;
-            case AnimatorConditionMode::IfNot: ok = !v->b; break;
-            case AnimatorConditionMode::Greater: ok = number > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = number < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v->i == int(std::lround(c.threshold)); break;
-            case AnimatorConditionMode::NotEqual: ok = v->i != int(std::lround(c.threshold)); break;
+            case AnimatorConditionMode::If:
+                ok = v->b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !v->b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = number > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = number < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v->i == int(std::lround(c.threshold));
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v->i != int(std::lround(c.threshold));
+                break;
         }
         if (!ok) return false;
     }
@@ -489,15 +568,16 @@ bool Animator::Dispatch(const AnimationEvent& event, const AnimationClip& clip) 
         if (!IsAlive() || IsBeingDestroyed()) return false;
     }
     if (!received)
-        WarnOnce("event:" + event.function, "animation event \"" + event.function + "\" of clip \"" + clip.name +
-                                                "\" has no receiver on " + gameObject().ToString());
+        WarnOnce("event:" + event.function, "animation event \"" + event.function + "\" of clip \"" +
+                                                clip.name + "\" has no receiver on " +
+                                                gameObject().ToString());
     return true;
 }
 
 bool Animator::Advance(int layer, double dt) {
     struct Due {
-        double at;     // seconds into the step
-        int order;     // current state first on ties, then event order
+        double at;  // seconds into the step
+        int order;  // current state first on ties, then event order
         const AnimationEvent* event;
         const AnimationClip* clip;
     };
@@ -526,7 +606,8 @@ bool Animator::Advance(int layer, double dt) {
             };
             if (clip->loop && length > kTimeEpsilon) {
                 const double first = std::max(0.0, std::floor((t0 - et) / length));
-                for (double k = first; et + k * length <= t1 + kTimeEpsilon; k += 1) consider(et + k * length);
+                for (double k = first; et + k * length <= t1 + kTimeEpsilon; k += 1)
+                    consider(et + k * length);
             } else {
                 consider(et);
             }
@@ -662,7 +743,8 @@ void AnimatorSystem::Animate() {
     for (size_t i = 0; i < count; ++i) {
         Animator* a = animators_[i].get();
         if (!a || !a->isActiveAndEnabled()) continue;
-        const float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+        const float dt =
+            a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
         World::Guard(a, "animator", [&] { a->Evaluate(dt); });
     }
     if (dirty_ || animators_.size() != count) {

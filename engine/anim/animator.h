@@ -26,15 +26,62 @@ namespace engine {
 
 // The bones of a humanoid figure.
 enum class HumanBodyBones {
-    Hips = 0, LeftUpperLeg, RightUpperLeg, LeftLowerLeg, RightLowerLeg, LeftFoot, RightFoot, Spine, Chest, Neck,
-    Head, LeftShoulder, RightShoulder, LeftUpperArm, RightUpperArm, LeftLowerArm, RightLowerArm, LeftHand,
-    RightHand, LeftToes, RightToes, LeftEye, RightEye, Jaw, LeftThumbProximal, LeftThumbIntermediate,
-    LeftThumbDistal, LeftIndexProximal, LeftIndexIntermediate, LeftIndexDistal, LeftMiddleProximal,
-    LeftMiddleIntermediate, LeftMiddleDistal, LeftRingProximal, LeftRingIntermediate, LeftRingDistal,
-    LeftLittleProximal, LeftLittleIntermediate, LeftLittleDistal, RightThumbProximal, RightThumbIntermediate,
-    RightThumbDistal, RightIndexProximal, RightIndexIntermediate, RightIndexDistal, RightMiddleProximal,
-    RightMiddleIntermediate, RightMiddleDistal, RightRingProximal, RightRingIntermediate, RightRingDistal,
-    RightLittleProximal, RightLittleIntermediate, RightLittleDistal, UpperChest, LastBone
+    Hips = 0,
+    LeftUpperLeg,
+    RightUpperLeg,
+    LeftLowerLeg,
+    RightLowerLeg,
+    LeftFoot,
+    RightFoot,
+    Spine,
+    Chest,
+    Neck,
+    Head,
+    LeftShoulder,
+    RightShoulder,
+    LeftUpperArm,
+    RightUpperArm,
+    LeftLowerArm,
+    RightLowerArm,
+    LeftHand,
+    RightHand,
+    LeftToes,
+    RightToes,
+    LeftEye,
+    RightEye,
+    Jaw,
+    LeftThumbProximal,
+    LeftThumbIntermediate,
+    LeftThumbDistal,
+    LeftIndexProximal,
+    LeftIndexIntermediate,
+    LeftIndexDistal,
+    LeftMiddleProximal,
+    LeftMiddleIntermediate,
+    LeftMiddleDistal,
+    LeftRingProximal,
+    LeftRingIntermediate,
+    LeftRingDistal,
+    LeftLittleProximal,
+    LeftLittleIntermediate,
+    LeftLittleDistal,
+    RightThumbProximal,
+    RightThumbIntermediate,
+    RightThumbDistal,
+    RightIndexProximal,
+    RightIndexIntermediate,
+    RightIndexDistal,
+    RightMiddleProximal,
+    RightMiddleIntermediate,
+    RightMiddleDistal,
+    RightRingProximal,
+    RightRingIntermediate,
+    RightRingDistal,
+    RightLittleProximal,
+    RightLittleIntermediate,
+    RightLittleDistal,
+    UpperChest,
+    LastBone
 };
 // The bone's name as used in documents and as the default child node name ("RightHand").
 const char* HumanBoneName(HumanBodyBones bone);
@@ -47,10 +94,10 @@ ENGINE_ENUM_NAMES(AnimatorUpdateMode, {AnimatorUpdateMode::Normal, "Normal"},
 struct AnimatorStateInfo {
     std::string name;  // empty when the layer plays nothing
     std::string tag;
-    float normalizedTime = 0.0f;  // loops count in the integer part
-    float length = 0.0f;          // seconds of the clip
-    float speed = 1.0f;           // the state's speed
-    float speedMultiplier = 1.0f; // the value of its speed parameter
+    float normalizedTime = 0.0f;   // loops count in the integer part
+    float length = 0.0f;           // seconds of the clip
+    float speed = 1.0f;            // the state's speed
+    float speedMultiplier = 1.0f;  // the value of its speed parameter
     bool loop = false;
 
     bool IsName(std::string_view stateName) const;  // "Strike" or "Base Layer.Strike"
@@ -60,18 +107,20 @@ struct AnimatorStateInfo {
 
 // A component that wants a call each time the animator of its object has been updated.
 class AnimatorMoveReceiver {
-public:
+  public:
     virtual ~AnimatorMoveReceiver() = default;
     virtual void OnAnimatorMove() = 0;
 };
 
 class Animator : public Behaviour {
-public:
+  public:
     Animator();
     ~Animator() override;
 
     // ---- controller -----------------------------------------------------------------------------
-    const std::shared_ptr<RuntimeAnimatorController>& runtimeAnimatorController() const { return controller_; }
+    const std::shared_ptr<RuntimeAnimatorController>& runtimeAnimatorController() const {
+        return controller_;
+    }
     // Switching keeps the values of parameters that the new controller also has and, when the
     // state machine stays the same (an override set of the same controller), the states playing.
     void setRuntimeAnimatorController(std::shared_ptr<RuntimeAnimatorController> controller);
@@ -166,11 +215,11 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct Playing {
         int state = -1;
-        double time = 0;      // seconds into the clip (beyond its length when not looping)
-        bool fresh = true;    // no step yet: events at the very start time fire
+        double time = 0;    // seconds into the clip (beyond its length when not looping)
+        bool fresh = true;  // no step yet: events at the very start time fire
     };
     struct Layer {
         Playing current;
@@ -241,13 +290,13 @@ private:
 
 // The animation step for animators; tweens run before it.
 class AnimatorSystem : public Subsystem {
-public:
+  public:
     int Order() const override { return 200; }
     void Animate() override;
     void Add(Animator& animator);
     void Remove(Animator& animator);
 
-private:
+  private:
     std::vector<Ref<Animator>> animators_;
     bool dirty_ = false;
 };

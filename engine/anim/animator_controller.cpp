@@ -30,7 +30,7 @@ std::unique_ptr<StateMachineBehaviour> Build(const StateBehaviourList::Entry& en
 }  // namespace
 
 void ValueIO<StateBehaviourList>::Read(const Json& j, StateBehaviourList& out, const std::string& path,
-                                      LoadContext& ctx) {
+                                       LoadContext& ctx) {
     if (!j.is_array()) detail::Expected(j, path, ctx, "a list of state behaviours");
     out.entries_.clear();
     for (size_t i = 0; i < j.size(); ++i) {
@@ -38,9 +38,11 @@ void ValueIO<StateBehaviourList>::Read(const Json& j, StateBehaviourList& out, c
         const Json& item = j[i];
         if (!item.is_object()) detail::Expected(item, at, ctx, "an object");
         auto type = item.find("type");
-        if (type == item.end() || !type->is_string()) ctx.Fail(at + "/type", "expected the name of a state behaviour type");
+        if (type == item.end() || !type->is_string())
+            ctx.Fail(at + "/type", "expected the name of a state behaviour type");
         const TypeInfo* info = TypeRegistry::Find(type->get<std::string>());
-        if (!info || !info->create) ctx.Fail(at + "/type", "unknown type \"" + type->get<std::string>() + "\"");
+        if (!info || !info->create)
+            ctx.Fail(at + "/type", "unknown type \"" + type->get<std::string>() + "\"");
         StateBehaviourList::Entry entry{info, item, ctx.file, at};
         // Built once here so that a bad behaviour fails when the controller loads.
         LoadContext check;
@@ -57,7 +59,8 @@ void ValueIO<StateBehaviourList>::Write(Json& j, const StateBehaviourList& in, S
 
 void StateBehaviourList::Add(const std::string& typeName, Json fields) {
     const TypeInfo* info = TypeRegistry::Find(typeName);
-    if (!info || !info->create) throw std::invalid_argument("unknown state behaviour type \"" + typeName + "\"");
+    if (!info || !info->create)
+        throw std::invalid_argument("unknown state behaviour type \"" + typeName + "\"");
     fields["type"] = typeName;
     Entry entry{info, std::move(fields), "(code)", ""};
     LoadContext check;
@@ -118,11 +121,14 @@ namespace {
 
 using Problem = std::pair<std::string, std::string>;
 
-std::string ModeName(AnimatorConditionMode mode) { return EnumToString(mode); }
+std::string ModeName(AnimatorConditionMode mode) {
+    return EnumToString(mode);
+}
 
 Problem CheckTransition(const AnimatorController& c, const AnimatorControllerLayer& layer,
                         const AnimatorStateTransition& t, const std::string& at) {
-    if (!layer.FindState(t.to)) return {at + "/to", "no state \"" + t.to + "\" in layer \"" + layer.name + "\""};
+    if (!layer.FindState(t.to))
+        return {at + "/to", "no state \"" + t.to + "\" in layer \"" + layer.name + "\""};
     if (!t.hasExitTime && t.conditions.empty())
         return {at, "a transition needs an exit time or at least one condition"};
     if (t.duration < 0) return {at + "/duration", "the duration must not be negative"};
@@ -138,9 +144,8 @@ Problem CheckTransition(const AnimatorController& c, const AnimatorControllerLay
                              : (cond.mode == M::Greater || cond.mode == M::Less ||
                                 (p->type == T::Int && (cond.mode == M::Equals || cond.mode == M::NotEqual)));
         if (!ok)
-            return {cat + "/mode",
-                    "mode " + ModeName(cond.mode) + " does not apply to the " + EnumToString(p->type) + " parameter \"" +
-                        p->name + "\""};
+            return {cat + "/mode", "mode " + ModeName(cond.mode) + " does not apply to the " +
+                                       EnumToString(p->type) + " parameter \"" + p->name + "\""};
     }
     return {};
 }
@@ -152,7 +157,8 @@ std::pair<std::string, std::string> AnimatorController::Check() {
     std::set<std::string> names;
     for (size_t i = 0; i < parameters.size(); ++i)
         if (!names.insert(parameters[i].name).second)
-            return {"/parameters/" + std::to_string(i) + "/name", "parameter \"" + parameters[i].name + "\" appears twice"};
+            return {"/parameters/" + std::to_string(i) + "/name",
+                    "parameter \"" + parameters[i].name + "\" appears twice"};
     for (size_t i = 0; i < clips.size(); ++i) {
         const std::string at = "/clips/" + std::to_string(i);
         if (clips[i].length < 0) return {at + "/length", "a clip length must not be negative"};
@@ -160,8 +166,10 @@ std::pair<std::string, std::string> AnimatorController::Check() {
             const auto& ev = clips[i].events[e];
             const int fixed = int(ev.stringParameter.has_value()) + int(ev.floatParameter.has_value()) +
                               int(ev.intParameter.has_value()) + int(ev.boolParameter.has_value());
-            if (fixed > 1) return {at + "/events/" + std::to_string(e), "an event takes at most one argument"};
-            if (ev.function.empty()) return {at + "/events/" + std::to_string(e) + "/function", "an event needs a function"};
+            if (fixed > 1)
+                return {at + "/events/" + std::to_string(e), "an event takes at most one argument"};
+            if (ev.function.empty())
+                return {at + "/events/" + std::to_string(e) + "/function", "an event needs a function"};
         }
     }
     for (size_t l = 0; l < layers.size(); ++l) {
@@ -173,21 +181,24 @@ std::pair<std::string, std::string> AnimatorController::Check() {
         for (size_t s = 0; s < layer.states.size(); ++s) {
             const auto& state = layer.states[s];
             const std::string sat = lat + "/states/" + std::to_string(s);
-            if (!stateNames.insert(state.name).second) return {sat + "/name", "state \"" + state.name + "\" appears twice"};
-            if (!state.clip.empty() && !FindClip(state.clip)) return {sat + "/clip", "no clip \"" + state.clip + "\""};
+            if (!stateNames.insert(state.name).second)
+                return {sat + "/name", "state \"" + state.name + "\" appears twice"};
+            if (!state.clip.empty() && !FindClip(state.clip))
+                return {sat + "/clip", "no clip \"" + state.clip + "\""};
             if (!state.speedParameter.empty()) {
                 const auto* p = FindParameter(state.speedParameter);
                 if (!p || p->type != AnimatorControllerParameterType::Float)
                     return {sat + "/speedParameter", "no float parameter \"" + state.speedParameter + "\""};
             }
             for (size_t t = 0; t < state.transitions.size(); ++t) {
-                auto problem = CheckTransition(*this, layer, state.transitions[t], sat + "/transitions/" + std::to_string(t));
+                auto problem = CheckTransition(*this, layer, state.transitions[t],
+                                               sat + "/transitions/" + std::to_string(t));
                 if (!problem.second.empty()) return problem;
             }
         }
         for (size_t t = 0; t < layer.anyStateTransitions.size(); ++t) {
-            auto problem =
-                CheckTransition(*this, layer, layer.anyStateTransitions[t], lat + "/anyStateTransitions/" + std::to_string(t));
+            auto problem = CheckTransition(*this, layer, layer.anyStateTransitions[t],
+                                           lat + "/anyStateTransitions/" + std::to_string(t));
             if (!problem.second.empty()) return problem;
         }
     }
@@ -196,7 +207,8 @@ std::pair<std::string, std::string> AnimatorController::Check() {
 
 void AnimatorController::Validate() {
     auto [path, message] = Check();
-    if (!message.empty()) throw std::invalid_argument("animator controller " + name + ": " + path + ": " + message);
+    if (!message.empty())
+        throw std::invalid_argument("animator controller " + name + ": " + path + ": " + message);
 }
 
 const AnimatorController* AnimatorOverrideController::stateMachine() const {

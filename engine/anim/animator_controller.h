@@ -4,15 +4,17 @@
 // ("type": "AnimatorOverrideController") reuses a controller with some clips replaced.
 //
 //   {"type": "AnimatorController",
-//    "parameters": [{"name": "Hit", "type": "Trigger"}, {"name": "HitSpeed", "type": "Float", "defaultFloat": 1}],
-//    "clips": [{"name": "Idle", "length": 1, "loop": true},
-//              {"name": "Strike", "length": 0.8, "events": [{"time": 0.4, "function": "InvokeEvent", "stringParameter": "Hit"}]}],
+//    "parameters": [{"name": "Hit", "type": "Trigger"}, {"name": "HitSpeed", "type": "Float", "defaultFloat":
+//    1}], "clips": [{"name": "Idle", "length": 1, "loop": true},
+//              {"name": "Strike", "length": 0.8, "events": [{"time": 0.4, "function": "InvokeEvent",
+//              "stringParameter": "Hit"}]}],
 //    "layers": [{"name": "Base Layer", "defaultState": "Idle",
 //                "states": [{"name": "Idle", "clip": "Idle"},
 //                           {"name": "Strike", "clip": "Strike", "speedParameter": "HitSpeed",
 //                            "behaviours": [{"type": "StateBehaviourEvent"}],
 //                            "transitions": [{"to": "Idle", "hasExitTime": true, "exitTime": 1}]}],
-//                "anyStateTransitions": [{"to": "Strike", "conditions": [{"parameter": "Hit", "mode": "If"}]}]}]}
+//                "anyStateTransitions": [{"to": "Strike", "conditions": [{"parameter": "Hit", "mode":
+//                "If"}]}]}]}
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,8 @@ class StateMachineBehaviour;
 
 enum class AnimatorControllerParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
 ENGINE_ENUM_NAMES(AnimatorControllerParameterType, {AnimatorControllerParameterType::Float, "Float"},
-                  {AnimatorControllerParameterType::Int, "Int"}, {AnimatorControllerParameterType::Bool, "Bool"},
+                  {AnimatorControllerParameterType::Int, "Int"},
+                  {AnimatorControllerParameterType::Bool, "Bool"},
                   {AnimatorControllerParameterType::Trigger, "Trigger"})
 
 struct AnimatorControllerParameter {
@@ -48,9 +51,10 @@ struct AnimatorControllerParameter {
 };
 
 enum class AnimatorConditionMode { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
-ENGINE_ENUM_NAMES(AnimatorConditionMode, {AnimatorConditionMode::If, "If"}, {AnimatorConditionMode::IfNot, "IfNot"},
-                  {AnimatorConditionMode::Greater, "Greater"}, {AnimatorConditionMode::Less, "Less"},
-                  {AnimatorConditionMode::Equals, "Equals"}, {AnimatorConditionMode::NotEqual, "NotEqual"})
+ENGINE_ENUM_NAMES(AnimatorConditionMode, {AnimatorConditionMode::If, "If"},
+                  {AnimatorConditionMode::IfNot, "IfNot"}, {AnimatorConditionMode::Greater, "Greater"},
+                  {AnimatorConditionMode::Less, "Less"}, {AnimatorConditionMode::Equals, "Equals"},
+                  {AnimatorConditionMode::NotEqual, "NotEqual"})
 
 struct AnimatorCondition {
     std::string parameter;
@@ -66,14 +70,14 @@ struct AnimatorCondition {
 };
 
 struct AnimatorStateTransition {
-    std::string to;  // destination state of the same layer
+    std::string to;                             // destination state of the same layer
     std::vector<AnimatorCondition> conditions;  // all must hold
     // With an exit time the transition is taken when the state's normalised time reaches
     // exitTime (every loop when exitTime is below 1) and the conditions hold at that moment.
     bool hasExitTime = false;
     float exitTime = 1.0f;
-    float duration = 0.0f;  // seconds of blending, during which both states play
-    float offset = 0.0f;    // normalised start time in the destination
+    float duration = 0.0f;             // seconds of blending, during which both states play
+    float offset = 0.0f;               // normalised start time in the destination
     bool canTransitionToSelf = false;  // any-state transitions only
 
     template <class V>
@@ -91,7 +95,7 @@ struct AnimatorStateTransition {
 // The state behaviours listed on a state, kept as their documents so that every animator builds
 // its own instances. Checked when the controller loads.
 class StateBehaviourList {
-public:
+  public:
     struct Entry {
         const TypeInfo* type = nullptr;
         Json document;
@@ -105,7 +109,7 @@ public:
     // New instances, in list order.
     std::vector<std::unique_ptr<StateMachineBehaviour>> Instantiate() const;
 
-private:
+  private:
     friend struct ValueIO<StateBehaviourList>;
     std::vector<Entry> entries_;
 };
@@ -164,7 +168,7 @@ class AnimatorController;
 
 // What an animator plays: a controller, or an override set of one.
 class RuntimeAnimatorController : public Asset {
-public:
+  public:
     // The controller whose parameters and states are used.
     virtual const AnimatorController* stateMachine() const = 0;
     // The clip played for a clip name of the state machine (an override's replacement, if any).
@@ -174,7 +178,7 @@ public:
 };
 
 class AnimatorController : public RuntimeAnimatorController {
-public:
+  public:
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimationClip> clips;
     std::vector<AnimatorControllerLayer> layers;
@@ -205,7 +209,7 @@ public:
 };
 
 class AnimatorOverrideController : public RuntimeAnimatorController {
-public:
+  public:
     struct ClipOverride {
         std::string original;  // a clip name of the controller
         AnimationClip clip;

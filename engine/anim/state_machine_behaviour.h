@@ -13,7 +13,7 @@ class Animator;
 struct AnimatorStateInfo;
 
 class StateMachineBehaviour : public Object {
-public:
+  public:
     // The state was entered (at the start of the transition into it).
     virtual void OnStateEnter(Animator&, const AnimatorStateInfo&, int /*layerIndex*/) {}
     // Once per animation step while the state is current or being blended into.

@@ -14,7 +14,7 @@ namespace engine {
 namespace detail {
 
 class TweenCore {
-public:
+  public:
     virtual ~TweenCore() = default;
 
     float duration = 0;
@@ -204,8 +204,9 @@ T Snap(const T& v) {
 
 template <class T>
 class ValueTween : public TweenCore {
-public:
-    ValueTween(std::function<T()> get, std::function<void(T)> set, T end) : getter(std::move(get)), setter(std::move(set)), endValue(end) {}
+  public:
+    ValueTween(std::function<T()> get, std::function<void(T)> set, T end)
+        : getter(std::move(get)), setter(std::move(set)), endValue(end) {}
 
     void Startup() override {
         start = getter();
@@ -257,7 +258,9 @@ struct TweenSystem::Channels {
     // Keyed by node; an entry whose node is gone is stale and replaced on the next join.
     std::unordered_map<const Transform*, Channel> maps[2];
 
-    static Vector3 Read(const Transform& t, Kind k) { return k == LocalPosition ? t.localPosition() : t.localScale(); }
+    static Vector3 Read(const Transform& t, Kind k) {
+        return k == LocalPosition ? t.localPosition() : t.localScale();
+    }
     static void Write(Transform& t, Kind k, const Vector3& v) {
         if (k == LocalPosition)
             t.setLocalPosition(v);
@@ -288,7 +291,7 @@ struct TweenSystem::Channels {
 namespace detail {
 
 class OffsetTween : public TweenCore {
-public:
+  public:
     OffsetTween(Transform& node, TweenSystem::Channels::Kind kind) : node_(node), key_(&node), kind_(kind) {
         target = &node;
         hasTarget = true;
@@ -321,12 +324,12 @@ public:
     Vector3 offset{0.0f};
     bool snapping = false;
 
-protected:
+  protected:
     virtual void Prepare() {}
     // The offset at eased progress u; zero at 0 and at 1.
     virtual Vector3 OffsetAt(float u) const = 0;
 
-private:
+  private:
     Ref<Transform> node_;
     const Transform* key_;  // the channel's key, also once the node is gone
     TweenSystem::Channels::Kind kind_;
@@ -334,15 +337,23 @@ private:
 };
 
 class ShakeTween : public OffsetTween {
-public:
-    ShakeTween(Transform& node, TweenSystem::Channels::Kind kind, Vector3 strength, int vibrato, float randomness, bool fadeOut)
-        : OffsetTween(node, kind), strength_(strength), vibrato_(vibrato), randomness_(randomness), fadeOut_(fadeOut) {}
+  public:
+    ShakeTween(Transform& node, TweenSystem::Channels::Kind kind, Vector3 strength, int vibrato,
+               float randomness, bool fadeOut)
+        : OffsetTween(node, kind),
+          strength_(strength),
+          vibrato_(vibrato),
+          randomness_(randomness),
+          fadeOut_(fadeOut) {}
 
-protected:
+  protected:
     void Prepare() override {
         const int count = std::max(2, int(float(vibrato_) * duration));
         points_.assign(size_t(count) + 1, Vector3(0.0f));
-        Vector3 axis = strength_.y == 0 ? Vec3::up : strength_.x == 0 ? Vec3::right : strength_.z == 0 ? Vec3::forward : Vector3(0.0f);
+        Vector3 axis = strength_.y == 0   ? Vec3::up
+                       : strength_.x == 0 ? Vec3::right
+                       : strength_.z == 0 ? Vec3::forward
+                                          : Vector3(0.0f);
         auto flatten = [&](Vector3 d) {
             for (int i = 0; i < 3; ++i)
                 if (strength_[i] == 0) d[i] = 0;
@@ -354,7 +365,8 @@ protected:
             const Vector3 start = axis == Vec3::up ? Vec3::right : Vec3::up;
             dir = flatten(AngleAxis(Random::Range(0.0f, 360.0f), axis) * start);
         } else {
-            dir = Normalized(Vector3(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)));
+            dir = Normalized(
+                Vector3(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)));
             if (SqrMagnitude(dir) < 1e-6f) dir = Vec3::right;
         }
         for (int i = 1; i < count; ++i) {
@@ -367,7 +379,8 @@ protected:
                 if (SqrMagnitude(turnAxis) < 1e-6f) turnAxis = Vec3::right;
                 turnAxis = Normalized(AngleAxis(Random::Range(0.0f, 360.0f), dir) * Normalized(turnAxis));
             }
-            const Vector3 next = flatten(AngleAxis(Random::Range(-randomness_, randomness_), turnAxis) * -dir);
+            const Vector3 next =
+                flatten(AngleAxis(Random::Range(-randomness_, randomness_), turnAxis) * -dir);
             if (SqrMagnitude(next) > 1e-6f) dir = next;
         }
     }
@@ -379,7 +392,7 @@ protected:
         return LerpUnclamped(points_[i], points_[i + 1], x - float(i));
     }
 
-private:
+  private:
     Vector3 strength_;
     int vibrato_;
     float randomness_;
@@ -388,11 +401,12 @@ private:
 };
 
 class PunchTween : public OffsetTween {
-public:
-    PunchTween(Transform& node, TweenSystem::Channels::Kind kind, Vector3 punch, int vibrato, float elasticity)
+  public:
+    PunchTween(Transform& node, TweenSystem::Channels::Kind kind, Vector3 punch, int vibrato,
+               float elasticity)
         : OffsetTween(node, kind), punch_(punch), vibrato_(vibrato), elasticity_(Clamp01(elasticity)) {}
 
-protected:
+  protected:
     Vector3 OffsetAt(float u) const override {
         u = Clamp01(u);
         if (u >= 1.0f) return Vector3(0.0f);
@@ -402,7 +416,7 @@ protected:
         return punch_ * wave * (1.0f - u);
     }
 
-private:
+  private:
     Vector3 punch_;
     int vibrato_;
     float elasticity_;
@@ -411,7 +425,7 @@ private:
 // ---- sequences ---------------------------------------------------------------------------------
 
 class SequenceCore : public TweenCore {
-public:
+  public:
     struct Item {
         double start = 0;
         std::shared_ptr<TweenCore> tween;
@@ -426,7 +440,8 @@ public:
     }
     void Recompute() {
         double end = intervalEnd;
-        for (const auto& item : items) end = std::max(end, item.start + (item.tween ? LengthOf(*item.tween) : 0.0));
+        for (const auto& item : items)
+            end = std::max(end, item.start + (item.tween ? LengthOf(*item.tween) : 0.0));
         length = end;
         duration = float(end);
     }
@@ -681,9 +696,15 @@ void Tween::Restart() {
     c.playing = true;
 }
 
-bool Tween::IsActive() const { return core_ && !core_->killed; }
-bool Tween::IsPlaying() const { return IsActive() && core_->playing && !core_->complete; }
-bool Tween::IsComplete() const { return core_ && core_->complete; }
+bool Tween::IsActive() const {
+    return core_ && !core_->killed;
+}
+bool Tween::IsPlaying() const {
+    return IsActive() && core_->playing && !core_->complete;
+}
+bool Tween::IsComplete() const {
+    return core_ && core_->complete;
+}
 float Tween::Duration(bool includeLoops) const {
     if (!core_) return 0;
     return includeLoops ? float(core_->FullDuration()) : core_->duration;
@@ -691,29 +712,37 @@ float Tween::Duration(bool includeLoops) const {
 float Tween::Elapsed(bool includeLoops) const {
     if (!core_) return 0;
     if (includeLoops || core_->duration <= 0) return float(core_->elapsed);
-    return float(core_->elapsed - double(core_->duration) * std::min(core_->completedLoops, std::max(core_->loops, 1) - 1));
+    return float(core_->elapsed -
+                 double(core_->duration) * std::min(core_->completedLoops, std::max(core_->loops, 1) - 1));
 }
-int Tween::CompletedLoops() const { return core_ ? core_->completedLoops : 0; }
-const std::string& Tween::id() const { return core_ ? core_->id : kNoId; }
+int Tween::CompletedLoops() const {
+    return core_ ? core_->completedLoops : 0;
+}
+const std::string& Tween::id() const {
+    return core_ ? core_->id : kNoId;
+}
 
 template <class T>
-Tween Tween::To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                T endValue, float duration) {
+Tween Tween::To(std::type_identity_t<std::function<T()>> getter,
+                std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration) {
     if (!getter || !setter) throw std::invalid_argument("Tween::To needs a getter and a setter");
-    return Launch(std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), endValue), duration);
+    return Launch(std::make_shared<detail::ValueTween<T>>(std::move(getter), std::move(setter), endValue),
+                  duration);
 }
 template Tween Tween::To<float>(std::function<float()>, std::function<void(float)>, float, float);
 template Tween Tween::To<Vector2>(std::function<Vector2()>, std::function<void(Vector2)>, Vector2, float);
 template Tween Tween::To<Vector3>(std::function<Vector3()>, std::function<void(Vector3)>, Vector3, float);
 template Tween Tween::To<Vector4>(std::function<Vector4()>, std::function<void(Vector4)>, Vector4, float);
-template Tween Tween::To<Quaternion>(std::function<Quaternion()>, std::function<void(Quaternion)>, Quaternion, float);
+template Tween Tween::To<Quaternion>(std::function<Quaternion()>, std::function<void(Quaternion)>, Quaternion,
+                                     float);
 template Tween Tween::To<Color>(std::function<Color()>, std::function<void(Color)>, Color, float);
 
 namespace {
 
 // A transform tween: targets the node, so it stops when the node goes.
 template <class T>
-Tween NodeTween(Transform& node, std::function<T()> get, std::function<void(T)> set, T end, float duration, bool snapping) {
+Tween NodeTween(Transform& node, std::function<T()> get, std::function<void(T)> set, T end, float duration,
+                bool snapping) {
     auto core = std::make_shared<detail::ValueTween<T>>(std::move(get), std::move(set), end);
     core->snapping = snapping;
     core->target = &node;
@@ -724,50 +753,60 @@ Tween NodeTween(Transform& node, std::function<T()> get, std::function<void(T)> 
 }  // namespace
 
 Tween Tween::Move(Transform& t, const Vector3& end, float duration, bool snapping) {
-    return NodeTween<Vector3>(t, [&t] { return t.position(); }, [&t](Vector3 v) { t.setPosition(v); }, end, duration, snapping);
+    return NodeTween<Vector3>(
+        t, [&t] { return t.position(); }, [&t](Vector3 v) { t.setPosition(v); }, end, duration, snapping);
 }
 Tween Tween::MoveLocal(Transform& t, const Vector3& end, float duration, bool snapping) {
-    return NodeTween<Vector3>(t, [&t] { return t.localPosition(); }, [&t](Vector3 v) { t.setLocalPosition(v); }, end,
-                              duration, snapping);
+    return NodeTween<Vector3>(
+        t, [&t] { return t.localPosition(); }, [&t](Vector3 v) { t.setLocalPosition(v); }, end, duration,
+        snapping);
 }
 Tween Tween::Rotate(Transform& t, const Quaternion& end, float duration) {
-    return NodeTween<Quaternion>(t, [&t] { return t.rotation(); }, [&t](Quaternion q) { t.setRotation(q); }, end,
-                                 duration, false);
+    return NodeTween<Quaternion>(
+        t, [&t] { return t.rotation(); }, [&t](Quaternion q) { t.setRotation(q); }, end, duration, false);
 }
-Tween Tween::Rotate(Transform& t, const Vector3& endEuler, float duration) { return Rotate(t, Euler(endEuler), duration); }
+Tween Tween::Rotate(Transform& t, const Vector3& endEuler, float duration) {
+    return Rotate(t, Euler(endEuler), duration);
+}
 Tween Tween::RotateLocal(Transform& t, const Vector3& endEuler, float duration) {
-    return NodeTween<Quaternion>(t, [&t] { return t.localRotation(); }, [&t](Quaternion q) { t.setLocalRotation(q); },
-                                 Euler(endEuler), duration, false);
+    return NodeTween<Quaternion>(
+        t, [&t] { return t.localRotation(); }, [&t](Quaternion q) { t.setLocalRotation(q); }, Euler(endEuler),
+        duration, false);
 }
 Tween Tween::Scale(Transform& t, const Vector3& end, float duration) {
-    return NodeTween<Vector3>(t, [&t] { return t.localScale(); }, [&t](Vector3 v) { t.setLocalScale(v); }, end, duration,
-                              false);
+    return NodeTween<Vector3>(
+        t, [&t] { return t.localScale(); }, [&t](Vector3 v) { t.setLocalScale(v); }, end, duration, false);
 }
-Tween Tween::Scale(Transform& t, float end, float duration) { return Scale(t, Vector3(end), duration); }
+Tween Tween::Scale(Transform& t, float end, float duration) {
+    return Scale(t, Vector3(end), duration);
+}
 
-Tween Tween::ShakePosition(Transform& t, float duration, const Vector3& strength, int vibrato, float randomness,
-                           bool snapping, bool fadeOut) {
-    auto core = std::make_shared<detail::ShakeTween>(t, TweenSystem::Channels::LocalPosition, strength, vibrato,
-                                                     randomness, fadeOut);
+Tween Tween::ShakePosition(Transform& t, float duration, const Vector3& strength, int vibrato,
+                           float randomness, bool snapping, bool fadeOut) {
+    auto core = std::make_shared<detail::ShakeTween>(t, TweenSystem::Channels::LocalPosition, strength,
+                                                     vibrato, randomness, fadeOut);
     core->snapping = snapping;
     return Launch(std::move(core), duration);
 }
-Tween Tween::ShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness, bool snapping,
-                           bool fadeOut) {
+Tween Tween::ShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
+                           bool snapping, bool fadeOut) {
     return ShakePosition(t, duration, Vector3(strength), vibrato, randomness, snapping, fadeOut);
 }
-Tween Tween::ShakeScale(Transform& t, float duration, const Vector3& strength, int vibrato, float randomness, bool fadeOut) {
-    return Launch(std::make_shared<detail::ShakeTween>(t, TweenSystem::Channels::LocalScale, strength, vibrato,
-                                                       randomness, fadeOut),
+Tween Tween::ShakeScale(Transform& t, float duration, const Vector3& strength, int vibrato, float randomness,
+                        bool fadeOut) {
+    return Launch(std::make_shared<detail::ShakeTween>(t, TweenSystem::Channels::LocalScale, strength,
+                                                       vibrato, randomness, fadeOut),
                   duration);
 }
 Tween Tween::PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
-    return Launch(std::make_shared<detail::PunchTween>(t, TweenSystem::Channels::LocalScale, punch, vibrato, elasticity),
+    return Launch(std::make_shared<detail::PunchTween>(t, TweenSystem::Channels::LocalScale, punch, vibrato,
+                                                       elasticity),
                   duration);
 }
 Tween Tween::PunchPosition(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity,
                            bool snapping) {
-    auto core = std::make_shared<detail::PunchTween>(t, TweenSystem::Channels::LocalPosition, punch, vibrato, elasticity);
+    auto core = std::make_shared<detail::PunchTween>(t, TweenSystem::Channels::LocalPosition, punch, vibrato,
+                                                     elasticity);
     core->snapping = snapping;
     return Launch(std::move(core), duration);
 }
@@ -786,7 +825,8 @@ int KillWhere(bool complete, Match&& match) {
 }  // namespace
 
 int Tween::Kill(const Object& target, bool complete) {
-    return KillWhere(complete, [&](const detail::TweenCore& t) { return t.hasTarget && t.target.get() == &target; });
+    return KillWhere(complete,
+                     [&](const detail::TweenCore& t) { return t.hasTarget && t.target.get() == &target; });
 }
 int Tween::KillById(const std::string& id, bool complete) {
     return KillWhere(complete, [&](const detail::TweenCore& t) { return t.id == id; });
@@ -826,7 +866,8 @@ namespace {
 void Adopt(detail::SequenceCore& s, const Tween& tween) {
     detail::TweenCore* child = tween.core();
     if (!child) throw std::invalid_argument("Sequence: empty tween");
-    if (child == &s || child->parent) throw std::invalid_argument("Sequence: the tween is already in a sequence");
+    if (child == &s || child->parent)
+        throw std::invalid_argument("Sequence: the tween is already in a sequence");
     if (child->started) throw std::invalid_argument("Sequence: the tween has already started");
     child->parent = &s;
     child->autoKill = false;
@@ -837,7 +878,9 @@ struct Opener : Tween {
     explicit Opener(const Tween& t) : Tween(t) {}
     std::shared_ptr<detail::TweenCore> get() const { return core_; }
 };
-std::shared_ptr<detail::TweenCore> Share(const Tween& tween) { return Opener(tween).get(); }
+std::shared_ptr<detail::TweenCore> Share(const Tween& tween) {
+    return Opener(tween).get();
+}
 }  // namespace
 
 Sequence& Sequence::Insert(float at, const Tween& tween) {
@@ -848,8 +891,12 @@ Sequence& Sequence::Insert(float at, const Tween& tween) {
     s.Recompute();
     return *this;
 }
-Sequence& Sequence::Append(const Tween& tween) { return Insert(sequence().duration, tween); }
-Sequence& Sequence::Join(const Tween& tween) { return Insert(float(sequence().lastStart), tween); }
+Sequence& Sequence::Append(const Tween& tween) {
+    return Insert(sequence().duration, tween);
+}
+Sequence& Sequence::Join(const Tween& tween) {
+    return Insert(float(sequence().lastStart), tween);
+}
 Sequence& Sequence::Prepend(const Tween& tween) {
     auto& s = sequence();
     Adopt(s, tween);
@@ -878,6 +925,8 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> callback) {
     s.Recompute();
     return *this;
 }
-Sequence& Sequence::AppendCallback(std::function<void()> callback) { return InsertCallback(sequence().duration, std::move(callback)); }
+Sequence& Sequence::AppendCallback(std::function<void()> callback) {
+    return InsertCallback(sequence().duration, std::move(callback));
+}
 
 }  // namespace engine

@@ -38,20 +38,20 @@ class SequenceCore;
 }  // namespace detail
 
 class Tween {
-public:
+  public:
     Tween() = default;
     explicit Tween(std::shared_ptr<detail::TweenCore> core) : core_(std::move(core)) {}
 
     // ---- settings (before the tween starts) ----------------------------------------------------
-    Tween& SetEase(Ease ease);                  // default OutQuad
+    Tween& SetEase(Ease ease);  // default OutQuad
     Tween& SetEase(const AnimationCurve& curve);
-    Tween& SetDelay(float seconds);             // once, before the first loop
+    Tween& SetDelay(float seconds);                                 // once, before the first loop
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1 loops for ever
     Tween& SetUpdate(bool unscaledTime);
     Tween& SetTarget(const Object& target);
-    Tween& SetAutoKill(bool autoKill);          // default true: killed once complete
-    Tween& SetRelative(bool relative = true);   // the end value is added to the start value
-    Tween& From();                              // plays from the end value to the current one
+    Tween& SetAutoKill(bool autoKill);         // default true: killed once complete
+    Tween& SetRelative(bool relative = true);  // the end value is added to the start value
+    Tween& From();                             // plays from the end value to the current one
     Tween& SetId(std::string id);
 
     Tween& OnStart(std::function<void()> callback);  // once, when it first plays (after the delay)
@@ -81,8 +81,8 @@ public:
     // ---- makers ----------------------------------------------------------------------------------
     // T is float, Vector2, Vector3, Vector4, Quaternion or Color.
     template <class T>
-    static Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                    T endValue, float duration);
+    static Tween To(std::type_identity_t<std::function<T()>> getter,
+                    std::type_identity_t<std::function<void(T)>> setter, T endValue, float duration);
 
     static Tween Move(Transform& target, const Vector3& endValue, float duration, bool snapping = false);
     static Tween MoveLocal(Transform& target, const Vector3& endValue, float duration, bool snapping = false);
@@ -94,21 +94,21 @@ public:
 
     // Anything with `Color color() const` and `setColor(Color)`: graphics, materials, lights.
     template <class G>
-        requires requires(G& g, const Color& c) {
-            { g.color() } -> std::convertible_to<Color>;
-            g.setColor(c);
-        }
+    requires requires(G& g, const Color& c) {
+        { g.color() } -> std::convertible_to<Color>;
+        g.setColor(c);
+    }
     static Tween ColorTo(G& target, const Color& endValue, float duration) {
-        Tween t = To<Color>([&target] { return Color(target.color()); }, [&target](Color c) { target.setColor(c); },
-                            endValue, duration);
+        Tween t = To<Color>([&target] { return Color(target.color()); },
+                            [&target](Color c) { target.setColor(c); }, endValue, duration);
         if constexpr (std::is_base_of_v<Object, G>) t.SetTarget(target);
         return t;
     }
     template <class G>
-        requires requires(G& g, const Color& c) {
-            { g.color() } -> std::convertible_to<Color>;
-            g.setColor(c);
-        }
+    requires requires(G& g, const Color& c) {
+        { g.color() } -> std::convertible_to<Color>;
+        g.setColor(c);
+    }
     static Tween Fade(G& target, float endAlpha, float duration) {
         Tween t = To<float>([&target] { return Color(target.color()).a; },
                             [&target](float a) {
@@ -147,7 +147,7 @@ public:
 
     detail::TweenCore* core() const { return core_.get(); }
 
-protected:
+  protected:
     std::shared_ptr<detail::TweenCore> core_;
 };
 
@@ -155,7 +155,7 @@ protected:
 // their own; callbacks and the tweens' own callbacks fire in timeline order, also when a frame
 // spans several of them.
 class Sequence : public Tween {
-public:
+  public:
     Sequence() = default;
     static Sequence Create();
 
@@ -168,13 +168,13 @@ public:
     Sequence& AppendCallback(std::function<void()> callback);
     Sequence& InsertCallback(float atPosition, std::function<void()> callback);
 
-private:
+  private:
     detail::SequenceCore& sequence() const;
 };
 
 // The animation step for tweens.
 class TweenSystem : public Subsystem {
-public:
+  public:
     TweenSystem();
     ~TweenSystem() override;
     int Order() const override { return 100; }
@@ -196,7 +196,7 @@ public:
     struct Channels;
     Channels& channels() { return *channels_; }
 
-private:
+  private:
     std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
     std::vector<std::shared_ptr<detail::TweenCore>> incoming_;  // made during the step
     bool stepping_ = false;

@@ -11,11 +11,14 @@ namespace engine {
 // ---- null backend ------------------------------------------------------------------------------
 
 namespace {
-double Now() { return Time::unscaledTime(); }
+double Now() {
+    return Time::unscaledTime();
+}
 }  // namespace
 
 void NullAudioBackend::Start(Voice voice, const AudioPlayRequest& r) {
-    records_.push_back({Kind::Start, voice, r.clip ? r.clip->name : "", r.source, Now(), r.oneShot, r.loop, r.volume});
+    records_.push_back(
+        {Kind::Start, voice, r.clip ? r.clip->name : "", r.source, Now(), r.oneShot, r.loop, r.volume});
     volumes_.emplace_back(voice, r.volume);
 }
 
@@ -60,7 +63,9 @@ int NullAudioBackend::CountStarts(const std::string& clip) const {
                              [&](const Record& r) { return r.kind == Kind::Start && r.clip == clip; }));
 }
 
-int NullAudioBackend::playing() const { return int(volumes_.size()); }
+int NullAudioBackend::playing() const {
+    return int(volumes_.size());
+}
 
 // ---- the system --------------------------------------------------------------------------------
 
@@ -78,10 +83,14 @@ void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 AudioPlayRequest AudioSystem::RequestOf(const Voice& v) {
-    return {v.clip, v.source ? v.source->gameObject().name : "", v.volume, v.pitch, v.loop, v.oneShot, float(v.position)};
+    return {
+        v.clip,           v.source ? v.source->gameObject().name : "", v.volume, v.pitch, v.loop, v.oneShot,
+        float(v.position)};
 }
 
-double AudioSystem::audioTime() const { return Now(); }
+double AudioSystem::audioTime() const {
+    return Now();
+}
 
 float AudioSystem::EffectiveVolume(const Voice& v) const {
     const AudioSource* s = v.source.get();
@@ -89,10 +98,13 @@ float AudioSystem::EffectiveVolume(const Voice& v) const {
     return std::max(0.0f, s->volume * v.volumeScale * listenerVolume_);
 }
 
-AudioBackend::Voice AudioSystem::Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop,
-                                       bool oneShot, float position) {
-    Voice v{nextVoice_++, Ref<AudioSource>(source), std::move(clip), std::max(0.0f, position), volumeScale, 0,
-            source.pitch, loop, oneShot};
+AudioBackend::Voice AudioSystem::Start(AudioSource& source, std::shared_ptr<AudioClip> clip,
+                                       float volumeScale, bool loop, bool oneShot, float position) {
+    Voice v{nextVoice_++,    Ref<AudioSource>(source),
+            std::move(clip), std::max(0.0f, position),
+            volumeScale,     0,
+            source.pitch,    loop,
+            oneShot};
     v.volume = EffectiveVolume(v);
     backend_->Start(v.id, RequestOf(v));
     if (listenerPaused_) backend_->SetPaused(v.id, true);
@@ -139,11 +151,13 @@ float AudioSystem::Position(AudioBackend::Voice voice) const {
 
 void AudioSystem::SetPosition(AudioBackend::Voice voice, float seconds) {
     for (auto& v : voices_)
-        if (v.id == voice) v.position = std::clamp(double(seconds), 0.0, double(v.clip ? v.clip->length() : 0));
+        if (v.id == voice)
+            v.position = std::clamp(double(seconds), 0.0, double(v.clip ? v.clip->length() : 0));
 }
 
 int AudioSystem::VoicesOf(const AudioSource& source) const {
-    return int(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source.get() == &source; }));
+    return int(std::count_if(voices_.begin(), voices_.end(),
+                             [&](const Voice& v) { return v.source.get() == &source; }));
 }
 
 void AudioSystem::SetListenerVolume(float volume) {
@@ -193,7 +207,9 @@ void AudioSystem::PreUpdate() {
 // ---- sources -----------------------------------------------------------------------------------
 
 namespace {
-AudioSystem& Audio() { return World::Current().Get<AudioSystem>(); }
+AudioSystem& Audio() {
+    return World::Current().Get<AudioSystem>();
+}
 // The system when one exists: reading or stopping should not create it.
 AudioSystem* ExistingAudio() {
     World* w = World::TryCurrent();
@@ -211,7 +227,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Play() {
     if (!MayPlay()) return;
@@ -260,10 +278,18 @@ int AudioSource::voiceCount() const {
     return system ? system->VoicesOf(*this) : 0;
 }
 
-float AudioListener::volume() { return Audio().listenerVolume(); }
-void AudioListener::setVolume(float v) { Audio().SetListenerVolume(v); }
-bool AudioListener::pause() { return Audio().listenerPaused(); }
-void AudioListener::setPause(bool paused) { Audio().SetListenerPaused(paused); }
+float AudioListener::volume() {
+    return Audio().listenerVolume();
+}
+void AudioListener::setVolume(float v) {
+    Audio().SetListenerVolume(v);
+}
+bool AudioListener::pause() {
+    return Audio().listenerPaused();
+}
+void AudioListener::setPause(bool paused) {
+    Audio().SetListenerPaused(paused);
+}
 
 }  // namespace engine
 

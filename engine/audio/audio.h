@@ -28,7 +28,7 @@ struct AudioPlayRequest {
 };
 
 class AudioBackend {
-public:
+  public:
     using Voice = uint64_t;
     virtual ~AudioBackend() = default;
     virtual void Start(Voice voice, const AudioPlayRequest& request) = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     enum class Kind { Start, Stop, End, Pause, Resume };
     struct Record {
         Kind kind;
@@ -67,13 +67,13 @@ public:
     int playing() const;
     float VolumeOf(Voice voice) const;
 
-private:
+  private:
     std::vector<Record> records_;
     std::vector<std::pair<Voice, float>> volumes_;
 };
 
 class AudioSystem : public Subsystem {
-public:
+  public:
     AudioSystem();
     ~AudioSystem() override;
     int Order() const override { return -100; }
@@ -92,8 +92,8 @@ public:
     void SetListenerPaused(bool paused);
 
     // Used by AudioSource.
-    AudioBackend::Voice Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale, bool loop,
-                              bool oneShot, float position);
+    AudioBackend::Voice Start(AudioSource& source, std::shared_ptr<AudioClip> clip, float volumeScale,
+                              bool loop, bool oneShot, float position);
     void Stop(AudioBackend::Voice voice);
     void StopAll(const AudioSource& source);
     void SetPaused(const AudioSource& source, bool paused);
@@ -102,7 +102,7 @@ public:
     void SetPosition(AudioBackend::Voice voice, float seconds);
     int VoicesOf(const AudioSource& source) const;
 
-private:
+  private:
     struct Voice {
         AudioBackend::Voice id;
         Ref<AudioSource> source;
@@ -127,7 +127,7 @@ private:
 };
 
 class AudioSource : public Behaviour {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1.0f;
     float pitch = 1.0f;
@@ -170,7 +170,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class AudioSystem;
     // False, with a warning, for a source that is disabled or on an inactive object.
     bool MayPlay();
@@ -179,7 +179,7 @@ private:
 
 // The ears of the scene. The listener's volume and pause apply to every sound.
 class AudioListener : public Behaviour {
-public:
+  public:
     static float volume();
     static void setVolume(float volume);
     static bool pause();

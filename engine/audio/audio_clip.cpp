@@ -9,7 +9,8 @@
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float lengthSeconds, int channels, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float lengthSeconds, int channels,
+                                             int frequency) {
     if (lengthSeconds < 0 || channels < 1 || frequency < 1)
         throw std::invalid_argument("AudioClip::Create: length, channels and frequency must be positive");
     auto clip = std::make_shared<AudioClip>();
@@ -22,13 +23,19 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, float lengthSecon
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 float Sample(const uint8_t* p, int bits, bool isFloat) {
     switch (bits) {
-        case 8: return (float(p[0]) - 128.0f) / 128.0f;
-        case 16: return float(int16_t(U16(p))) / 32768.0f;
+        case 8:
+            return (float(p[0]) - 128.0f) / 128.0f;
+        case 16:
+            return float(int16_t(U16(p))) / 32768.0f;
         case 24: {
             int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
             return float(v) / 8388608.0f;
@@ -51,7 +58,8 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
     auto fail = [&](const std::string& why) -> std::runtime_error {
         return std::runtime_error(name + ": not a readable WAV file: " + why);
     };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         throw fail("no RIFF WAVE header");
     int format = 0, channels = 0, rate = 0, bits = 0;
     std::span<const uint8_t> samples;
@@ -80,8 +88,10 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
     }
     if (!haveFormat || !haveData) throw fail("missing format or data chunk");
     const bool isFloat = format == 3;
-    if ((format != 1 && !isFloat) || (isFloat && bits != 32)) throw fail("unsupported encoding " + std::to_string(format));
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) throw fail("unsupported sample size " + std::to_string(bits));
+    if ((format != 1 && !isFloat) || (isFloat && bits != 32))
+        throw fail("unsupported encoding " + std::to_string(format));
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        throw fail("unsupported sample size " + std::to_string(bits));
     if (channels < 1 || rate < 1) throw fail("bad channel count or rate");
     const size_t stride = size_t(bits / 8);
     const size_t count = samples.size() / stride / size_t(channels) * size_t(channels);
@@ -105,9 +115,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
 
 namespace {
 const bool kWavLoader = [] {
-    Resources::RegisterLoader(typeid(AudioClip), ".wav", [](const std::filesystem::path& file, const std::string&) {
-        return std::static_pointer_cast<Asset>(AudioClip::LoadWav(file));
-    });
+    Resources::RegisterLoader(typeid(AudioClip), ".wav",
+                              [](const std::filesystem::path& file, const std::string&) {
+                                  return std::static_pointer_cast<Asset>(AudioClip::LoadWav(file));
+                              });
     return true;
 }();
 }  // namespace

@@ -13,10 +13,11 @@
 namespace engine {
 
 class AudioClip : public Asset {
-public:
+  public:
     AudioClip() = default;
     // A clip made in code: its length and format, without samples.
-    static std::shared_ptr<AudioClip> Create(std::string name, float lengthSeconds, int channels = 1, int frequency = 44100);
+    static std::shared_ptr<AudioClip> Create(std::string name, float lengthSeconds, int channels = 1,
+                                             int frequency = 44100);
 
     float length() const { return length_; }
     int channels() const { return channels_; }
@@ -43,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     float length_ = 0;
     int channels_ = 1;
     int frequency_ = 44100;

@@ -25,7 +25,9 @@ void ForEachActiveTask(Task& task, F&& f) {
         for (int i = 0; i < parent->childCount(); ++i) ForEachActiveTask(parent->child(i), f);
 }
 
-bool IsConditional(const Task& task) { return dynamic_cast<const ConditionalTask*>(&task) != nullptr; }
+bool IsConditional(const Task& task) {
+    return dynamic_cast<const ConditionalTask*>(&task) != nullptr;
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ void BehaviourTree::EnsureVariables() const {
     for (const SharedVariable* declared : tree->variables()) variables_.push_back(declared->Clone());
     for (const auto& value : overrides_.values)
         for (auto& variable : variables_)
-            if (variable->name() == value->name() && variable->valueType() == value->valueType()) variable = value->Clone();
+            if (variable->name() == value->name() && variable->valueType() == value->valueType())
+                variable = value->Clone();
 }
 
 SharedVariable* BehaviourTree::FindVariable(std::string_view name) const {
@@ -84,15 +87,19 @@ bool BehaviourTree::Call(Task& task, const char* hook, F&& f) {
         f();
         return true;
     } catch (const std::exception& e) {
-        Log::Error(std::string(hook) + " of task " + task.ToString() + " on " + gameObject().name + " failed: " + e.what(),
+        Log::Error(std::string(hook) + " of task " + task.ToString() + " on " + gameObject().name +
+                       " failed: " + e.what(),
                    this);
     } catch (...) {
-        Log::Error(std::string(hook) + " of task " + task.ToString() + " on " + gameObject().name + " failed", this);
+        Log::Error(std::string(hook) + " of task " + task.ToString() + " on " + gameObject().name + " failed",
+                   this);
     }
     return false;
 }
 
-void BehaviourTree::Start() { Load(); }
+void BehaviourTree::Start() {
+    Load();
+}
 
 void BehaviourTree::Load() {
     if (loadAttempted_) return;
@@ -104,7 +111,8 @@ void BehaviourTree::Load() {
     }
     for (auto& variable : variables_) variable->ResolveOwner(gameObject());
     try {
-        root_ = detail::TreeBuilder::Instantiate(*tree, *this, [this](const std::string& n) { return FindVariable(n); });
+        root_ = detail::TreeBuilder::Instantiate(*tree, *this,
+                                                 [this](const std::string& n) { return FindVariable(n); });
     } catch (const std::exception& e) {
         Log::Error(std::string("the behaviour tree does not load: ") + e.what(), this);
         return;
@@ -114,13 +122,21 @@ void BehaviourTree::Load() {
     ForEachTask(*root_, [this](Task& t) { Call(t, "OnLoad", [&t] { t.OnLoad(); }); });
 }
 
-void BehaviourTree::Update() { Tick(); }
+void BehaviourTree::Update() {
+    Tick();
+}
 
-void BehaviourTree::OnDisable() { ExitAll(); }
+void BehaviourTree::OnDisable() {
+    ExitAll();
+}
 
-void BehaviourTree::OnDestroy() { ExitAll(); }
+void BehaviourTree::OnDestroy() {
+    ExitAll();
+}
 
-void BehaviourTree::Restart() { ExitAll(); }
+void BehaviourTree::Restart() {
+    ExitAll();
+}
 
 std::vector<Task*> BehaviourTree::ActiveTasks() const {
     std::vector<Task*> out;
@@ -255,13 +271,15 @@ void BehaviourTree::Reevaluate() {
         }
         if (ancestor)
             for (auto& child : it->composite->children_)
-                if (IsConditional(*child) && child->lastResult_) candidates.push_back({child.get(), it->composite, ancestor});
+                if (IsConditional(*child) && child->lastResult_)
+                    candidates.push_back({child.get(), it->composite, ancestor});
         ++it;
     }
     // Higher priority first: the first change wins, and everything after it is ended by it or
     // is now of lower priority than what resumes.
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.conditional->order_ < b.conditional->order_; });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.conditional->order_ < b.conditional->order_;
+    });
     for (const Candidate& candidate : candidates) {
         Task& conditional = *candidate.conditional;
         if (conditional.evaluatedTick_ == tick_) continue;
@@ -301,6 +319,8 @@ void BehaviourTree::Abort(const Candidate& candidate, TaskResult result) {
     composite.injected_ = result;
 }
 
-ENGINE_REGISTER(BehaviourTree) { type.Op("Restart", &BehaviourTree::Restart); }
+ENGINE_REGISTER(BehaviourTree) {
+    type.Op("Restart", &BehaviourTree::Restart);
+}
 
 }  // namespace engine

@@ -29,7 +29,7 @@
 namespace engine {
 
 class BehaviourTree : public Behaviour {
-public:
+  public:
     BehaviourTree();
     ~BehaviourTree() override;
 
@@ -94,7 +94,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class ParentTask;
 
     // A composite that aborts lower priorities, ended while its parent runs on.
@@ -136,7 +136,7 @@ private:
     bool loadAttempted_ = false;
     bool rootDone_ = false;
     bool ticking_ = false;
-    bool halted_ = false;      // left while ticking: the tick unwinds, then every task exits
+    bool halted_ = false;  // left while ticking: the tick unwinds, then every task exits
     bool exitingAll_ = false;
     int64_t tick_ = 0;
     uint64_t serial_ = 0;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void Parallel::OnEnter() { results_.assign(static_cast<size_t>(childCount()), std::nullopt); }
+void Parallel::OnEnter() {
+    results_.assign(static_cast<size_t>(childCount()), std::nullopt);
+}
 
 TaskResult Parallel::OnTick() {
     if (results_.size() != static_cast<size_t>(childCount())) OnEnter();
@@ -30,9 +32,12 @@ TaskResult Parallel::OnTick() {
 TaskResult Inverter::OnTick() {
     if (childCount() == 0) return TaskResult::Success;
     switch (RunChild(0)) {
-        case TaskResult::Success: return TaskResult::Failure;
-        case TaskResult::Failure: return TaskResult::Success;
-        case TaskResult::Running: break;
+        case TaskResult::Success:
+            return TaskResult::Failure;
+        case TaskResult::Failure:
+            return TaskResult::Success;
+        case TaskResult::Running:
+            break;
     }
     return TaskResult::Running;
 }
@@ -52,11 +57,14 @@ TaskResult Repeater::OnTick() {
     return TaskResult::Running;
 }
 
-void Wait::OnEnter() { enteredAt_ = Time::timeAsDouble(); }
+void Wait::OnEnter() {
+    enteredAt_ = Time::timeAsDouble();
+}
 
 TaskResult Wait::OnTick() {
     // A little slack, so that a whole number of fixed frames reaches a round number of seconds.
-    return Time::timeAsDouble() - enteredAt_ + 1e-6 >= seconds.Value() ? TaskResult::Success : TaskResult::Running;
+    return Time::timeAsDouble() - enteredAt_ + 1e-6 >= seconds.Value() ? TaskResult::Success
+                                                                       : TaskResult::Running;
 }
 
 ENGINE_REGISTER(Sequence) {}

@@ -20,7 +20,7 @@ ENGINE_ENUM_NAMES(AbortType, {AbortType::None, "none"}, {AbortType::Self, "self"
 
 // A parent that runs its children one at a time and can abort.
 class Composite : public ParentTask {
-public:
+  public:
     AbortType abort = AbortType::None;
 
     bool AbortsSelf() const { return abort == AbortType::Self || abort == AbortType::Both; }
@@ -34,41 +34,41 @@ public:
 
 // Fails at the first child that fails; succeeds when all have.
 class Sequence : public Composite {
-public:
+  public:
     TaskResult OnTick() override { return RunChildrenInOrder(TaskResult::Failure); }
 };
 
 // Succeeds at the first child that succeeds; fails when all have failed.
 class Selector : public Composite {
-public:
+  public:
     TaskResult OnTick() override { return RunChildrenInOrder(TaskResult::Success); }
 };
 
 // Ticks every child each tick; fails when one fails, ending the others; succeeds when all have.
 class Parallel : public ParentTask {
-public:
+  public:
     void OnEnter() override;
     TaskResult OnTick() override;
 
-private:
+  private:
     std::vector<std::optional<TaskResult>> results_;
 };
 
 // A parent of one child.
 class Decorator : public ParentTask {
-public:
+  public:
     int MaxChildren() const override { return 1; }
 };
 
 // Success for failure and failure for success.
 class Inverter : public Decorator {
-public:
+  public:
     TaskResult OnTick() override;
 };
 
 // Succeeds whatever its child answers, once the child ends.
 class ForceSuccess : public Decorator {
-public:
+  public:
     TaskResult OnTick() override;
 };
 
@@ -76,7 +76,7 @@ public:
 // soon as a run fails. A run that ends returns Running for that tick, so the child runs at most
 // once a tick and instant children cannot loop within a frame.
 class Repeater : public Decorator {
-public:
+  public:
     int count = 1;
     bool forever = false;
     bool endOnFailure = false;
@@ -90,13 +90,13 @@ public:
     void OnEnter() override { runs_ = 0; }
     TaskResult OnTick() override;
 
-private:
+  private:
     int runs_ = 0;
 };
 
 // Running until `seconds` of scaled time have passed since it was entered.
 class Wait : public ActionTask {
-public:
+  public:
     Shared<float> seconds{1.0f};
 
     template <class V>
@@ -106,13 +106,13 @@ public:
     void OnEnter() override;
     TaskResult OnTick() override;
 
-private:
+  private:
     double enteredAt_ = 0;
 };
 
 // Always running.
 class Forever : public ActionTask {
-public:
+  public:
     TaskResult OnTick() override { return TaskResult::Running; }
 };
 

@@ -47,7 +47,8 @@ const SharedVariableType& SharedVariableTypes::Add(SharedVariableType type) {
     if (auto it = t.byName.find(type.name); it != t.byName.end()) {
         // Two modules may register one name for one kind of value; only a clash is a fault.
         if (*it->second->valueType == *type.valueType) return *it->second;
-        throw std::logic_error("the shared variable type " + type.name + " is registered for two kinds of value");
+        throw std::logic_error("the shared variable type " + type.name +
+                               " is registered for two kinds of value");
     }
     const SharedVariableType& stored = t.types.emplace_back(std::move(type));
     t.byName[stored.name] = &stored;
@@ -62,7 +63,9 @@ std::string SharedVariableTypes::NameOf(const std::type_info& valueType) {
 
 namespace detail {
 
-bool IsOwnerKeyword(const Json& j) { return j.is_string() && j.get_ref<const std::string&>() == "owner"; }
+bool IsOwnerKeyword(const Json& j) {
+    return j.is_string() && j.get_ref<const std::string&>() == "owner";
+}
 
 std::string ObjectText(const Object* object) {
     if (!object || !object->IsAlive()) return "null";

@@ -40,7 +40,7 @@ struct SharedVariableType {
 };
 
 class SharedVariableTypes {
-public:
+  public:
     static const SharedVariableType* Find(std::string_view name);
     // The first type registered for this kind of value.
     static const SharedVariableType* Find(const std::type_info& valueType);
@@ -59,7 +59,7 @@ struct SharedValueOf {
 };
 // Components are held by reference.
 template <class T>
-    requires std::is_base_of_v<Component, T> || std::is_same_v<T, GameObject>
+requires std::is_base_of_v<Component, T> || std::is_same_v<T, GameObject>
 struct SharedValueOf<T> {
     using type = Ref<T>;
 };
@@ -84,7 +84,10 @@ std::string ValueText(const T& value) {
         std::ostringstream out;
         out << value;
         return out.str();
-    } else if constexpr (requires { value.length(); value[0]; }) {  // glm vectors and quaternions
+    } else if constexpr (requires {
+                             value.length();
+                             value[0];
+                         }) {  // glm vectors and quaternions
         std::ostringstream out;
         out << '(';
         for (int i = 0; i < static_cast<int>(value.length()); ++i) out << (i ? ", " : "") << value[i];
@@ -113,13 +116,14 @@ void ResolveOwnerValue(T& value, GameObject& owner) {
 
 class SharedFieldBase;
 // Hooks into the tree loader that is building tasks, if any.
-void NoteBinding(SharedFieldBase& field, const std::string& variable, const std::string& path, LoadContext& ctx);
+void NoteBinding(SharedFieldBase& field, const std::string& variable, const std::string& path,
+                 LoadContext& ctx);
 void NoteOwnerField(SharedFieldBase& field);
 
 }  // namespace detail
 
 class SharedVariable {
-public:
+  public:
     virtual ~SharedVariable() = default;
 
     const std::string& name() const { return name_; }
@@ -142,18 +146,18 @@ public:
     virtual void Read(const Json& j, const std::string& path, LoadContext& ctx) = 0;
     virtual void Write(Json& j, SaveContext& ctx) const = 0;
 
-protected:
+  protected:
     std::string name_;
     const SharedVariableType* type_ = nullptr;
     bool fromOwner_ = false;
 
-private:
+  private:
     friend struct SharedVariableType;
 };
 
 template <class T>
 class SharedValue final : public SharedVariable {
-public:
+  public:
     T value{};
 
     const std::type_info& valueType() const override { return typeid(T); }
@@ -191,7 +195,7 @@ namespace detail {
 
 // What the tree loader needs of any Shared<T> field.
 class SharedFieldBase {
-public:
+  public:
     virtual ~SharedFieldBase() = default;
     // The variable it is bound to by name, empty for a literal.
     const std::string& variableName() const { return variable_; }
@@ -201,7 +205,7 @@ public:
     virtual bool Bind(SharedVariable& variable) = 0;
     virtual void ResolveOwner(GameObject& owner) = 0;
 
-protected:
+  protected:
     SharedFieldBase() = default;
     SharedFieldBase(const SharedFieldBase&) = default;
     SharedFieldBase& operator=(const SharedFieldBase&) = default;
@@ -215,7 +219,7 @@ protected:
 // go to the variable when bound, so a write is seen by the tree and every task bound to it.
 template <class T>
 class Shared : public detail::SharedFieldBase {
-public:
+  public:
     Shared() = default;
     Shared(T value) : literal_(std::move(value)) {}
 
@@ -228,16 +232,8 @@ public:
     operator const T&() const { return Value(); }
 
     // References read like the reference itself.
-    auto operator->() const
-        requires IsRef<T>::value
-    {
-        return Value().operator->();
-    }
-    explicit operator bool() const
-        requires IsRef<T>::value
-    {
-        return static_cast<bool>(Value());
-    }
+    auto operator->() const requires IsRef<T>::value { return Value().operator->(); }
+    explicit operator bool() const requires IsRef<T>::value { return static_cast<bool>(Value()); }
 
     // The tree variable it is bound to, or nullptr.
     SharedValue<T>* variable() const { return bound_; }
@@ -255,7 +251,7 @@ public:
         if (fromOwner_) detail::ResolveOwnerValue(literal_, owner);
     }
 
-private:
+  private:
     template <class U, class E>
     friend struct ValueIO;
     T literal_{};
@@ -316,8 +312,8 @@ const SharedVariableType& RegisterSharedVariableType(std::string name) {
 }  // namespace engine
 
 // Registers a kind of tree variable at namespace scope of a .cpp file.
-#define ENGINE_SHARED_VARIABLE(T, NAME)                                                                   \
-    static const bool ENGINE_CONCAT(kEngineSharedVariable_, __LINE__) = [] {                              \
-        ::engine::RegisterSharedVariableType<T>(NAME);                                                    \
-        return true;                                                                                      \
+#define ENGINE_SHARED_VARIABLE(T, NAME)                                      \
+    static const bool ENGINE_CONCAT(kEngineSharedVariable_, __LINE__) = [] { \
+        ::engine::RegisterSharedVariableType<T>(NAME);                       \
+        return true;                                                         \
     }()

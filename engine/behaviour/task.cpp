@@ -13,11 +13,17 @@ BehaviourTree& Task::tree() const {
     return *tree_;
 }
 
-GameObject& Task::gameObject() const { return tree().gameObject(); }
+GameObject& Task::gameObject() const {
+    return tree().gameObject();
+}
 
-Transform& Task::transform() const { return tree().transform(); }
+Transform& Task::transform() const {
+    return tree().transform();
+}
 
-std::string Task::ToString() const { return name.empty() ? TypeName() : name + " (" + TypeName() + ")"; }
+std::string Task::ToString() const {
+    return name.empty() ? TypeName() : name + " (" + TypeName() + ")";
+}
 
 TaskResult ParentTask::RunChild(int i) {
     BehaviourTree& t = tree();
@@ -29,7 +35,9 @@ TaskResult ParentTask::RunChild(int i) {
     return t.Execute(child(i));
 }
 
-void ParentTask::ExitChildren() { tree().ExitChildrenOf(*this); }
+void ParentTask::ExitChildren() {
+    tree().ExitChildrenOf(*this);
+}
 
 TaskResult ParentTask::RunChildrenInOrder(TaskResult stopOn) {
     while (current_ < childCount()) {

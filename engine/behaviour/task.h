@@ -45,7 +45,7 @@ ENGINE_ENUM_NAMES(TaskResult, {TaskResult::Success, "success"}, {TaskResult::Fai
                   {TaskResult::Running, "running"})
 
 class Task : public Object {
-public:
+  public:
     ~Task() override;
 
     virtual void OnLoad() {}
@@ -71,17 +71,17 @@ public:
     // "Type", or "name (Type)" when the document names it.
     std::string ToString() const override;
 
-protected:
+  protected:
     Task() = default;
 
-private:
+  private:
     friend class BehaviourTree;
     friend class ParentTask;
     friend class detail::TreeBuilder;
     BehaviourTree* tree_ = nullptr;
     ParentTask* parent_ = nullptr;
     int index_ = 0;
-    int order_ = 0;                         // position in a pre-order walk of the tree
+    int order_ = 0;  // position in a pre-order walk of the tree
     bool active_ = false;
     uint64_t entered_ = 0;                  // the tree's serial when last entered
     std::optional<TaskResult> lastResult_;  // conditionals: the result aborts compare against
@@ -98,7 +98,7 @@ class ConditionalTask : public Task {};
 // A task with children. By default it runs them as a sequence: it fails at the first child that
 // fails and succeeds when all have (a parent without children succeeds).
 class ParentTask : public Task {
-public:
+  public:
     // The most children it takes; a document with more fails to load.
     virtual int MaxChildren() const { return std::numeric_limits<int>::max(); }
 
@@ -107,7 +107,7 @@ public:
 
     TaskResult OnTick() override { return RunChildrenInOrder(TaskResult::Failure); }
 
-protected:
+  protected:
     // Runs child i for this tick, entering it first if it is not running; it exits when it ends.
     TaskResult RunChild(int i);
     bool IsChildActive(int i) const { return child(i).IsActive(); }
@@ -124,7 +124,7 @@ protected:
     // is the other of success and failure.
     TaskResult RunChildrenInOrder(TaskResult stopOn);
 
-private:
+  private:
     friend class BehaviourTree;
     friend class detail::TreeBuilder;
     std::vector<std::unique_ptr<Task>> children_;
@@ -137,7 +137,7 @@ private:
 // take this task's place (several run as a sequence), and their variables join the host's by
 // name.
 class BehaviourReference : public Task {
-public:
+  public:
     std::vector<std::string> trees;
 
     template <class V>

@@ -17,18 +17,20 @@ class BehaviourTree;
 namespace detail {
 
 class TreeBuilder {
-public:
+  public:
     // Checks a document being loaded: builds its tasks as written, loads and merges the trees it
     // references and checks every binding against the merged variables.
     static std::unique_ptr<Task> Check(TreeDocument& document, LoadContext& ctx);
     // A tree component's own tasks, references inlined, bound to its variables and owner.
-    static std::unique_ptr<Task> Instantiate(const TreeDocument& document, BehaviourTree& tree,
-                                             const std::function<SharedVariable*(const std::string&)>& variables);
+    static std::unique_ptr<Task> Instantiate(
+        const TreeDocument& document, BehaviourTree& tree,
+        const std::function<SharedVariable*(const std::string&)>& variables);
 
-    void AddBinding(SharedFieldBase& field, const std::string& variable, const std::string& path, LoadContext& ctx);
+    void AddBinding(SharedFieldBase& field, const std::string& variable, const std::string& path,
+                    LoadContext& ctx);
     void AddOwnerField(SharedFieldBase& field) { ownerFields_.push_back(&field); }
 
-private:
+  private:
     struct Binding {
         SharedFieldBase* field;
         std::string variable;
@@ -46,7 +48,7 @@ private:
 
     TreeDocument* checking_ = nullptr;        // when checking a document
     const TreeDocument* document_ = nullptr;  // whose tasks are being read
-    BehaviourTree* tree_ = nullptr;     // when building a component's tasks
+    BehaviourTree* tree_ = nullptr;           // when building a component's tasks
     std::function<SharedVariable*(const std::string&)> variables_;
     std::vector<Binding> bindings_;
     std::vector<SharedFieldBase*> ownerFields_;

@@ -16,13 +16,13 @@ namespace {
 thread_local TreeBuilder* g_building = nullptr;
 
 class BuildingScope {
-public:
+  public:
     explicit BuildingScope(TreeBuilder* builder) : previous_(g_building) { g_building = builder; }
     ~BuildingScope() { g_building = previous_; }
     BuildingScope(const BuildingScope&) = delete;
     BuildingScope& operator=(const BuildingScope&) = delete;
 
-private:
+  private:
     TreeBuilder* previous_;
 };
 
@@ -34,7 +34,7 @@ std::vector<std::string>& CheckingFiles() {
 }
 
 class CheckingScope {
-public:
+  public:
     explicit CheckingScope(const std::string& file) { CheckingFiles().push_back(file); }
     ~CheckingScope() { CheckingFiles().pop_back(); }
     CheckingScope(const CheckingScope&) = delete;
@@ -50,7 +50,8 @@ void RunFixups(LoadContext& ctx) {
 Json WriteTask(const Task& task, SaveContext& ctx) {
     Json j = Json::object();
     const TypeInfo* info = TypeRegistry::Of(task);
-    if (!info) throw std::logic_error("cannot save the task " + task.ToString() + ": its type is not registered");
+    if (!info)
+        throw std::logic_error("cannot save the task " + task.ToString() + ": its type is not registered");
     j["type"] = info->name;
     if (!task.name.empty()) j["name"] = task.name;
     if (info->write) {
@@ -67,7 +68,8 @@ Json WriteTask(const Task& task, SaveContext& ctx) {
 
 }  // namespace
 
-void NoteBinding(SharedFieldBase& field, const std::string& variable, const std::string& path, LoadContext& ctx) {
+void NoteBinding(SharedFieldBase& field, const std::string& variable, const std::string& path,
+                 LoadContext& ctx) {
     if (g_building) g_building->AddBinding(field, variable, path, ctx);
 }
 
@@ -93,8 +95,9 @@ std::unique_ptr<Task> TreeBuilder::Check(TreeDocument& document, LoadContext& ct
     return root;
 }
 
-std::unique_ptr<Task> TreeBuilder::Instantiate(const TreeDocument& document, BehaviourTree& tree,
-                                               const std::function<SharedVariable*(const std::string&)>& variables) {
+std::unique_ptr<Task> TreeBuilder::Instantiate(
+    const TreeDocument& document, BehaviourTree& tree,
+    const std::function<SharedVariable*(const std::string&)>& variables) {
     TreeBuilder builder;
     builder.tree_ = &tree;
     builder.document_ = &document;
@@ -145,7 +148,8 @@ std::unique_ptr<Task> TreeBuilder::Build(const Json& j, const std::string& path,
     }
 
     if (auto* reference = dynamic_cast<BehaviourReference*>(task.get())) {
-        if (reference->trees.empty()) ctx.Fail(path + "/trees", "a behaviour reference needs at least one tree");
+        if (reference->trees.empty())
+            ctx.Fail(path + "/trees", "a behaviour reference needs at least one tree");
         if (checking_)
             Merge(*reference, path, ctx);
         else
@@ -172,26 +176,30 @@ void TreeBuilder::Merge(BehaviourReference& reference, const std::string& path, 
             ctx.Fail(at, "the tree \"" + resource + "\" does not load: " + e.what());
         }
         if (!document)
-            ctx.Fail(at, Resources::Exists(resource) ? "\"" + resource + "\" is not a behaviour tree"
-                                                     : "no behaviour tree at resource path \"" + resource + "\"");
+            ctx.Fail(at, Resources::Exists(resource)
+                             ? "\"" + resource + "\" is not a behaviour tree"
+                             : "no behaviour tree at resource path \"" + resource + "\"");
         for (const SharedVariable* theirs : document->variables()) {
             const SharedVariable* mine = checking_->FindVariable(theirs->name());
             if (!mine)
                 checking_->variables_.push_back(theirs);
             else if (mine->valueType() != theirs->valueType())
-                ctx.Fail(at, "the variable \"" + theirs->name() + "\" is a " + mine->type().name + " here and a " +
-                                 theirs->type().name + " in " + document->file());
+                ctx.Fail(at, "the variable \"" + theirs->name() + "\" is a " + mine->type().name +
+                                 " here and a " + theirs->type().name + " in " + document->file());
         }
         checking_->references_.push_back(std::move(document));
     }
 }
 
-std::unique_ptr<Task> TreeBuilder::Inline(BehaviourReference& reference, const std::string& path, LoadContext& ctx) {
+std::unique_ptr<Task> TreeBuilder::Inline(BehaviourReference& reference, const std::string& path,
+                                          LoadContext& ctx) {
     std::vector<std::unique_ptr<Task>> roots;
     const TreeDocument* host = document_;
     for (size_t i = 0; i < reference.trees.size(); ++i) {
         const TreeDocument* document = host->FindReference(reference.trees[i]);
-        if (!document) ctx.Fail(path + "/trees/" + std::to_string(i), "the tree \"" + reference.trees[i] + "\" is not loaded");
+        if (!document)
+            ctx.Fail(path + "/trees/" + std::to_string(i),
+                     "the tree \"" + reference.trees[i] + "\" is not loaded");
         document_ = document;
         LoadContext inner;
         inner.file = document->file();
@@ -218,8 +226,9 @@ void TreeBuilder::ResolveBindings() {
         SharedVariable* variable = variables_(b.variable);
         if (!variable) throw DataError(b.file, b.path, "unknown variable \"" + b.variable + "\"");
         if (!b.field->Bind(*variable))
-            throw DataError(b.file, b.path, "the variable \"" + b.variable + "\" holds a " + variable->type().name +
-                                                ", not a " + SharedVariableTypes::NameOf(b.field->valueType()));
+            throw DataError(b.file, b.path,
+                            "the variable \"" + b.variable + "\" holds a " + variable->type().name +
+                                ", not a " + SharedVariableTypes::NameOf(b.field->valueType()));
     }
 }
 
@@ -262,7 +271,8 @@ void TreeDocument::Prepare(LoadContext& ctx) {
     for (size_t i = 0; i < declarations_.size(); ++i) {
         const SharedVariable& v = *declarations_[i].variable;
         if (FindVariable(v.name()))
-            ctx.Fail("/variables/" + std::to_string(i) + "/name", "the variable \"" + v.name() + "\" is declared twice");
+            ctx.Fail("/variables/" + std::to_string(i) + "/name",
+                     "the variable \"" + v.name() + "\" is declared twice");
         variables_.push_back(&v);
     }
     detail::CheckingScope checking(file_);
@@ -287,11 +297,12 @@ Json TreeDocument::ToJson() const {
 
 // ---- fields ----------------------------------------------------------------------------------
 
-void ValueIO<detail::VariableDeclaration>::Read(const Json& j, detail::VariableDeclaration& out, const std::string& path,
-                                                LoadContext& ctx) {
+void ValueIO<detail::VariableDeclaration>::Read(const Json& j, detail::VariableDeclaration& out,
+                                                const std::string& path, LoadContext& ctx) {
     if (!j.is_object()) detail::Expected(j, path, ctx, "a variable {\"name\", \"type\", \"default\"}");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "name" && it.key() != "type" && it.key() != "default") ctx.Fail(path + "/" + it.key(), "unknown field");
+        if (it.key() != "name" && it.key() != "type" && it.key() != "default")
+            ctx.Fail(path + "/" + it.key(), "unknown field");
     auto name = j.find("name");
     if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
         ctx.Fail(path + "/name", "expected a variable name");
@@ -303,15 +314,16 @@ void ValueIO<detail::VariableDeclaration>::Read(const Json& j, detail::VariableD
     if (auto value = j.find("default"); value != j.end()) out.variable->Read(*value, path + "/default", ctx);
 }
 
-void ValueIO<detail::VariableDeclaration>::Write(Json& j, const detail::VariableDeclaration& in, SaveContext& ctx) {
+void ValueIO<detail::VariableDeclaration>::Write(Json& j, const detail::VariableDeclaration& in,
+                                                 SaveContext& ctx) {
     j = Json::object();
     j["name"] = in.variable->name();
     j["type"] = in.variable->type().name;
     in.variable->Write(j["default"], ctx);
 }
 
-void ValueIO<detail::VariableOverrides>::Read(const Json& j, detail::VariableOverrides& out, const std::string& path,
-                                              LoadContext& ctx) {
+void ValueIO<detail::VariableOverrides>::Read(const Json& j, detail::VariableOverrides& out,
+                                              const std::string& path, LoadContext& ctx) {
     if (!j.is_object()) detail::Expected(j, path, ctx, "an object of variable values by name");
     out.values.clear();
     if (j.empty()) return;
@@ -319,14 +331,16 @@ void ValueIO<detail::VariableOverrides>::Read(const Json& j, detail::VariableOve
     for (auto it = j.begin(); it != j.end(); ++it) {
         const SharedVariable* declared = out.document->FindVariable(it.key());
         if (!declared)
-            ctx.Fail(path + "/" + it.key(), "the tree " + out.document->name + " declares no variable \"" + it.key() + "\"");
+            ctx.Fail(path + "/" + it.key(),
+                     "the tree " + out.document->name + " declares no variable \"" + it.key() + "\"");
         auto value = declared->type().New(it.key());
         value->Read(it.value(), path + "/" + it.key(), ctx);
         out.values.push_back(std::move(value));
     }
 }
 
-void ValueIO<detail::VariableOverrides>::Write(Json& j, const detail::VariableOverrides& in, SaveContext& ctx) {
+void ValueIO<detail::VariableOverrides>::Write(Json& j, const detail::VariableOverrides& in,
+                                               SaveContext& ctx) {
     j = Json::object();
     for (const auto& value : in.values) value->Write(j[value->name()], ctx);
 }

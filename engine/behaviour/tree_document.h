@@ -51,7 +51,7 @@ struct VariableOverrides {
 }  // namespace detail
 
 class TreeDocument : public Asset {
-public:
+  public:
     TreeDocument();
     ~TreeDocument() override;
 
@@ -80,7 +80,7 @@ public:
         if constexpr (V::isReading) Prepare(v.context());
     }
 
-private:
+  private:
     friend class detail::TreeBuilder;
     void Prepare(LoadContext& ctx);
 
@@ -101,14 +101,16 @@ struct ValueIO<detail::RawJson> {
 // {"name": "Target", "type": "SharedDoor", "default": value}
 template <>
 struct ValueIO<detail::VariableDeclaration> {
-    static void Read(const Json& j, detail::VariableDeclaration& out, const std::string& path, LoadContext& ctx);
+    static void Read(const Json& j, detail::VariableDeclaration& out, const std::string& path,
+                     LoadContext& ctx);
     static void Write(Json& j, const detail::VariableDeclaration& in, SaveContext& ctx);
 };
 
 // {"Target": {"ref": 12}, "reach": 1.5}
 template <>
 struct ValueIO<detail::VariableOverrides> {
-    static void Read(const Json& j, detail::VariableOverrides& out, const std::string& path, LoadContext& ctx);
+    static void Read(const Json& j, detail::VariableOverrides& out, const std::string& path,
+                     LoadContext& ctx);
     static void Write(Json& j, const detail::VariableOverrides& in, SaveContext& ctx);
 };
 

@@ -68,7 +68,8 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
             v[k] = kReverse[static_cast<unsigned char>(c)];
             if (v[k] < 0) throw std::invalid_argument(std::string("Base64: invalid character '") + c + "'");
         }
-        const uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+        const uint32_t n =
+            (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
         out.push_back(static_cast<uint8_t>(n >> 16));
         if (padding < 2) out.push_back(static_cast<uint8_t>(n >> 8));
         if (padding < 1) out.push_back(static_cast<uint8_t>(n));

@@ -31,11 +31,15 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view message, const Object* context) { Write(LogLevel::Info, message, context); }
+void Log::Info(std::string_view message, const Object* context) {
+    Write(LogLevel::Info, message, context);
+}
 void Log::Warning(std::string_view message, const Object* context) {
     Write(LogLevel::Warning, message, context);
 }
-void Log::Error(std::string_view message, const Object* context) { Write(LogLevel::Error, message, context); }
+void Log::Error(std::string_view message, const Object* context) {
+    Write(LogLevel::Error, message, context);
+}
 
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
     LogState& state = State();
@@ -47,13 +51,21 @@ void Log::Write(LogLevel level, std::string_view message, const Object* context)
     if (!state.consoleEnabled.load(std::memory_order_relaxed)) return;
     const std::string text = line.context.empty() ? line.message : "[" + line.context + "] " + line.message;
     switch (level) {
-        case LogLevel::Info: state.logger->info(text); break;
-        case LogLevel::Warning: state.logger->warn(text); break;
-        case LogLevel::Error: state.logger->error(text); break;
+        case LogLevel::Info:
+            state.logger->info(text);
+            break;
+        case LogLevel::Warning:
+            state.logger->warn(text);
+            break;
+        case LogLevel::Error:
+            state.logger->error(text);
+            break;
     }
 }
 
-void Log::SetConsoleEnabled(bool enabled) { State().consoleEnabled = enabled; }
+void Log::SetConsoleEnabled(bool enabled) {
+    State().consoleEnabled = enabled;
+}
 
 LogCapture::LogCapture() {
     LogState& state = State();

@@ -17,11 +17,16 @@ std::filesystem::path& Data() {
 
 }  // namespace
 
-std::filesystem::path Paths::ContentDir() { return Content(); }
-void Paths::SetContentDir(const std::filesystem::path& dir) { Content() = dir; }
+std::filesystem::path Paths::ContentDir() {
+    return Content();
+}
+void Paths::SetContentDir(const std::filesystem::path& dir) {
+    Content() = dir;
+}
 
 std::filesystem::path Paths::DefaultDataDir(const std::string& appFolder) {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / appFolder;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / appFolder;
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / appFolder;
     return std::filesystem::temp_directory_path() / appFolder;
@@ -32,7 +37,9 @@ std::filesystem::path Paths::DataDir() {
     return Data();
 }
 
-void Paths::SetDataDir(const std::filesystem::path& dir) { Data() = dir; }
+void Paths::SetDataDir(const std::filesystem::path& dir) {
+    Data() = dir;
+}
 
 std::string Paths::Display(const std::filesystem::path& file) {
     std::error_code ec;
@@ -40,7 +47,8 @@ std::string Paths::Display(const std::filesystem::path& file) {
     const auto full = std::filesystem::weakly_canonical(file, ec);
     if (!ec) {
         const auto rel = full.lexically_relative(content);
-        if (!rel.empty() && *rel.begin() != "..") return (std::filesystem::path("content") / rel).generic_string();
+        if (!rel.empty() && *rel.begin() != "..")
+            return (std::filesystem::path("content") / rel).generic_string();
     }
     return file.generic_string();
 }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Paths {
-public:
+  public:
     // The content folder (scenes/, Resources/, settings documents). Default: "content" in the
     // working folder, until the application or a test sets it.
     static std::filesystem::path ContentDir();

@@ -32,8 +32,9 @@ Json ReadJsonFile(const std::filesystem::path& file) {
                 ++column;
             }
         }
-        throw DataError(shown, "", "not valid JSON at line " + std::to_string(line) + ", column " +
-                                       std::to_string(column) + ": " + e.what());
+        throw DataError(shown, "",
+                        "not valid JSON at line " + std::to_string(line) + ", column " +
+                            std::to_string(column) + ": " + e.what());
     }
 }
 
@@ -43,7 +44,8 @@ struct DocumentBuilder {
         if (it == j.end()) return;
         if (!it->is_number_integer()) detail::Expected(*it, path + "/id", ctx, "an integer id");
         const int64_t id = it->get<int64_t>();
-        if (!ctx.ids.emplace(id, &object).second) ctx.Fail(path + "/id", "the id " + std::to_string(id) + " is used twice");
+        if (!ctx.ids.emplace(id, &object).second)
+            ctx.Fail(path + "/id", "the id " + std::to_string(id) + " is used twice");
     }
 
     static void ReadHeader(const Json& j, const std::string& path, LoadContext& ctx, GameObject& o) {
@@ -55,7 +57,8 @@ struct DocumentBuilder {
         if (auto it = j.find("tag"); it != j.end()) {
             if (!it->is_string()) detail::Expected(*it, path + "/tag", ctx, "a string");
             const std::string tag = it->get<std::string>();
-            if (!ProjectSettings::Get().HasTag(tag)) ctx.Fail(path + "/tag", "the tag \"" + tag + "\" is not declared in the project settings");
+            if (!ProjectSettings::Get().HasTag(tag))
+                ctx.Fail(path + "/tag", "the tag \"" + tag + "\" is not declared in the project settings");
             o.tag_ = tag;
         }
         if (auto it = j.find("layer"); it != j.end()) {
@@ -81,7 +84,8 @@ struct DocumentBuilder {
         if (auto it = j.find("type"); it != j.end()) {
             if (!it->is_string()) detail::Expected(*it, path + "/type", ctx, "a type name");
             info = TypeRegistry::Find(it->get<std::string>());
-            if (!info || !info->create) ctx.Fail(path + "/type", "unknown type \"" + it->get<std::string>() + "\"");
+            if (!info || !info->create)
+                ctx.Fail(path + "/type", "unknown type \"" + it->get<std::string>() + "\"");
             if (info->type != &typeid(Transform)) {
                 auto created = info->create();
                 auto* t = dynamic_cast<Transform*>(created.get());
@@ -96,14 +100,17 @@ struct DocumentBuilder {
         Register(ctx, j, path, *o.transform_);
     }
 
-    static std::unique_ptr<Component> ReadComponent(const Json& j, const std::string& path, LoadContext& ctx) {
+    static std::unique_ptr<Component> ReadComponent(const Json& j, const std::string& path,
+                                                    LoadContext& ctx) {
         if (!j.is_object()) detail::Expected(j, path, ctx, "a component object");
         auto typeIt = j.find("type");
-        if (typeIt == j.end() || !typeIt->is_string()) ctx.Fail(path + "/type", "expected a component type name");
+        if (typeIt == j.end() || !typeIt->is_string())
+            ctx.Fail(path + "/type", "expected a component type name");
         const std::string typeName = typeIt->get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(typeName);
         if (!info) ctx.Fail(path + "/type", "unknown type \"" + typeName + "\"");
-        if (!info->isComponent || !info->create) ctx.Fail(path + "/type", typeName + " is not a component that data can create");
+        if (!info->isComponent || !info->create)
+            ctx.Fail(path + "/type", typeName + " is not a component that data can create");
         if (*info->type == typeid(Transform) || !TypeRegistry::Find(typeid(Transform)))
             ctx.Fail(path + "/type", "a transform goes in \"transform\", not among the components");
         auto created = info->create();
@@ -129,7 +136,8 @@ struct DocumentBuilder {
     static std::unique_ptr<GameObject> BuildObject(const Json& j, const std::string& path, LoadContext& ctx) {
         if (!j.is_object()) detail::Expected(j, path, ctx, "an object");
         if (j.contains("template")) return BuildInstance(j, path, ctx);
-        static const std::set<std::string> keys{"id", "name", "tag", "layer", "active", "transform", "components", "children"};
+        static const std::set<std::string> keys{"id",     "name",      "tag",        "layer",
+                                                "active", "transform", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) ctx.Fail(path + "/" + it.key(), "unknown field");
 
@@ -161,10 +169,14 @@ struct DocumentBuilder {
     }
 
     // An object that instantiates another template, with its header and pose overridden.
-    static std::unique_ptr<GameObject> BuildInstance(const Json& j, const std::string& path, LoadContext& ctx) {
-        static const std::set<std::string> keys{"template", "id", "name", "tag", "layer", "active", "transform"};
+    static std::unique_ptr<GameObject> BuildInstance(const Json& j, const std::string& path,
+                                                     LoadContext& ctx) {
+        static const std::set<std::string> keys{"template", "id",     "name",     "tag",
+                                                "layer",    "active", "transform"};
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!keys.count(it.key())) ctx.Fail(path + "/" + it.key(), "unknown field (a template instance may set only its header and transform)");
+            if (!keys.count(it.key()))
+                ctx.Fail(path + "/" + it.key(),
+                         "unknown field (a template instance may set only its header and transform)");
         const Json& t = j["template"];
         if (!t.is_string()) detail::Expected(t, path + "/template", ctx, "a resource path");
         std::shared_ptr<Prefab> prefab;
@@ -173,7 +185,8 @@ struct DocumentBuilder {
         } catch (const std::exception& e) {
             ctx.Fail(path + "/template", std::string("the template does not load: ") + e.what());
         }
-        if (!prefab) ctx.Fail(path + "/template", "no template at resource path \"" + t.get<std::string>() + "\"");
+        if (!prefab)
+            ctx.Fail(path + "/template", "no template at resource path \"" + t.get<std::string>() + "\"");
         auto o = BuildTemplateObject(prefab->document(), prefab->file(), ctx.allowLive);
         ReadHeader(j, path, ctx, *o);
         Register(ctx, j, path, *o);
@@ -217,7 +230,8 @@ struct DocumentBuilder {
 
     static void WriteFieldsOf(const Object& object, Json& out, SaveContext& ctx) {
         const TypeInfo* info = TypeRegistry::Of(object);
-        if (!info) throw std::logic_error("cannot save " + object.ToString() + ": its type is not registered");
+        if (!info)
+            throw std::logic_error("cannot save " + object.ToString() + ": its type is not registered");
         out["type"] = info->name;
         if (info->write) {
             FieldWriter writer(out, ctx);
@@ -261,7 +275,8 @@ struct DocumentBuilder {
             if (!child->IsBeingDestroyed()) CollectMatching(*child, out);
     }
 
-    static GameObject& Attach(std::unique_ptr<GameObject> owned, Transform* parent, const std::optional<Vector3>& position,
+    static GameObject& Attach(std::unique_ptr<GameObject> owned, Transform* parent,
+                              const std::optional<Vector3>& position,
                               const std::optional<Quaternion>& rotation) {
         GameObject& o = *owned;
         Scene* scene;
@@ -330,11 +345,14 @@ Json SaveTree(const GameObject& root, bool allowLive, std::vector<std::shared_pt
 
 }  // namespace
 
-std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file, bool allowLive) {
+std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file,
+                                                bool allowLive) {
     return BuildTree(document, file, allowLive, nullptr);
 }
 
-Json SaveObjectTree(const GameObject& root, bool allowLive) { return SaveTree(root, allowLive, nullptr); }
+Json SaveObjectTree(const GameObject& root, bool allowLive) {
+    return SaveTree(root, allowLive, nullptr);
+}
 
 Json SaveSceneDocument(const Scene& scene) {
     SaveContext ctx;
@@ -348,13 +366,15 @@ Json SaveSceneDocument(const Scene& scene) {
 
 std::vector<std::unique_ptr<GameObject>> LoadSceneDocument(const std::string& name) {
     const auto file = Paths::ContentDir() / "scenes" / (name + ".json");
-    if (!std::filesystem::exists(file)) throw std::runtime_error("no scene named \"" + name + "\" (" + Paths::Display(file) + ")");
+    if (!std::filesystem::exists(file))
+        throw std::runtime_error("no scene named \"" + name + "\" (" + Paths::Display(file) + ")");
     return BuildSceneObjects(ReadJsonFile(file), Paths::Display(file));
 }
 
 namespace detail {
 
-GameObject& InstantiateTree(const GameObject& original, Transform* parent, const std::optional<Vector3>& position,
+GameObject& InstantiateTree(const GameObject& original, Transform* parent,
+                            const std::optional<Vector3>& position,
                             const std::optional<Quaternion>& rotation) {
     std::unique_ptr<GameObject> copy;
     if (const Prefab* prefab = Prefab::Of(original)) {
@@ -385,19 +405,25 @@ GameObject& Instantiate(const GameObject& original, Transform* parent) {
     return detail::InstantiateTree(original, parent, std::nullopt, std::nullopt);
 }
 
-GameObject& Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject& Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     return detail::InstantiateTree(original, parent, position, rotation);
 }
 
-GameObject& Instantiate(const Prefab& prefab, Transform* parent) { return Instantiate(prefab.root(), parent); }
+GameObject& Instantiate(const Prefab& prefab, Transform* parent) {
+    return Instantiate(prefab.root(), parent);
+}
 
-GameObject& Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject& Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     return Instantiate(prefab.root(), position, rotation, parent);
 }
 
 // The engine's own types that documents declare.
 ENGINE_REGISTER(Transform) {}
-ENGINE_REGISTER(GameObject) { type.Op("SetActive", &GameObject::SetActive); }
+ENGINE_REGISTER(GameObject) {
+    type.Op("SetActive", &GameObject::SetActive);
+}
 
 namespace {
 const bool kSceneLoaderInstalled = [] {

@@ -26,7 +26,8 @@ Json ReadJsonFile(const std::filesystem::path& file);
 
 // Builds the objects of a document; none is awake or in a scene.
 std::vector<std::unique_ptr<GameObject>> BuildSceneObjects(const Json& document, const std::string& file);
-std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file, bool allowLive = false);
+std::unique_ptr<GameObject> BuildTemplateObject(const Json& document, const std::string& file,
+                                                bool allowLive = false);
 
 // Writes an object tree as a template document. References inside the tree become local ids;
 // references outside it become null, or live handles when `allowLive` (in-memory copies).
@@ -48,19 +49,17 @@ GameObject& Instantiate(const Prefab& prefab, const Vector3& position, const Qua
 
 // Copies the component's object and returns the copy's matching component.
 template <class T>
-T& Instantiate(const T& component, Transform* parent = nullptr)
-    requires std::is_base_of_v<Component, T>;
+T& Instantiate(const T& component, Transform* parent = nullptr) requires std::is_base_of_v<Component, T>;
 
 namespace detail {
-GameObject& InstantiateTree(const GameObject& original, Transform* parent, const std::optional<Vector3>& position,
+GameObject& InstantiateTree(const GameObject& original, Transform* parent,
+                            const std::optional<Vector3>& position,
                             const std::optional<Quaternion>& rotation);
 Component& MatchingComponent(const GameObject& original, const Component& component, GameObject& copy);
 }  // namespace detail
 
 template <class T>
-T& Instantiate(const T& component, Transform* parent)
-    requires std::is_base_of_v<Component, T>
-{
+T& Instantiate(const T& component, Transform* parent) requires std::is_base_of_v<Component, T> {
     GameObject& copy = detail::InstantiateTree(component.gameObject(), parent, std::nullopt, std::nullopt);
     return static_cast<T&>(detail::MatchingComponent(component.gameObject(), component, copy));
 }

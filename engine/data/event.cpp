@@ -7,18 +7,25 @@ namespace {
 
 // How well a parameter type takes a fixed argument: 0 not at all, higher is closer.
 int Fit(const std::type_info& parameter, const Payload& argument) {
-    const bool integral = parameter == typeid(int) || parameter == typeid(long) || parameter == typeid(long long) ||
-                          parameter == typeid(unsigned) || parameter == typeid(short);
+    const bool integral = parameter == typeid(int) || parameter == typeid(long) ||
+                          parameter == typeid(long long) || parameter == typeid(unsigned) ||
+                          parameter == typeid(short);
     const bool real = parameter == typeid(float) || parameter == typeid(double);
     switch (argument.kind()) {
-        case Payload::Kind::Bool: return parameter == typeid(bool) ? 3 : 0;
-        case Payload::Kind::Integer: return integral ? 3 : real ? 2 : 0;
-        case Payload::Kind::Real: return real ? 3 : 0;
-        case Payload::Kind::String: return parameter == typeid(std::string) ? 3 : 0;
+        case Payload::Kind::Bool:
+            return parameter == typeid(bool) ? 3 : 0;
+        case Payload::Kind::Integer:
+            return integral ? 3 : real ? 2 : 0;
+        case Payload::Kind::Real:
+            return real ? 3 : 0;
+        case Payload::Kind::String:
+            return parameter == typeid(std::string) ? 3 : 0;
         case Payload::Kind::ObjectRef:
         case Payload::Kind::Empty:
-            return (integral || real || parameter == typeid(bool) || parameter == typeid(std::string)) ? 0 : 1;
-        case Payload::Kind::Other: return parameter == argument.type() ? 3 : 0;
+            return (integral || real || parameter == typeid(bool) || parameter == typeid(std::string)) ? 0
+                                                                                                       : 1;
+        case Payload::Kind::Other:
+            return parameter == argument.type() ? 3 : 0;
     }
     return 0;
 }
@@ -26,8 +33,8 @@ int Fit(const std::type_info& parameter, const Payload& argument) {
 }  // namespace
 
 const OperationInfo* EventBase::ResolveOperation(const Object& target, const std::string& method,
-                                                 const std::optional<Payload>& argument, bool dynamic, size_t arity,
-                                                 std::string* error) {
+                                                 const std::optional<Payload>& argument, bool dynamic,
+                                                 size_t arity, std::string* error) {
     const auto candidates = TypeRegistry::FindOperations(target, method);
     const OperationInfo* best = nullptr;
     int bestFit = 0;
@@ -48,14 +55,16 @@ const OperationInfo* EventBase::ResolveOperation(const Object& target, const std
         *error = candidates.empty() ? target.ToString() + " has no operation \"" + method + "\""
                  : dynamic          ? "no operation \"" + method + "\" of " + target.ToString() + " takes " +
                                  std::to_string(arity) + " argument(s)"
-                 : argument ? "no operation \"" + method + "\" of " + target.ToString() + " takes the argument " +
-                                  argument->ToString()
-                            : "no operation \"" + method + "\" of " + target.ToString() + " takes no argument";
+                 : argument
+                     ? "no operation \"" + method + "\" of " + target.ToString() + " takes the argument " +
+                           argument->ToString()
+                     : "no operation \"" + method + "\" of " + target.ToString() + " takes no argument";
     }
     return best;
 }
 
-void EventBase::AddPersistentCall(Object& target, std::string method, std::optional<Payload> argument, bool dynamic) {
+void EventBase::AddPersistentCall(Object& target, std::string method, std::optional<Payload> argument,
+                                  bool dynamic) {
     std::string error;
     const OperationInfo* op = ResolveOperation(target, method, argument, dynamic, arity_, &error);
     if (!op) throw std::invalid_argument(error);
@@ -83,17 +92,20 @@ void EventBase::InvokePersistent(std::span<const Payload> arguments) const {
             else
                 call.operation->invoke(*target, {});
         } catch (const std::exception& e) {
-            Log::Error("callback \"" + call.method + "\" on " + target->ToString() + " failed: " + e.what(), target);
+            Log::Error("callback \"" + call.method + "\" on " + target->ToString() + " failed: " + e.what(),
+                       target);
         }
     }
 }
 
-void EventBase::LogListenerFailure(const char* message) { Log::Error(std::string("callback listener failed: ") + message); }
+void EventBase::LogListenerFailure(const char* message) {
+    Log::Error(std::string("callback listener failed: ") + message);
+}
 
 namespace detail {
 
-void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size_t arity, const std::string& path,
-                         LoadContext& ctx) {
+void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size_t arity,
+                         const std::string& path, LoadContext& ctx) {
     if (!j.is_array()) Expected(j, path, ctx, "an array of bindings");
     calls.clear();
     calls.resize(j.size());
@@ -105,7 +117,8 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size
             if (it.key() != "target" && it.key() != "method" && it.key() != "arg" && it.key() != "dynamic")
                 ctx.Fail(at + "/" + it.key(), "unknown field");
         if (!b.contains("target")) ctx.Fail(at, "a binding needs a \"target\"");
-        if (!b.contains("method") || !b["method"].is_string()) ctx.Fail(at + "/method", "expected an operation name");
+        if (!b.contains("method") || !b["method"].is_string())
+            ctx.Fail(at + "/method", "expected an operation name");
         PersistentCall& call = calls[i];
         call.method = b["method"].get<std::string>();
         if (b.contains("dynamic")) {
@@ -135,7 +148,8 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size
             Object* target = c.target.get();
             if (!target) return;  // an unset target calls nothing, as in the editor
             std::string error;
-            c.operation = EventBase::ResolveOperation(*target, c.method, c.argument, c.dynamic, arity, &error);
+            c.operation =
+                EventBase::ResolveOperation(*target, c.method, c.argument, c.dynamic, arity, &error);
             if (!c.operation) ctx.Fail(at + "/method", error);
         };
         auto pending = std::make_shared<int>(argumentIsReference ? 2 : 1);
@@ -164,13 +178,24 @@ void WritePersistentCalls(Json& j, const std::vector<PersistentCall>& calls, Sav
         if (call.argument) {
             const Payload& a = *call.argument;
             switch (a.kind()) {
-                case Payload::Kind::Bool: b["arg"] = a.Convert<bool>(); break;
-                case Payload::Kind::Integer: b["arg"] = a.Convert<long long>(); break;
-                case Payload::Kind::Real: b["arg"] = a.Convert<double>(); break;
-                case Payload::Kind::String: b["arg"] = a.Convert<std::string>(); break;
+                case Payload::Kind::Bool:
+                    b["arg"] = a.Convert<bool>();
+                    break;
+                case Payload::Kind::Integer:
+                    b["arg"] = a.Convert<long long>();
+                    break;
+                case Payload::Kind::Real:
+                    b["arg"] = a.Convert<double>();
+                    break;
+                case Payload::Kind::String:
+                    b["arg"] = a.Convert<std::string>();
+                    break;
                 case Payload::Kind::ObjectRef:
-                case Payload::Kind::Empty: WriteReference(b["arg"], a.object(), ctx); break;
-                case Payload::Kind::Other: break;
+                case Payload::Kind::Empty:
+                    WriteReference(b["arg"], a.object(), ctx);
+                    break;
+                case Payload::Kind::Other:
+                    break;
             }
         }
         j.push_back(std::move(b));

@@ -7,8 +7,8 @@
 // skipped. A listener that throws is logged and the others still run.
 #include <array>
 #include <cstring>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,7 +29,7 @@ struct PersistentCall {
 };
 
 class EventBase {
-public:
+  public:
     using ListenerId = uint64_t;
 
     const std::vector<PersistentCall>& persistentCalls() const { return calls_; }
@@ -45,13 +45,13 @@ public:
                                                  const std::optional<Payload>& argument, bool dynamic,
                                                  size_t arity, std::string* error);
 
-protected:
+  protected:
     explicit EventBase(size_t arity) : arity_(arity) {}
     bool HasDynamicCalls() const;
     void InvokePersistent(std::span<const Payload> arguments) const;
     static void LogListenerFailure(const char* message);
 
-private:
+  private:
     template <class T, class E>
     friend struct ValueIO;
     size_t arity_;
@@ -60,7 +60,7 @@ private:
 
 template <class... Args>
 class Event : public EventBase {
-public:
+  public:
     Event() : EventBase(sizeof...(Args)) {}
     Event(const Event& other) : EventBase(other) {}  // copies bindings, not code listeners
     Event(Event&&) = default;
@@ -70,7 +70,9 @@ public:
         return *this;
     }
 
-    ListenerId AddListener(std::function<void(Args...)> callback) { return Add(std::move(callback), nullptr); }
+    ListenerId AddListener(std::function<void(Args...)> callback) {
+        return Add(std::move(callback), nullptr);
+    }
     // Skipped (and dropped) once `receiver` is destroyed.
     ListenerId AddListener(const Object& receiver, std::function<void(Args...)> callback) {
         return Add(std::move(callback), &receiver);
@@ -80,7 +82,8 @@ public:
     ListenerId AddListener(R* receiver, void (R::*method)(Args...)) {
         const Object* lifeline = nullptr;
         if constexpr (std::is_base_of_v<Object, R>) lifeline = receiver;
-        const ListenerId id = Add([receiver, method](Args... args) { (receiver->*method)(args...); }, lifeline);
+        const ListenerId id =
+            Add([receiver, method](Args... args) { (receiver->*method)(args...); }, lifeline);
         Listener& l = *listeners_.back();
         l.identityReceiver = receiver;
         static_assert(sizeof(method) <= sizeof(l.identityMethod));
@@ -100,7 +103,8 @@ public:
         std::memcpy(key.data(), &method, sizeof(method));
         for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
             Listener& l = **it;
-            if (!l.removed && l.hasIdentity && l.identityReceiver == receiver && l.identityMethod == key) return Remove(l);
+            if (!l.removed && l.hasIdentity && l.identityReceiver == receiver && l.identityMethod == key)
+                return Remove(l);
         }
         return false;
     }
@@ -145,7 +149,7 @@ public:
         if (--depth_ == 0) Compact();
     }
 
-private:
+  private:
     struct Listener {
         ListenerId id = 0;
         std::function<void(Args...)> callback;
@@ -176,7 +180,8 @@ private:
         return true;
     }
     void Compact() {
-        std::erase_if(listeners_, [](const auto& l) { return l->removed != 0 || (l->hasLifeline && !l->lifeline); });
+        std::erase_if(listeners_,
+                      [](const auto& l) { return l->removed != 0 || (l->hasLifeline && !l->lifeline); });
     }
 
     std::vector<std::unique_ptr<Listener>> listeners_;
@@ -186,8 +191,8 @@ private:
 };
 
 namespace detail {
-void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size_t arity, const std::string& path,
-                         LoadContext& ctx);
+void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size_t arity,
+                         const std::string& path, LoadContext& ctx);
 void WritePersistentCalls(Json& j, const std::vector<PersistentCall>& calls, SaveContext& ctx);
 }  // namespace detail
 

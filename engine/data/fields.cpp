@@ -19,15 +19,23 @@ namespace detail {
 
 const char* JsonKindName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a bool";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a bool";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -35,7 +43,8 @@ void Expected(const Json& j, const std::string& path, LoadContext& ctx, const ch
     ctx.Fail(path, std::string("expected ") + what + ", got " + JsonKindName(j));
 }
 
-void ReadReference(const Json& j, const std::string& path, LoadContext& ctx, std::function<void(Object*)> assign) {
+void ReadReference(const Json& j, const std::string& path, LoadContext& ctx,
+                   std::function<void(Object*)> assign) {
     if (j.is_null()) {
         assign(nullptr);
         return;
@@ -46,7 +55,8 @@ void ReadReference(const Json& j, const std::string& path, LoadContext& ctx, std
         const int64_t id = it->get<int64_t>();
         ctx.fixups.push_back([&ctx, id, path, assign = std::move(assign)] {
             auto found = ctx.ids.find(id);
-            if (found == ctx.ids.end()) ctx.Fail(path, "dangling reference: no object or component has id " + std::to_string(id));
+            if (found == ctx.ids.end())
+                ctx.Fail(path, "dangling reference: no object or component has id " + std::to_string(id));
             assign(found->second);
         });
         return;
@@ -104,7 +114,8 @@ void WriteAsset(Json& j, const std::shared_ptr<Asset>& asset, SaveContext& ctx) 
     }
 }
 
-std::shared_ptr<Asset> ReadAssetPath(const Json& j, const std::string& path, LoadContext& ctx, const std::type_info& type) {
+std::shared_ptr<Asset> ReadAssetPath(const Json& j, const std::string& path, LoadContext& ctx,
+                                     const std::type_info& type) {
     if (j.is_null()) return nullptr;
     if (j.is_object() && j.contains("liveAsset") && ctx.liveAssets) {
         const size_t index = j["liveAsset"].get<size_t>();
@@ -159,13 +170,18 @@ void ValueIO<Color>::Read(const Json& j, Color& out, const std::string& path, Lo
     detail::ReadFloats<4>(j, &out.r, path, ctx, "a colour [r, g, b, a] or \"#RRGGBB\"");
 }
 
-void ValueIO<Color>::Write(Json& j, const Color& in, SaveContext&) { j = Json::array({in.r, in.g, in.b, in.a}); }
+void ValueIO<Color>::Write(Json& j, const Color& in, SaveContext&) {
+    j = Json::array({in.r, in.g, in.b, in.a});
+}
 
 void ValueIO<Rect>::Read(const Json& j, Rect& out, const std::string& path, LoadContext& ctx) {
     if (!j.is_object()) detail::Expected(j, path, ctx, "a rect {\"x\", \"y\", \"width\", \"height\"}");
     for (auto it = j.begin(); it != j.end(); ++it) {
-        float* target = it.key() == "x" ? &out.x : it.key() == "y" ? &out.y : it.key() == "width" ? &out.width
-                      : it.key() == "height" ? &out.height : nullptr;
+        float* target = it.key() == "x"        ? &out.x
+                        : it.key() == "y"      ? &out.y
+                        : it.key() == "width"  ? &out.width
+                        : it.key() == "height" ? &out.height
+                                               : nullptr;
         if (!target) ctx.Fail(path + "/" + it.key(), "unknown field");
         if (!it->is_number()) detail::Expected(*it, path + "/" + it.key(), ctx, "a number");
         *target = it->get<float>();
@@ -176,15 +192,18 @@ void ValueIO<Rect>::Write(Json& j, const Rect& in, SaveContext&) {
     j = Json{{"x", in.x}, {"y", in.y}, {"width", in.width}, {"height", in.height}};
 }
 
-void ValueIO<AnimationCurve>::Read(const Json& j, AnimationCurve& out, const std::string& path, LoadContext& ctx) {
-    if (!j.is_object() || !j.contains("keys")) detail::Expected(j, path, ctx, "{\"keys\": [[time, value, in, out], ...]}");
+void ValueIO<AnimationCurve>::Read(const Json& j, AnimationCurve& out, const std::string& path,
+                                   LoadContext& ctx) {
+    if (!j.is_object() || !j.contains("keys"))
+        detail::Expected(j, path, ctx, "{\"keys\": [[time, value, in, out], ...]}");
     const Json& keys = j["keys"];
     if (!keys.is_array()) detail::Expected(keys, path + "/keys", ctx, "an array");
     out = AnimationCurve();
     for (size_t i = 0; i < keys.size(); ++i) {
         const Json& k = keys[i];
         const std::string at = path + "/keys/" + std::to_string(i);
-        if (!k.is_array() || (k.size() != 2 && k.size() != 4)) detail::Expected(k, at, ctx, "[time, value] or [time, value, in, out]");
+        if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+            detail::Expected(k, at, ctx, "[time, value] or [time, value, in, out]");
         for (size_t n = 0; n < k.size(); ++n)
             if (!k[n].is_number()) detail::Expected(k[n], at + "/" + std::to_string(n), ctx, "a number");
         Keyframe key{k[0].get<float>(), k[1].get<float>()};

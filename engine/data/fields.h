@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -15,8 +16,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/data/resources.h"
 #include "engine/math/math.h"
@@ -27,7 +26,7 @@ using Json = nlohmann::json;
 
 // A load error: "<file>: <json path>: <message>" (no path for errors of the file as a whole).
 class DataError : public std::runtime_error {
-public:
+  public:
     DataError(const std::string& file, const std::string& path, const std::string& message)
         : std::runtime_error(file + ": " + (path.empty() ? "" : path + ": ") + message) {}
 };
@@ -55,7 +54,7 @@ template <class T, class Enable = void>
 struct ValueIO;  // specialised per kind of field
 
 class FieldReader {
-public:
+  public:
     FieldReader(const Json& object, std::string path, LoadContext& context)
         : object_(object), path_(std::move(path)), context_(context) {}
 
@@ -74,7 +73,7 @@ public:
     const Json& json() const { return object_; }
     static constexpr bool isReading = true;
 
-private:
+  private:
     const Json& object_;
     std::string path_;
     LoadContext& context_;
@@ -82,7 +81,7 @@ private:
 };
 
 class FieldWriter {
-public:
+  public:
     FieldWriter(Json& out, SaveContext& context) : out_(out), context_(context) {}
 
     template <class T>
@@ -94,7 +93,7 @@ public:
     SaveContext& context() const { return context_; }
     static constexpr bool isReading = false;
 
-private:
+  private:
     Json& out_;
     SaveContext& context_;
 };
@@ -116,7 +115,8 @@ const char* JsonKindName(const Json& j);
 
 // References: null, {"ref": id} (resolved once the document is built), {"asset": "path"} (an
 // object of a template) or, in in-memory copies, {"live": [slot, generation]}.
-void ReadReference(const Json& j, const std::string& path, LoadContext& ctx, std::function<void(Object*)> assign);
+void ReadReference(const Json& j, const std::string& path, LoadContext& ctx,
+                   std::function<void(Object*)> assign);
 void WriteReference(Json& j, const Object* target, SaveContext& ctx);
 std::shared_ptr<Asset> ReadAssetPath(const Json& j, const std::string& path, LoadContext& ctx,
                                      const std::type_info& type);
@@ -156,7 +156,8 @@ struct ValueIO<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
         if (!j.is_number_integer()) detail::Expected(j, path, ctx, "an integer");
         if (j.is_number_unsigned()) {
             const auto v = j.get<uint64_t>();
-            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) ctx.Fail(path, "integer out of range");
+            if (v > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                ctx.Fail(path, "integer out of range");
             out = static_cast<T>(v);
         } else {
             const auto v = j.get<int64_t>();
@@ -195,7 +196,9 @@ struct EnumName {
 };
 
 template <class E>
-concept NamedEnum = requires(E e) { EngineEnumNames(e); };
+concept NamedEnum = requires(E e) {
+    EngineEnumNames(e);
+};
 
 template <class E>
 std::string EnumToString(E value) {
@@ -311,7 +314,8 @@ struct ValueIO<std::vector<T>> {
         if (!j.is_array()) detail::Expected(j, path, ctx, "an array");
         out.clear();
         out.resize(j.size());  // sized first: references into the elements stay valid for fixups
-        for (size_t i = 0; i < j.size(); ++i) ValueIO<T>::Read(j[i], out[i], path + "/" + std::to_string(i), ctx);
+        for (size_t i = 0; i < j.size(); ++i)
+            ValueIO<T>::Read(j[i], out[i], path + "/" + std::to_string(i), ctx);
     }
     static void Write(Json& j, const std::vector<T>& in, SaveContext& ctx) {
         j = Json::array();
@@ -329,7 +333,8 @@ struct MapIO {
     static void Read(const Json& j, Map& out, const std::string& path, LoadContext& ctx) {
         if (!j.is_object()) detail::Expected(j, path, ctx, "an object");
         out.clear();
-        for (auto it = j.begin(); it != j.end(); ++it) ValueIO<T>::Read(it.value(), out[it.key()], path + "/" + it.key(), ctx);
+        for (auto it = j.begin(); it != j.end(); ++it)
+            ValueIO<T>::Read(it.value(), out[it.key()], path + "/" + it.key(), ctx);
     }
     static void Write(Json& j, const Map& in, SaveContext& ctx) {
         j = Json::object();
@@ -361,19 +366,22 @@ struct ValueIO<std::optional<T>> {
 
 // A nested record: a plain struct with its own Fields.
 template <class T>
-struct ValueIO<T, std::enable_if_t<!std::is_base_of_v<Object, T> && requires(T& t, FieldReader& r) { t.Fields(r); }>> {
-    static void Read(const Json& j, T& out, const std::string& path, LoadContext& ctx) {
-        if (!j.is_object()) detail::Expected(j, path, ctx, "an object");
-        FieldReader reader(j, path, ctx);
-        out.Fields(reader);
-        reader.CheckUnknown();
-    }
-    static void Write(Json& j, const T& in, SaveContext& ctx) {
-        j = Json::object();
-        FieldWriter writer(j, ctx);
-        const_cast<T&>(in).Fields(writer);
-    }
-};
+    struct ValueIO < T,
+    std::enable_if_t < !std::is_base_of_v<Object, T> && requires(T & t, FieldReader& r) {
+    t.Fields(r);
+} >> {static void Read(const Json& j, T& out, const std::string& path,
+                       LoadContext& ctx){if (!j.is_object()) detail::Expected(j, path, ctx, "an object");
+FieldReader reader(j, path, ctx);
+out.Fields(reader);
+reader.CheckUnknown();
+}  // namespace engine
+static void Write(Json& j, const T& in, SaveContext& ctx) {
+    j = Json::object();
+    FieldWriter writer(j, ctx);
+    const_cast<T&>(in).Fields(writer);
+}
+}
+;
 
 // ---- references ------------------------------------------------------------------------------
 
@@ -413,15 +421,17 @@ struct ValueIO<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>
         out = std::dynamic_pointer_cast<T>(asset);
         if (asset && !out) ctx.Fail(path, "the asset is not a " + DemangledName(typeid(T).name()));
     }
-    static void Write(Json& j, const std::shared_ptr<T>& in, SaveContext& ctx) { detail::WriteAsset(j, in, ctx); }
+    static void Write(Json& j, const std::shared_ptr<T>& in, SaveContext& ctx) {
+        detail::WriteAsset(j, in, ctx);
+    }
 };
 
 }  // namespace engine
 
 // Names for an enum's values, declared in the enum's own namespace:
 //   ENGINE_ENUM_NAMES(ControlType, {ControlType::player, "player"}, {ControlType::AI, "AI"})
-#define ENGINE_ENUM_NAMES(E, ...)                                                       \
-    inline std::span<const ::engine::EnumName<E>> EngineEnumNames(E) {                   \
-        static const ::engine::EnumName<E> names[] = {__VA_ARGS__};                      \
-        return names;                                                                   \
+#define ENGINE_ENUM_NAMES(E, ...)                                      \
+    inline std::span<const ::engine::EnumName<E>> EngineEnumNames(E) { \
+        static const ::engine::EnumName<E> names[] = {__VA_ARGS__};    \
+        return names;                                                  \
     }

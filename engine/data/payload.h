@@ -26,7 +26,7 @@ struct IsRef<Ref<T>> : std::true_type {
 };
 
 class Payload {
-public:
+  public:
     enum class Kind : uint8_t { Empty, Integer, Real, Bool, String, ObjectRef, Other };
 
     Payload() = default;
@@ -49,7 +49,7 @@ public:
     template <class T>
     T Convert() const;
 
-private:
+  private:
     template <class T>
     void Set(T&& value);
     [[noreturn]] void Fail(const std::type_info& target) const;

@@ -43,7 +43,8 @@ ProjectSettings Read() {
     if (auto it = d.find("tags"); it != d.end()) {
         if (!it->is_array()) throw DataError(shown, "/tags", "expected an array of names");
         for (size_t i = 0; i < it->size(); ++i) {
-            if (!(*it)[i].is_string()) throw DataError(shown, "/tags/" + std::to_string(i), "expected a string");
+            if (!(*it)[i].is_string())
+                throw DataError(shown, "/tags/" + std::to_string(i), "expected a string");
             s.tags.push_back((*it)[i].get<std::string>());
         }
     }
@@ -55,7 +56,8 @@ ProjectSettings Read() {
                 index = std::stoi(l.key());
             } catch (...) {
             }
-            if (index < 0 || index > 31) throw DataError(shown, "/layers/" + l.key(), "layers are numbered 0 to 31");
+            if (index < 0 || index > 31)
+                throw DataError(shown, "/layers/" + l.key(), "layers are numbered 0 to 31");
             if (!l->is_string()) throw DataError(shown, "/layers/" + l.key(), "expected a string");
             s.layers[static_cast<size_t>(index)] = l->get<std::string>();
         }

@@ -2,10 +2,9 @@
 // The project settings document (content/ProjectSettings.json): the game's identifier and
 // version, its tags and its layer names. Engine modules read their own sections from `document`.
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -13,9 +12,9 @@ struct ProjectSettings {
     std::string identifier = "com.example.game";
     std::string productName = "Game";
     std::string version = "0.0.0";
-    std::vector<std::string> tags;        // besides "Untagged", which always exists
-    std::array<std::string, 32> layers;   // empty names for unused layers
-    nlohmann::json document;              // the whole file
+    std::vector<std::string> tags;       // besides "Untagged", which always exists
+    std::array<std::string, 32> layers;  // empty names for unused layers
+    nlohmann::json document;             // the whole file
 
     // Loaded from the content folder on first use, and again when the folder changes (defaults
     // when the file is absent).

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -47,7 +47,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(const std::type_info& type);
     // The registered type of an object: its own, else the nearest registered base is unknown to
@@ -62,7 +62,9 @@ public:
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldReader& r) { t.Fields(r); };
+concept HasFields = requires(T& t, FieldReader& r) {
+    t.Fields(r);
+};
 
 namespace detail {
 // Parameter types of an operation: a lambda's after its first (the target), or a member function's.
@@ -98,7 +100,7 @@ struct CallableTraits<R (C::*)(A...) const noexcept> {
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(std::string name) : name_(std::move(name)) {}
 
     // A member function or a callable taking (T&, args...).
@@ -109,7 +111,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class F, class... A>
     void AddOp(std::string name, F f, std::tuple<A...>*) {
         OperationInfo info;
@@ -118,14 +120,16 @@ private:
         info.parameters = {&typeid(A)...};
         info.accepts = [](Object& o) { return dynamic_cast<T*>(&o) != nullptr; };
         info.invoke = [f](Object& o, std::span<const Payload> args) {
-            if (args.size() < sizeof...(A)) throw std::invalid_argument("too few arguments for the operation");
+            if (args.size() < sizeof...(A))
+                throw std::invalid_argument("too few arguments for the operation");
             T& target = dynamic_cast<T&>(o);
             InvokeWith<A...>(f, target, args, std::index_sequence_for<A...>{});
         };
         TypeRegistry::AddOperation(std::move(info));
     }
     template <class... A, class F, size_t... I>
-    static void InvokeWith(F& f, T& target, [[maybe_unused]] std::span<const Payload> args, std::index_sequence<I...>) {
+    static void InvokeWith(F& f, T& target, [[maybe_unused]] std::span<const Payload> args,
+                           std::index_sequence<I...>) {
         std::invoke(f, target, args[I].template Convert<A>()...);
     }
     std::string name_;
@@ -140,7 +144,8 @@ TypeBuilder<T> RegisterType(const char* name) {
     info.type = &typeid(T);
     info.isComponent = std::is_base_of_v<Component, T>;
     info.phaseMask = PhaseMaskOf<T>();
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> && std::is_base_of_v<Object, T>)
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> &&
+                  std::is_base_of_v<Object, T>)
         info.create = [] { return std::unique_ptr<Object>(new T()); };
     if constexpr (HasFields<T>) {
         info.read = &ReadFields<T>;
@@ -166,11 +171,11 @@ constexpr const char* BareName(const char* s) {
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
 // Registers T under its bare name; the braces that follow may add operations through `type`.
-#define ENGINE_REGISTER(T)                                                                         \
-    static void ENGINE_CONCAT(EngineRegisterOps_, __LINE__)(::engine::TypeBuilder<T> & type);       \
-    static const bool ENGINE_CONCAT(kEngineRegistered_, __LINE__) = [] {                            \
-        auto builder = ::engine::detail::RegisterType<T>(::engine::detail::BareName(#T));           \
-        ENGINE_CONCAT(EngineRegisterOps_, __LINE__)(builder);                                       \
-        return true;                                                                               \
-    }();                                                                                           \
+#define ENGINE_REGISTER(T)                                                                    \
+    static void ENGINE_CONCAT(EngineRegisterOps_, __LINE__)(::engine::TypeBuilder<T> & type); \
+    static const bool ENGINE_CONCAT(kEngineRegistered_, __LINE__) = [] {                      \
+        auto builder = ::engine::detail::RegisterType<T>(::engine::detail::BareName(#T));     \
+        ENGINE_CONCAT(EngineRegisterOps_, __LINE__)(builder);                                 \
+        return true;                                                                          \
+    }();                                                                                      \
     static void ENGINE_CONCAT(EngineRegisterOps_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<T> & type)

@@ -27,17 +27,22 @@ Store& S() {
     return store;
 }
 
-std::filesystem::path JsonFile(const std::string& path) { return Resources::Root() / (path + ".json"); }
+std::filesystem::path JsonFile(const std::string& path) {
+    return Resources::Root() / (path + ".json");
+}
 
 }  // namespace
 
-Prefab::Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document, std::string file)
+Prefab::Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document,
+               std::string file)
     : root_(std::move(root)), document_(std::move(document)), file_(std::move(file)) {
     name = root_->name;
     S().prefabRoots[root_.get()] = this;
 }
 
-Prefab::~Prefab() { S().prefabRoots.erase(root_.get()); }
+Prefab::~Prefab() {
+    S().prefabRoots.erase(root_.get());
+}
 
 const Prefab* Prefab::Of(const GameObject& root) {
     auto& roots = S().prefabRoots;
@@ -45,7 +50,9 @@ const Prefab* Prefab::Of(const GameObject& root) {
     return it == roots.end() ? nullptr : it->second;
 }
 
-std::filesystem::path Resources::Root() { return Paths::ContentDir() / "Resources"; }
+std::filesystem::path Resources::Root() {
+    return Paths::ContentDir() / "Resources";
+}
 
 bool Resources::Exists(const std::string& path) {
     if (S().cache.count(path)) return true;
@@ -73,7 +80,8 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
         if (!std::filesystem::exists(file)) return nullptr;
         const std::string shown = Paths::Display(file);
         auto document = std::make_shared<const Json>(ReadJsonFile(file));
-        const bool isTemplate = type == typeid(Prefab) || (type == typeid(Asset) && !document->contains("type"));
+        const bool isTemplate =
+            type == typeid(Prefab) || (type == typeid(Asset) && !document->contains("type"));
         if (isTemplate) {
             auto root = BuildTemplateObject(*document, shown);
             asset = std::make_shared<Prefab>(std::move(root), document, shown);
@@ -83,7 +91,8 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
             if (typeIt == document->end() || !typeIt->is_string())
                 throw DataError(shown, "/type", "expected the name of an asset type");
             const TypeInfo* info = TypeRegistry::Find(typeIt->get<std::string>());
-            if (!info || !info->create) throw DataError(shown, "/type", "unknown type \"" + typeIt->get<std::string>() + "\"");
+            if (!info || !info->create)
+                throw DataError(shown, "/type", "unknown type \"" + typeIt->get<std::string>() + "\"");
             auto object = info->create();
             auto* created = dynamic_cast<Asset*>(object.get());
             if (!created) throw DataError(shown, "/type", info->name + " is not an asset type");
@@ -127,7 +136,9 @@ void Resources::UnloadUnusedAssets() {
     }
 }
 
-void Resources::Clear() { S().cache.clear(); }
+void Resources::Clear() {
+    S().cache.clear();
+}
 
 void Resources::RegisterLoader(const std::type_info& type, std::string extension, Loader loader) {
     S().loaders.push_back({&type, std::move(extension), std::move(loader)});

@@ -5,23 +5,22 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <typeinfo>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/scene/game_object.h"
 
 namespace engine {
 
 class Asset : public Object {
-public:
+  public:
     // The path it was loaded from ("Levels/Level1 Variant"), empty for assets made in code.
     const std::string& resourcePath() const { return resourcePath_; }
     // Assets made in code can be destroyed; those loaded from content belong to the cache.
     bool DestroyableOutsideScenes() const override { return resourcePath_.empty(); }
 
-private:
+  private:
     friend class Resources;
     std::string resourcePath_;
 };
@@ -29,8 +28,9 @@ private:
 // An object template: a document describing one object tree. Its root is built once, in no
 // scene and never awake, so its components can be read; Instantiate copies it into a scene.
 class Prefab : public Asset {
-public:
-    Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document, std::string file);
+  public:
+    Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document,
+           std::string file);
     ~Prefab() override;
     GameObject& root() const { return *root_; }
     const nlohmann::json& document() const { return *document_; }
@@ -38,14 +38,14 @@ public:
     // The template a detached object was built from, if it is a template's root.
     static const Prefab* Of(const GameObject& root);
 
-private:
+  private:
     std::unique_ptr<GameObject> root_;
     std::shared_ptr<const nlohmann::json> document_;
     std::string file_;
 };
 
 class Resources {
-public:
+  public:
     // The asset at `path` (without extension), or nullptr when there is none. A file that exists
     // but does not load throws an error naming the file and the place in it.
     template <class T>
@@ -61,7 +61,8 @@ public:
     static std::filesystem::path Root();
 
     // A loader for assets of `type` stored in files with `extension` (".png", ".wav").
-    using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
+    using Loader =
+        std::function<std::shared_ptr<Asset>(const std::filesystem::path& file, const std::string& path)>;
     static void RegisterLoader(const std::type_info& type, std::string extension, Loader loader);
 };
 

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void NavAgent::OnEnable() { detail::NavSystem::Current().AddAgent(*this); }
+void NavAgent::OnEnable() {
+    detail::NavSystem::Current().AddAgent(*this);
+}
 
 void NavAgent::OnDisable() {
     if (auto* system = detail::NavSystem::TryCurrent()) system->RemoveAgent(*this);
@@ -59,7 +61,9 @@ bool NavAgent::CalculatePath(const Vector3& target, NavPath& path) {
     return graph && graph->CalculatePath(position(), target, path);
 }
 
-Vector3 NavAgent::position() const { return onMesh_ ? simulated_ : transform().position(); }
+Vector3 NavAgent::position() const {
+    return onMesh_ ? simulated_ : transform().position();
+}
 
 }  // namespace engine
 

@@ -21,7 +21,7 @@ class NavSystem;
 }
 
 class NavAgent : public Behaviour {
-public:
+  public:
     // Designer fields, read every frame.
     float maxSpeed = 3.5f;         // units per second
     float acceleration = 8.0f;     // units per second per second
@@ -78,7 +78,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class detail::NavSystem;
     struct Crowd {
         int index = -1;

@@ -45,7 +45,8 @@ void AddCapsule(NavBakeGeometry& g, const Vector3& a, const Vector3& b, float r)
             for (int k = 0; k < kSides; ++k) {
                 const float theta = 2 * kPi * static_cast<float>(k) / kSides;
                 ring.push_back(c + q * (Vector3(std::cos(phi) * std::cos(theta), std::sin(phi),
-                                                std::cos(phi) * std::sin(theta)) * r));
+                                                std::cos(phi) * std::sin(theta)) *
+                                        r));
             }
             rings.push_back(std::move(ring));
         }
@@ -63,7 +64,8 @@ void AddBox(NavBakeGeometry& g, const Transform& t, const Vector3& center, const
         const Vector3 sign(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
         corners[i] = t.TransformPoint(center + size * sign);
     }
-    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     for (const auto& f : kFaces) {
         g.AddTriangle(corners[f[0]], corners[f[1]], corners[f[2]]);
         g.AddTriangle(corners[f[0]], corners[f[2]], corners[f[3]]);
@@ -74,7 +76,8 @@ void Collect(NavBakeGeometry& g, const GameObject& o, LayerMask walkable) {
     if (!o.activeInHierarchy()) return;
     if (walkable.Contains(o.layer())) {
         for (Collider* c : o.GetComponents<Collider>()) {
-            if (!c->enabled() || c->isTrigger() || dynamic_cast<CharacterController*>(c) || c->attachedRigidbody())
+            if (!c->enabled() || c->isTrigger() || dynamic_cast<CharacterController*>(c) ||
+                c->attachedRigidbody())
                 continue;
             const Transform& t = c->transform();
             if (auto* box = dynamic_cast<BoxCollider*>(c)) {
@@ -164,9 +167,12 @@ std::vector<uint8_t> BakeNavGraph(const NavBakeGeometry& geometry, const NavBake
     const float cosSlope = std::cos(s.agentMaxSlope * Deg2Rad);
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
     for (int i = 0; i < triangleCount; ++i) {
-        const Vector3& a = geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3])];
-        const Vector3& b = geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3 + 1])];
-        const Vector3& c = geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3 + 2])];
+        const Vector3& a =
+            geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3])];
+        const Vector3& b =
+            geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3 + 1])];
+        const Vector3& c =
+            geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3 + 2])];
         const Vector3 n = Normalized(Cross(b - a, c - a));
         if (std::abs(n.y) >= cosSlope) areas[static_cast<size_t>(i)] = RC_WALKABLE_AREA;
     }
@@ -195,15 +201,20 @@ std::vector<uint8_t> BakeNavGraph(const NavBakeGeometry& geometry, const NavBake
             cfg.borderSize = border;
             cfg.width = s.tileSize + border * 2;
             cfg.height = s.tileSize + border * 2;
-            cfg.bmin[0] = bmin[0] + static_cast<float>(tx) * tileWorld - static_cast<float>(border) * s.cellSize;
+            cfg.bmin[0] =
+                bmin[0] + static_cast<float>(tx) * tileWorld - static_cast<float>(border) * s.cellSize;
             cfg.bmin[1] = bmin[1];
-            cfg.bmin[2] = bmin[2] + static_cast<float>(tz) * tileWorld - static_cast<float>(border) * s.cellSize;
-            cfg.bmax[0] = bmin[0] + static_cast<float>(tx + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
+            cfg.bmin[2] =
+                bmin[2] + static_cast<float>(tz) * tileWorld - static_cast<float>(border) * s.cellSize;
+            cfg.bmax[0] =
+                bmin[0] + static_cast<float>(tx + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
             cfg.bmax[1] = bmax[1];
-            cfg.bmax[2] = bmin[2] + static_cast<float>(tz + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
+            cfg.bmax[2] =
+                bmin[2] + static_cast<float>(tz + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
 
             RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-            Require(solid && rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch),
+            Require(solid && rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                                 cfg.cs, cfg.ch),
                     "creating a heightfield");
             // Only the triangles over this tile.
             std::vector<int> tris;
@@ -211,30 +222,35 @@ std::vector<uint8_t> BakeNavGraph(const NavBakeGeometry& geometry, const NavBake
             for (int i = 0; i < triangleCount; ++i) {
                 float lo[2] = {Infinity, Infinity}, hi[2] = {-Infinity, -Infinity};
                 for (int k = 0; k < 3; ++k) {
-                    const Vector3& v =
-                        geometry.vertices[static_cast<size_t>(geometry.triangles[static_cast<size_t>(i) * 3 + static_cast<size_t>(k)])];
+                    const Vector3& v = geometry.vertices[static_cast<size_t>(
+                        geometry.triangles[static_cast<size_t>(i) * 3 + static_cast<size_t>(k)])];
                     lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
                     lo[1] = std::min(lo[1], v.z), hi[1] = std::max(hi[1], v.z);
                 }
-                if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
-                for (int k = 0; k < 3; ++k) tris.push_back(geometry.triangles[static_cast<size_t>(i) * 3 + static_cast<size_t>(k)]);
+                if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2])
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    tris.push_back(geometry.triangles[static_cast<size_t>(i) * 3 + static_cast<size_t>(k)]);
                 triAreas.push_back(areas[static_cast<size_t>(i)]);
             }
             if (!tris.empty())
-                Require(rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(geometry.vertices.size()), tris.data(),
-                                             triAreas.data(), static_cast<int>(triAreas.size()), *solid, cfg.walkableClimb),
+                Require(rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(geometry.vertices.size()),
+                                             tris.data(), triAreas.data(), static_cast<int>(triAreas.size()),
+                                             *solid, cfg.walkableClimb),
                         "rasterising");
             rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
             rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
             rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
             RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-            Require(chf && rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf),
-                    "compacting the heightfield");
+            Require(
+                chf && rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf),
+                "compacting the heightfield");
             Require(rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf), "eroding the walkable area");
             RecastPtr<rcHeightfieldLayerSet> layers(rcAllocHeightfieldLayerSet());
-            Require(layers && rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *layers),
-                    "building layers");
+            Require(
+                layers && rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *layers),
+                "building layers");
             for (int i = 0; i < layers->nlayers; ++i) {
                 const rcHeightfieldLayer& layer = layers->layers[i];
                 dtTileCacheLayerHeader header{};
@@ -255,8 +271,8 @@ std::vector<uint8_t> BakeNavGraph(const NavBakeGeometry& geometry, const NavBake
                 header.hmax = static_cast<unsigned short>(layer.hmax);
                 unsigned char* out = nullptr;
                 int size = 0;
-                Require(dtStatusSucceed(dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas,
-                                                              layer.cons, &out, &size)),
+                Require(dtStatusSucceed(dtBuildTileCacheLayer(&compressor, &header, layer.heights,
+                                                              layer.areas, layer.cons, &out, &size)),
                         "packing a tile layer");
                 data.tiles.emplace_back(out, out + size);
                 dtFree(out);
@@ -264,7 +280,8 @@ std::vector<uint8_t> BakeNavGraph(const NavBakeGeometry& geometry, const NavBake
             ++done;
             if (progress) progress(done, total);
         }
-    if (data.tiles.empty()) throw std::invalid_argument("navigation bake: nothing in the geometry is walkable");
+    if (data.tiles.empty())
+        throw std::invalid_argument("navigation bake: nothing in the geometry is walkable");
 
     const int capacity = std::max(static_cast<int>(data.tiles.size()), total * 4);
     const int tileBits = std::min(Log2(NextPow2(capacity)), 14);

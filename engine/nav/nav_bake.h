@@ -19,8 +19,8 @@ struct NavBakeSettings {
     float cellSize = 0.2f;    // across the ground
     float cellHeight = 0.1f;  // up
     float agentHeight = 2.0f;
-    float agentRadius = 0.5f;   // the graph keeps this far from walls
-    float agentMaxClimb = 0.4f; // the highest step an agent walks up
+    float agentRadius = 0.5f;     // the graph keeps this far from walls
+    float agentMaxClimb = 0.4f;   // the highest step an agent walks up
     float agentMaxSlope = 45.0f;  // degrees
     float edgeMaxError = 1.3f;    // how far a simplified border may stray, in cells
     int tileSize = 48;            // cells per tile side
@@ -43,7 +43,7 @@ struct NavBakeSettings {
 // A document's bake settings: navbake uses the first one it finds (its command line overrides
 // single values). Does nothing at run time.
 class NavBakeConfig : public Component {
-public:
+  public:
     NavBakeSettings settings;
 
     template <class V>

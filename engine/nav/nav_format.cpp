@@ -14,7 +14,7 @@ constexpr char kMagic[4] = {'S', 'D', 'N', 'V'};
 constexpr uint32_t kVersion = 1;
 
 class Writer {
-public:
+  public:
     void U32(uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
@@ -29,7 +29,7 @@ public:
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> b) : bytes(b) {}
     uint32_t U32() {
         Need(4);
@@ -53,7 +53,7 @@ public:
     }
     size_t left() const { return bytes.size() - at; }
 
-private:
+  private:
     void Need(size_t n) const {
         if (bytes.size() - at < n)
             throw std::invalid_argument("navigation data is truncated at byte " + std::to_string(at));
@@ -98,7 +98,8 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
     Reader r(bytes.subspan(4));
     const uint32_t version = r.U32();
     if (version != kVersion)
-        throw std::invalid_argument("navigation graph version " + std::to_string(version) + " is not supported");
+        throw std::invalid_argument("navigation graph version " + std::to_string(version) +
+                                    " is not supported");
     const uint32_t count = r.U32();
     NavGraphData data;
     for (float& f : data.mesh.orig) f = r.F32();
@@ -117,8 +118,8 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
     c.walkableClimb = r.F32();
     c.maxSimplificationError = r.F32();
     c.maxTiles = r.I32();
-    if (!(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0 || c.maxTiles <= 0 || data.mesh.maxTiles <= 0 ||
-        data.mesh.maxPolys <= 0 || count > static_cast<uint32_t>(c.maxTiles))
+    if (!(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0 || c.maxTiles <= 0 ||
+        data.mesh.maxTiles <= 0 || data.mesh.maxPolys <= 0 || count > static_cast<uint32_t>(c.maxTiles))
         throw std::invalid_argument("the navigation graph's parameters are out of range");
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t size = r.U32();
@@ -128,7 +129,8 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
         dtTileCacheLayerHeader header;
         std::memcpy(&header, tile.data(), sizeof header);
         if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION)
-            throw std::invalid_argument("navigation tile " + std::to_string(i) + " is not a tile-cache layer");
+            throw std::invalid_argument("navigation tile " + std::to_string(i) +
+                                        " is not a tile-cache layer");
         data.tiles.emplace_back(tile.begin(), tile.end());
     }
     if (r.left() != 0) throw std::invalid_argument("navigation data has bytes after its last tile");
@@ -137,7 +139,9 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
 
 // ---- run-length packing: [n < 128] n+1 literal bytes; [n >= 128] the next byte repeated n-125 times
 
-int RunLengthCompressor::maxCompressedSize(int bufferSize) { return bufferSize + bufferSize / 128 + 2; }
+int RunLengthCompressor::maxCompressedSize(int bufferSize) {
+    return bufferSize + bufferSize / 128 + 2;
+}
 
 dtStatus RunLengthCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
                                        int maxCompressedSize, int* compressedSize) {
@@ -156,7 +160,8 @@ dtStatus RunLengthCompressor::compress(const unsigned char* buffer, int bufferSi
         // Literals up to the next run of three.
         int n = 0;
         while (in + n < bufferSize && n < 128) {
-            if (in + n + 2 < bufferSize && buffer[in + n] == buffer[in + n + 1] && buffer[in + n] == buffer[in + n + 2])
+            if (in + n + 2 < bufferSize && buffer[in + n] == buffer[in + n + 1] &&
+                buffer[in + n] == buffer[in + n + 2])
                 break;
             ++n;
         }
@@ -170,8 +175,8 @@ dtStatus RunLengthCompressor::compress(const unsigned char* buffer, int bufferSi
     return DT_SUCCESS;
 }
 
-dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, int compressedSize, unsigned char* buffer,
-                                         int maxBufferSize, int* bufferSize) {
+dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, int compressedSize,
+                                         unsigned char* buffer, int maxBufferSize, int* bufferSize) {
     int in = 0, out = 0;
     while (in < compressedSize) {
         const int code = compressed[in++];
@@ -192,7 +197,8 @@ dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, int co
     return DT_SUCCESS;
 }
 
-void WalkableAreaProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
+void WalkableAreaProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                                  unsigned short* polyFlags) {
     for (int i = 0; i < params->polyCount; ++i) {
         if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
         polyFlags[i] = polyAreas[i] < 16 ? static_cast<unsigned short>(1u << polyAreas[i]) : 0;

@@ -1,8 +1,9 @@
 #pragma once
 // Private to engine/nav: the serialised graph. Little-endian throughout:
 //   "SDNV", u32 version (1), u32 tile count,
-//   navigation mesh parameters: f32 origin[3], f32 tile width, f32 tile depth, i32 max tiles, i32 max polygons,
-//   tile cache parameters: f32 origin[3], f32 cell size, f32 cell height, i32 tile width and depth in cells,
+//   navigation mesh parameters: f32 origin[3], f32 tile width, f32 tile depth, i32 max tiles, i32 max
+//   polygons, tile cache parameters: f32 origin[3], f32 cell size, f32 cell height, i32 tile width and depth
+//   in cells,
 //     f32 agent height, f32 agent radius, f32 agent climb, f32 max simplification error, i32 max tiles,
 //   then per tile: u32 size, the Detour tile-cache layer (header and run-length packed body).
 // Tiles are rebuilt into the navigation mesh at load, so obstacles can cut them at run time.
@@ -29,8 +30,8 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes);
 // Packs tile layers with a byte run-length code: their areas and connections repeat a lot.
 struct RunLengthCompressor : dtTileCacheCompressor {
     int maxCompressedSize(int bufferSize) override;
-    dtStatus compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed, int maxCompressedSize,
-                      int* compressedSize) override;
+    dtStatus compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
+                      int maxCompressedSize, int* compressedSize) override;
     dtStatus decompress(const unsigned char* compressed, int compressedSize, unsigned char* buffer,
                         int maxBufferSize, int* bufferSize) override;
 };

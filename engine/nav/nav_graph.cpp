@@ -1,7 +1,7 @@
 #include "engine/nav/nav_graph.h"
 
-#include "engine/data/registry.h"
 #include "engine/core/base64.h"
+#include "engine/data/registry.h"
 #include "engine/nav/nav_system.h"
 
 namespace engine {
@@ -21,7 +21,9 @@ void NavGraph::Awake() {
     if (!bytes.empty()) LoadGraphs(Base64Decode(bytes));
 }
 
-void NavGraph::OnEnable() { detail::NavSystem::Current().AddGraph(*this); }
+void NavGraph::OnEnable() {
+    detail::NavSystem::Current().AddGraph(*this);
+}
 
 void NavGraph::OnDisable() {
     if (auto* system = detail::NavSystem::TryCurrent()) system->RemoveGraph(*this);
@@ -37,12 +39,15 @@ void NavGraph::LoadGraphs(std::span<const uint8_t> data) {
     runtime_ = std::move(fresh);
 }
 
-void NavGraph::Clear() { runtime_.reset(); }
+void NavGraph::Clear() {
+    runtime_.reset();
+}
 
 namespace {
 detail::NavMeshRuntime* Ready(NavGraph& graph) {
     if (!graph.runtime()) return nullptr;
-    if (auto* system = detail::NavSystem::TryCurrent(); system && system->Active() == &graph) system->SyncObstacles();
+    if (auto* system = detail::NavSystem::TryCurrent(); system && system->Active() == &graph)
+        system->SyncObstacles();
     return graph.runtime();
 }
 }  // namespace

@@ -21,7 +21,7 @@ class NavSystem;
 }  // namespace detail
 
 class NavGraph : public Behaviour {
-public:
+  public:
     NavGraph();
     ~NavGraph() override;
 
@@ -55,7 +55,7 @@ public:
 
     detail::NavMeshRuntime* runtime() const { return runtime_.get(); }
 
-private:
+  private:
     std::unique_ptr<detail::NavMeshRuntime> runtime_;
 };
 

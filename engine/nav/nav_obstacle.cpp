@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void NavObstacle::OnEnable() { detail::NavSystem::Current().AddObstacle(*this); }
+void NavObstacle::OnEnable() {
+    detail::NavSystem::Current().AddObstacle(*this);
+}
 
 void NavObstacle::OnDisable() {
     if (auto* system = detail::NavSystem::TryCurrent()) system->RemoveObstacle(*this);

@@ -19,7 +19,7 @@ enum class NavObstacleShape { Box, Cylinder };
 ENGINE_ENUM_NAMES(NavObstacleShape, {NavObstacleShape::Box, "Box"}, {NavObstacleShape::Cylinder, "Cylinder"})
 
 class NavObstacle : public Behaviour {
-public:
+  public:
     // Designer fields, in the node's local space (its scale applies); read every frame.
     NavObstacleShape shape = NavObstacleShape::Box;
     Vector3 center{0, 0, 0};
@@ -43,7 +43,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class detail::NavSystem;
     uint32_t ref_ = 0;
     uint64_t graph_ = 0;

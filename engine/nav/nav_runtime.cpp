@@ -61,7 +61,8 @@ NavMeshRuntime::NavMeshRuntime(std::span<const uint8_t> bytes) : serial_(NextSer
         if (dtStatusFailed(cache_->buildNavMeshTile(refs[i], mesh_.get())))
             throw std::invalid_argument("navigation tile " + std::to_string(i) + " does not build");
     Check(query_->init(mesh_.get(), 4096), "creating the query");
-    if (!crowd_->init(kMaxAgents, kMaxAgentRadius, mesh_.get())) throw std::runtime_error("navigation graph: crowd");
+    if (!crowd_->init(kMaxAgents, kMaxAgentRadius, mesh_.get()))
+        throw std::runtime_error("navigation graph: crowd");
     // Avoidance of good quality (the crowd's type 0), as Detour's samples set it up.
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
     avoidance.velBias = 0.5f;
@@ -81,12 +82,14 @@ dtQueryFilter NavMeshRuntime::Filter(int areaMask) const {
     return filter;
 }
 
-dtPolyRef NavMeshRuntime::Nearest(const Vector3& point, const Vector3& halfExtents, int areaMask, Vector3& onMesh) {
+dtPolyRef NavMeshRuntime::Nearest(const Vector3& point, const Vector3& halfExtents, int areaMask,
+                                  Vector3& onMesh) {
     Flush();
     const dtQueryFilter filter = Filter(areaMask);
     dtPolyRef ref = 0;
     float nearest[3] = {0, 0, 0};
-    if (dtStatusFailed(query_->findNearestPoly(ToDt(point), ToDt(halfExtents), &filter, &ref, nearest))) return 0;
+    if (dtStatusFailed(query_->findNearestPoly(ToDt(point), ToDt(halfExtents), &filter, &ref, nearest)))
+        return 0;
     if (ref) onMesh = FromDt(nearest);
     return ref;
 }
@@ -121,18 +124,20 @@ bool NavMeshRuntime::CalculatePath(const Vector3& from, const Vector3& to, NavPa
     const dtQueryFilter filter = Filter(areaMask);
     std::vector<dtPolyRef> polys(kMaxPathPolys);
     int count = 0;
-    const dtStatus status =
-        query_->findPath(startRef, endRef, ToDt(start), ToDt(end), &filter, polys.data(), &count, kMaxPathPolys);
+    const dtStatus status = query_->findPath(startRef, endRef, ToDt(start), ToDt(end), &filter, polys.data(),
+                                             &count, kMaxPathPolys);
     if (dtStatusFailed(status) || count == 0) return false;
     bool partial = polys[static_cast<size_t>(count - 1)] != endRef;
     Vector3 target = end;
-    if (partial) query_->closestPointOnPoly(polys[static_cast<size_t>(count - 1)], ToDt(end), &target.x, nullptr);
+    if (partial)
+        query_->closestPointOnPoly(polys[static_cast<size_t>(count - 1)], ToDt(end), &target.x, nullptr);
     std::vector<float> corners(kMaxCorners * 3);
     int cornerCount = 0;
-    if (dtStatusFailed(query_->findStraightPath(ToDt(start), ToDt(target), polys.data(), count, corners.data(), nullptr,
-                                                nullptr, &cornerCount, kMaxCorners)))
+    if (dtStatusFailed(query_->findStraightPath(ToDt(start), ToDt(target), polys.data(), count,
+                                                corners.data(), nullptr, nullptr, &cornerCount, kMaxCorners)))
         return false;
-    for (int i = 0; i < cornerCount; ++i) path.corners.push_back(FromDt(&corners[static_cast<size_t>(i) * 3]));
+    for (int i = 0; i < cornerCount; ++i)
+        path.corners.push_back(FromDt(&corners[static_cast<size_t>(i) * 3]));
     const Vector2 offset(target.x - to.x, target.z - to.z);
     if (Magnitude(offset) > kEndTolerance) partial = true;
     path.status = partial ? NavPathStatus::PathPartial : NavPathStatus::PathComplete;
@@ -149,7 +154,8 @@ bool NavMeshRuntime::Raycast(const Vector3& from, const Vector3& to, NavHit& hit
     float normal[3] = {0, 0, 0};
     dtPolyRef polys[256];
     int count = 0;
-    if (dtStatusFailed(query_->raycast(startRef, ToDt(start), ToDt(to), &filter, &t, normal, polys, &count, 256)))
+    if (dtStatusFailed(
+            query_->raycast(startRef, ToDt(start), ToDt(to), &filter, &t, normal, polys, &count, 256)))
         return false;
     if (t >= 1 || t == FLT_MAX) {
         hit.position = to;
@@ -175,7 +181,8 @@ bool NavMeshRuntime::Queue(Request request) {
     return dtStatusSucceed(status);
 }
 
-bool NavMeshRuntime::AddBox(const Vector3& center, const Vector3& halfExtents, float yawRadians, dtObstacleRef& ref) {
+bool NavMeshRuntime::AddBox(const Vector3& center, const Vector3& halfExtents, float yawRadians,
+                            dtObstacleRef& ref) {
     return Queue([&] { return cache_->addBoxObstacle(ToDt(center), ToDt(halfExtents), yawRadians, &ref); });
 }
 

@@ -31,11 +31,15 @@ struct CrowdHandle {
     uint64_t generation = 0;
 };
 
-inline const float* ToDt(const Vector3& v) { return &v.x; }
-inline Vector3 FromDt(const float* p) { return {p[0], p[1], p[2]}; }
+inline const float* ToDt(const Vector3& v) {
+    return &v.x;
+}
+inline Vector3 FromDt(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 class NavMeshRuntime {
-public:
+  public:
     static constexpr int kMaxAgents = 256;
     static constexpr int kMaxObstacles = 512;
     static constexpr float kMaxAgentRadius = 2.0f;
@@ -73,7 +77,7 @@ public:
     dtCrowd& crowd() { return *crowd_; }
     dtNavMeshQuery& query() { return *query_; }
 
-private:
+  private:
     dtQueryFilter Filter(int areaMask) const;
     // Runs a tile-cache obstacle request; when the request queue is full, works it off first.
     template <class Request>

@@ -10,7 +10,8 @@ namespace engine::detail {
 namespace {
 
 bool Pending(const dtCrowdAgent& a) {
-    return a.targetState == DT_CROWDAGENT_TARGET_REQUESTING || a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+    return a.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            a.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
@@ -33,7 +34,9 @@ constexpr float kRestartMargin = 0.1f;
 
 }  // namespace
 
-NavSystem& NavSystem::Current() { return World::Current().Get<NavSystem>(); }
+NavSystem& NavSystem::Current() {
+    return World::Current().Get<NavSystem>();
+}
 
 NavSystem* NavSystem::TryCurrent() {
     World* world = World::TryCurrent();
@@ -90,7 +93,8 @@ dtCrowdAgentParams NavSystem::ParamsOf(const NavAgent& a) const {
     } else if (std::isfinite(a.remainingDistance_)) {
         const float rem = a.remainingDistance_;
         const float floor = 0.1f * speed;
-        if (a.slowdownDistance > 0 && rem < a.slowdownDistance) speed = std::max(floor, speed * rem / a.slowdownDistance);
+        if (a.slowdownDistance > 0 && rem < a.slowdownDistance)
+            speed = std::max(floor, speed * rem / a.slowdownDistance);
         const float present = Magnitude(a.velocity_);
         if (a.slowdownTime > 0 && rem < a.slowdownTime * present)
             speed = std::min(speed, std::max(floor, rem / a.slowdownTime));
@@ -141,7 +145,8 @@ void NavSystem::Unplace(NavAgent& agent) {
 // ---- obstacles ---------------------------------------------------------------------------------
 
 void NavSystem::AddObstacle(NavObstacle& obstacle) {
-    if (std::find(obstacles_.begin(), obstacles_.end(), &obstacle) == obstacles_.end()) obstacles_.push_back(&obstacle);
+    if (std::find(obstacles_.begin(), obstacles_.end(), &obstacle) == obstacles_.end())
+        obstacles_.push_back(&obstacle);
 }
 
 void NavSystem::Uncut(NavObstacle& o) {
@@ -181,9 +186,9 @@ void NavSystem::SyncObstacles() {
         if (placed) rt->Remove(o->ref_);
         o->ref_ = 0;
         dtObstacleRef ref = 0;
-        const bool ok = o->shape == NavObstacleShape::Box
-                            ? rt->AddBox(center, extents, yaw, ref)
-                            : rt->AddCylinder(center - Vector3(0, extents.y, 0), extents.x, extents.y * 2, ref);
+        const bool ok = o->shape == NavObstacleShape::Box ? rt->AddBox(center, extents, yaw, ref)
+                                                          : rt->AddCylinder(center - Vector3(0, extents.y, 0),
+                                                                            extents.x, extents.y * 2, ref);
         if (!ok) continue;
         o->ref_ = ref;
         o->graph_ = rt->serial();
@@ -197,7 +202,9 @@ void NavSystem::SyncObstacles() {
 
 // ---- the frame ---------------------------------------------------------------------------------
 
-void NavSystem::PreUpdate() { Update(Time::deltaTime()); }
+void NavSystem::PreUpdate() {
+    Update(Time::deltaTime());
+}
 
 void NavSystem::Update(float dt) {
     NavMeshRuntime* rt = Runtime();
@@ -219,7 +226,8 @@ void NavSystem::Update(float dt) {
         const bool idle = ca && ca->targetState == DT_CROWDAGENT_TARGET_NONE;
         if (a->hasDestination_ && a->destinationDirty_ && (idle || now - a->lastRequest_ >= a->repathRate)) {
             Vector3 target;
-            const dtPolyRef ref = rt->NearestOrFar(a->destination_, PlacementExtents(*a), NavAreas::All, target);
+            const dtPolyRef ref =
+                rt->NearestOrFar(a->destination_, PlacementExtents(*a), NavAreas::All, target);
             if (ref) crowd.requestMoveTarget(index, ref, ToDt(target));
             a->destinationDirty_ = false;
             a->lastRequest_ = now;

@@ -13,7 +13,7 @@
 namespace engine::detail {
 
 class NavSystem : public Subsystem {
-public:
+  public:
     static NavSystem& Current();     // created on first use
     static NavSystem* TryCurrent();  // nullptr when none was created
 
@@ -36,7 +36,7 @@ public:
     // Brings the active graph's cuts up to date with the obstacles; queries call it first.
     void SyncObstacles();
 
-private:
+  private:
     dtCrowdAgentParams ParamsOf(const NavAgent& agent) const;
     void Unplace(NavAgent& agent);
     void Uncut(NavObstacle& obstacle);

@@ -30,8 +30,12 @@ int SplineMover::Number(int travel) const {
     return reversedRun_ ? WaypointCount() - 1 - travel : travel;
 }
 
-int SplineMover::currentWaypoint() const { return Number(current_); }
-int SplineMover::targetWaypoint() const { return Number(target_); }
+int SplineMover::currentWaypoint() const {
+    return Number(current_);
+}
+int SplineMover::targetWaypoint() const {
+    return Number(target_);
+}
 
 int SplineMover::StartWaypoint() const {
     const int n = WaypointCount();
@@ -97,9 +101,13 @@ void SplineMover::Rewind() {
     points_.clear();
 }
 
-void SplineMover::Pause() { paused_ = true; }
+void SplineMover::Pause() {
+    paused_ = true;
+}
 
-void SplineMover::Resume() { paused_ = false; }
+void SplineMover::Resume() {
+    paused_ = false;
+}
 
 void SplineMover::Update() {
     if (!started_ || paused_ || WaypointCount() == 0) return;
@@ -164,8 +172,10 @@ void SplineMover::Raise(int waypoint) {
 int SplineMover::Next(int travel) {
     const int n = WaypointCount();
     switch (loopMode) {
-        case LoopMode::None: return travel + 1 < n ? travel + 1 : kEnd;
-        case LoopMode::Loop: return n == 1 ? kStay : (travel + 1) % n;
+        case LoopMode::None:
+            return travel + 1 < n ? travel + 1 : kEnd;
+        case LoopMode::Loop:
+            return n == 1 ? kStay : (travel + 1) % n;
         case LoopMode::PingPong:
             if (n == 1) return kStay;
             if (travel + direction_ < 0 || travel + direction_ >= n) direction_ = -direction_;

@@ -32,8 +32,8 @@ namespace engine {
 // pingPong turns at each end; random draws each next waypoint among the others (with the engine's
 // generator); yoyo goes to the last and back to the first once, then stops.
 enum class LoopMode { None, Loop, PingPong, Random, Yoyo };
-ENGINE_ENUM_NAMES(LoopMode, {LoopMode::None, "none"}, {LoopMode::Loop, "loop"}, {LoopMode::PingPong, "pingPong"},
-                  {LoopMode::Random, "random"}, {LoopMode::Yoyo, "yoyo"})
+ENGINE_ENUM_NAMES(LoopMode, {LoopMode::None, "none"}, {LoopMode::Loop, "loop"},
+                  {LoopMode::PingPong, "pingPong"}, {LoopMode::Random, "random"}, {LoopMode::Yoyo, "yoyo"})
 
 namespace detail {
 // Lets the waypoint events live in a deque, so growing the list never moves an event that is
@@ -44,7 +44,7 @@ struct EventListField {
 }  // namespace detail
 
 class SplineMover : public Behaviour {
-public:
+  public:
     Ref<WaypointPath> path;
     float speed = 5.0f;
     LoopMode loopMode = LoopMode::None;
@@ -99,7 +99,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     int WaypointCount() const;
     int Number(int travel) const;  // waypoint number of a position along the direction of travel
     int StartPosition();
@@ -113,9 +113,9 @@ private:
     bool paused_ = false;
     bool pendingArrival_ = false;  // placed on its first waypoint; raised at the next Update
     bool reversedRun_ = false;
-    bool back_ = false;            // yoyo: on the way back
-    int direction_ = 1;            // pingPong: along or against the direction of travel
-    int current_ = -1;             // positions along the direction of travel
+    bool back_ = false;  // yoyo: on the way back
+    int direction_ = 1;  // pingPong: along or against the direction of travel
+    int current_ = -1;   // positions along the direction of travel
     int target_ = -1;
     uint64_t runs_ = 0;            // moves on at every Run and stop, so listeners' restarts show
     std::vector<Vector3> points_;  // the segment under way

@@ -30,17 +30,21 @@ std::vector<Transform*> WaypointPath::Waypoints() const {
     return out;
 }
 
-int WaypointPath::WaypointCount() const { return static_cast<int>(Waypoints().size()); }
+int WaypointPath::WaypointCount() const {
+    return static_cast<int>(Waypoints().size());
+}
 
 Transform& WaypointPath::Waypoint(int index) const {
     const auto nodes = Waypoints();
     if (index < 0 || index >= static_cast<int>(nodes.size()))
-        throw std::out_of_range("waypoint " + std::to_string(index) + " is outside the path " + ToString() + " of " +
-                                std::to_string(nodes.size()) + " waypoints");
+        throw std::out_of_range("waypoint " + std::to_string(index) + " is outside the path " + ToString() +
+                                " of " + std::to_string(nodes.size()) + " waypoints");
     return *nodes[static_cast<size_t>(index)];
 }
 
-Vector3 WaypointPath::WaypointPosition(int index) const { return Waypoint(index).position(); }
+Vector3 WaypointPath::WaypointPosition(int index) const {
+    return Waypoint(index).position();
+}
 
 std::vector<Vector3> WaypointPath::WaypointPositions() const {
     std::vector<Vector3> out;
@@ -52,8 +56,9 @@ std::vector<Vector3> WaypointPath::Segment(int from, int to, bool closed) const 
     const std::vector<Vector3> points = WaypointPositions();
     const int n = static_cast<int>(points.size());
     if (from < 0 || from >= n || to < 0 || to >= n)
-        throw std::out_of_range("segment " + std::to_string(from) + " to " + std::to_string(to) + " is outside the path " +
-                                ToString() + " of " + std::to_string(n) + " waypoints");
+        throw std::out_of_range("segment " + std::to_string(from) + " to " + std::to_string(to) +
+                                " is outside the path " + ToString() + " of " + std::to_string(n) +
+                                " waypoints");
     const Vector3& p1 = points[static_cast<size_t>(from)];
     const Vector3& p2 = points[static_cast<size_t>(to)];
     if (!curved || from == to) return {p1, p2};

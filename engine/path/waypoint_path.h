@@ -14,7 +14,7 @@
 namespace engine {
 
 class WaypointPath : public Component {
-public:
+  public:
     // The waypoint nodes in order; when empty, the children of this object in sibling order.
     std::vector<Ref<Transform>> waypoints;
     bool curved = false;

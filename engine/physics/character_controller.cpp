@@ -79,8 +79,8 @@ enum class Pass { Up, Side, Down };
 
 // One attempt at a move: the passes share what they met.
 struct Mover {
-    Mover(PhysicsScene& s, CharacterController& c, ColliderProxy& p, btConvexShape& sh, float skinWidth, float cosLimit,
-          int ownLayer)
+    Mover(PhysicsScene& s, CharacterController& c, ColliderProxy& p, btConvexShape& sh, float skinWidth,
+          float cosLimit, int ownLayer)
         : scene(s), cc(c), self(p), shape(sh), skin(skinWidth), cosSlope(cosLimit), layer(ownLayer) {}
     PhysicsScene& scene;
     CharacterController& cc;
@@ -118,10 +118,13 @@ struct Mover {
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 return proxy->m_clientObject != m.self.object.get() && HasOurShape(proxy);
             }
-            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-                ColliderProxy* p = m.scene.ResolveObject(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                                     bool normalInWorldSpace) override {
+                ColliderProxy* p =
+                    m.scene.ResolveObject(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
                 if (!m.Blocks(p)) return m_closestHitFraction;
-                const Vector3 normal = WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
+                const Vector3 normal =
+                    WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
                 // Touching while moving along or away is no hit; the sweep starts in contact often.
                 if (Dot(normal, dir) >= -1e-4f) return m_closestHitFraction;
                 const float fraction = r.m_hitFraction;
@@ -155,7 +158,8 @@ struct Mover {
                 btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                          const btCollisionObjectWrapper* w1, int, int i1) override {
                     const bool ownFirst = w0->getCollisionObject() == own;
-                    ColliderProxy* p = ownFirst ? m.scene.ResolveWrapper(w1, i1) : m.scene.ResolveWrapper(w0, i0);
+                    ColliderProxy* p =
+                        ownFirst ? m.scene.ResolveWrapper(w1, i1) : m.scene.ResolveWrapper(w0, i0);
                     if (!m.Blocks(p)) return 0;
                     const float d = cp.getDistance();
                     if (d < -1e-4f && d < depth) {
@@ -190,7 +194,8 @@ struct Mover {
             Local(const btVector3& f, const btVector3& t, Mover& m, const ColliderProxy* w)
                 : ClosestRayResultCallback(f, t), mover(m), wanted(w) {}
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return static_cast<const btCollisionObject*>(proxy->m_clientObject) != mover.self.object.get();
+                return static_cast<const btCollisionObject*>(proxy->m_clientObject) !=
+                       mover.self.object.get();
             }
             btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
                 if (mover.scene.ResolveObject(r.m_collisionObject, ChildIndex(r.m_localShapeInfo)) != wanted)
@@ -222,7 +227,8 @@ struct Mover {
             pos += dir * travel;
             travelled += travel;
             Record(h, pass == Pass::Side);
-            const bool walkable = pass == Pass::Down ? StandsOn(h, pos) : Walkable(h.normal) && h.point.y <= footLimit + 1e-3f;
+            const bool walkable =
+                pass == Pass::Down ? StandsOn(h, pos) : Walkable(h.normal) && h.point.y <= footLimit + 1e-3f;
             if (pass == Pass::Down && walkable && lifted && h.point.y > footLimit + 1e-3f) {
                 failed = true;
                 return;
@@ -235,7 +241,8 @@ struct Mover {
                 flags = flags | CollisionFlags::Below;
                 return;
             }
-            if (pass == Pass::Side) flags = flags | (walkable ? CollisionFlags::Below : CollisionFlags::Sides);
+            if (pass == Pass::Side)
+                flags = flags | (walkable ? CollisionFlags::Below : CollisionFlags::Sides);
             remaining = dir * (length - travel);
             Vector3 n = h.normal;
             if (pass == Pass::Side && !walkable) {

@@ -25,10 +25,12 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<uint8_t>(a) & static_cast<uint8_t>(b));
 }
-constexpr bool Any(CollisionFlags f) { return static_cast<uint8_t>(f) != 0; }
+constexpr bool Any(CollisionFlags f) {
+    return static_cast<uint8_t>(f) != 0;
+}
 
 class CharacterController : public Collider {
-public:
+  public:
     // Moves by `motion` (world units); returns where it touched. Does nothing while disabled.
     CollisionFlags Move(const Vector3& motion);
 
@@ -70,7 +72,7 @@ public:
 
     void OnDisable() override;
 
-private:
+  private:
     friend class detail::PhysicsScene;
     float radius_ = 0.5f;
     float height_ = 2.0f;

@@ -24,7 +24,9 @@ Collider::~Collider() {
     if (proxy_) proxy_->scene->FreeCollider(*this);
 }
 
-void Collider::OnEnable() { detail::CurrentPhysics().EnableCollider(*this); }
+void Collider::OnEnable() {
+    detail::CurrentPhysics().EnableCollider(*this);
+}
 
 void Collider::OnDisable() {
     if (proxy_) proxy_->scene->DisableCollider(*this);
@@ -68,8 +70,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center_); }
-Quaternion Collider::WorldRotation() const { return transform().rotation(); }
+Vector3 Collider::WorldCenter() const {
+    return transform().TransformPoint(center_);
+}
+Quaternion Collider::WorldRotation() const {
+    return transform().rotation();
+}
 
 // ---- box -------------------------------------------------------------------------------------
 
@@ -78,7 +84,9 @@ void BoxCollider::setSize(const Vector3& value) {
     ShapeChanged();
 }
 
-Vector3 BoxCollider::WorldHalfExtents() const { return detail::Abs(size_ * transform().lossyScale()) * 0.5f; }
+Vector3 BoxCollider::WorldHalfExtents() const {
+    return detail::Abs(size_ * transform().lossyScale()) * 0.5f;
+}
 
 Vector3 BoxCollider::ClosestPoint(const Vector3& point) const {
     const Vector3 c = WorldCenter();
@@ -113,7 +121,9 @@ Vector3 SphereCollider::ClosestPoint(const Vector3& point) const {
     return detail::CapsuleClosestPoint(point, c, c, WorldRadius());
 }
 
-Bounds SphereCollider::bounds() const { return Bounds(WorldCenter(), Vector3(WorldRadius() * 2.0f)); }
+Bounds SphereCollider::bounds() const {
+    return Bounds(WorldCenter(), Vector3(WorldRadius() * 2.0f));
+}
 
 // ---- capsule ---------------------------------------------------------------------------------
 
@@ -128,7 +138,8 @@ void CapsuleCollider::setHeight(float value) {
 }
 
 void CapsuleCollider::setDirection(int axis) {
-    if (axis < 0 || axis > 2) throw std::out_of_range("CapsuleCollider::setDirection: the axis must be 0, 1 or 2");
+    if (axis < 0 || axis > 2)
+        throw std::out_of_range("CapsuleCollider::setDirection: the axis must be 0, 1 or 2");
     direction_ = axis;
     ShapeChanged();
 }
@@ -171,12 +182,12 @@ Bounds CapsuleCollider::bounds() const {
 namespace {
 void CheckMesh(const std::vector<Vector3>& vertices, const std::vector<int>& triangles) {
     if (triangles.size() % 3 != 0)
-        throw std::invalid_argument("MeshCollider: the triangle list holds " + std::to_string(triangles.size()) +
-                                    " indices, not a multiple of 3");
+        throw std::invalid_argument("MeshCollider: the triangle list holds " +
+                                    std::to_string(triangles.size()) + " indices, not a multiple of 3");
     for (int index : triangles)
         if (index < 0 || static_cast<size_t>(index) >= vertices.size())
-            throw std::invalid_argument("MeshCollider: triangle index " + std::to_string(index) + " is outside the " +
-                                        std::to_string(vertices.size()) + " vertices");
+            throw std::invalid_argument("MeshCollider: triangle index " + std::to_string(index) +
+                                        " is outside the " + std::to_string(vertices.size()) + " vertices");
 }
 }  // namespace
 

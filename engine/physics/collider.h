@@ -23,7 +23,7 @@ class PhysicsScene;
 }  // namespace detail
 
 class Collider : public Behaviour {
-public:
+  public:
     Collider();
     ~Collider() override;
 
@@ -60,7 +60,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
+  protected:
     // The shape's pose: the node's pose moved by `center`.
     Vector3 WorldCenter() const;
     Quaternion WorldRotation() const;
@@ -68,7 +68,7 @@ protected:
     void ShapeChanged();
     detail::ColliderProxy* proxy() const { return proxy_; }
 
-private:
+  private:
     friend class detail::PhysicsScene;
     friend struct detail::ColliderProxy;
     bool isTrigger_ = false;
@@ -80,7 +80,7 @@ private:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     const Vector3& size() const { return size_; }
     void setSize(const Vector3& value);
     // The half sizes in world units (the node's scale applied).
@@ -95,12 +95,12 @@ public:
         v("size", size_);
     }
 
-private:
+  private:
     Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     float radius() const { return radius_; }
     void setRadius(float value);
     float WorldRadius() const;
@@ -114,12 +114,12 @@ public:
         v("radius", radius_);
     }
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius() const { return radius_; }
     void setRadius(float value);
     // The full length, end caps included; never less than twice the radius.
@@ -147,7 +147,7 @@ public:
         v("direction", direction_);
     }
 
-private:
+  private:
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
@@ -156,7 +156,7 @@ private:
 // A static triangle mesh: `vertices` in the node's local space, `triangles` three indices each.
 // A mesh collider never moves with a body (one under a dynamic body is left out, with a warning).
 class MeshCollider : public Collider {
-public:
+  public:
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<int>& triangles() const { return triangles_; }
     // Throws std::invalid_argument when an index is out of range or the count is not a multiple of 3.
@@ -174,7 +174,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     std::vector<Vector3> vertices_;
     std::vector<int> triangles_;
 };

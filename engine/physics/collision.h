@@ -25,7 +25,7 @@ struct ContactPoint {
 // A collision as one side sees it: `collider` and `rigidbody` are the other side's.
 struct Collision {
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;  // nullptr when the other collider is static
+    Rigidbody* rigidbody = nullptr;      // nullptr when the other collider is static
     std::vector<ContactPoint> contacts;  // empty in an exit
     // The other side's velocity minus this side's, taken before the step that made the contact.
     Vector3 relativeVelocity{0, 0, 0};

@@ -10,7 +10,9 @@ HingeJoint::~HingeJoint() {
     if (proxy_) proxy_->scene->FreeJoint(*this);
 }
 
-void HingeJoint::OnEnable() { detail::CurrentPhysics().EnableJoint(*this); }
+void HingeJoint::OnEnable() {
+    detail::CurrentPhysics().EnableJoint(*this);
+}
 
 void HingeJoint::OnDisable() {
     if (proxy_) proxy_->scene->DisableJoint(*this);
@@ -49,8 +51,12 @@ void HingeJoint::setLimits(const JointLimits& value) {
     if (proxy_) proxy_->scene->JointLimitsChanged(*this);
 }
 
-float HingeJoint::angle() const { return proxy_ ? proxy_->scene->JointAngle(*this) : 0.0f; }
-float HingeJoint::velocity() const { return proxy_ ? proxy_->scene->JointVelocity(*this) : 0.0f; }
+float HingeJoint::angle() const {
+    return proxy_ ? proxy_->scene->JointAngle(*this) : 0.0f;
+}
+float HingeJoint::velocity() const {
+    return proxy_ ? proxy_->scene->JointVelocity(*this) : 0.0f;
+}
 
 }  // namespace engine
 

@@ -28,7 +28,7 @@ struct JointLimits {
 };
 
 class HingeJoint : public Component {
-public:
+  public:
     ~HingeJoint() override;
 
     // In the local space of the node (its scale applies to the anchor).
@@ -61,7 +61,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class detail::PhysicsScene;
     friend struct detail::JointProxy;
     void Changed();

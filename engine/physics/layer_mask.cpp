@@ -4,7 +4,9 @@
 
 namespace engine {
 
-int LayerMask::NameToLayer(std::string_view name) { return ProjectSettings::Get().LayerIndex(name); }
+int LayerMask::NameToLayer(std::string_view name) {
+    return ProjectSettings::Get().LayerIndex(name);
+}
 
 std::string LayerMask::LayerToName(int layer) {
     if (layer < 0 || layer > 31) return {};

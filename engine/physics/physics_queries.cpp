@@ -15,7 +15,9 @@ namespace {
 // Bullet casts need finite ends.
 constexpr float kFarAway = 1e5f;
 
-float Reach(float maxDistance) { return std::isfinite(maxDistance) ? maxDistance : kFarAway; }
+float Reach(float maxDistance) {
+    return std::isfinite(maxDistance) ? maxDistance : kFarAway;
+}
 
 struct Found {
     float distance;
@@ -52,12 +54,15 @@ std::vector<RaycastHit> ToHits(std::vector<Found>& found, bool closestOnly) {
     return out;
 }
 
-bool Contains(const Collider& c, const Vector3& point) { return SqrMagnitude(c.ClosestPoint(point) - point) < 1e-10f; }
+bool Contains(const Collider& c, const Vector3& point) {
+    return SqrMagnitude(c.ClosestPoint(point) - point) < 1e-10f;
+}
 
 }  // namespace
 
-std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                             int32_t mask, QueryTriggerInteraction triggers, bool closestOnly) {
+std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector3& direction,
+                                             float maxDistance, int32_t mask,
+                                             QueryTriggerInteraction triggers, bool closestOnly) {
     const Vector3 dir = Normalized(direction);
     const float length = Reach(maxDistance);
     if (SqrMagnitude(dir) == 0 || !(length > 0)) return {};
@@ -109,7 +114,8 @@ std::vector<Collider*> PhysicsScene::Overlap(btCollisionShape& shape, const btTr
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
             if (cp.getDistance() > 1e-4f) return 0;
             const bool probeFirst = w0->getCollisionObject() == probe;
-            ColliderProxy* p = probeFirst ? scene.ResolveWrapper(w1, index1) : scene.ResolveWrapper(w0, index0);
+            ColliderProxy* p =
+                probeFirst ? scene.ResolveWrapper(w1, index1) : scene.ResolveWrapper(w0, index0);
             if (p && scene.QueryAccepts(*p, mask, triggers) &&
                 std::find(found.begin(), found.end(), p) == found.end())
                 found.push_back(p);
@@ -126,8 +132,9 @@ std::vector<Collider*> PhysicsScene::Overlap(btCollisionShape& shape, const btTr
     return out;
 }
 
-std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, float radius, const Vector3& direction,
-                                                     float maxDistance, int32_t mask, QueryTriggerInteraction triggers,
+std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, float radius,
+                                                     const Vector3& direction, float maxDistance,
+                                                     int32_t mask, QueryTriggerInteraction triggers,
                                                      bool closestOnly) {
     const Vector3 dir = Normalized(direction);
     const float length = Reach(maxDistance);
@@ -158,7 +165,8 @@ std::vector<RaycastHit> PhysicsScene::SphereSweepAll(const Vector3& origin, floa
             ColliderProxy* p = scene.ResolveObject(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;
             if (std::find(skip.begin(), skip.end(), p) != skip.end()) return m_closestHitFraction;
-            const Vector3 normal = WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
+            const Vector3 normal =
+                WorldNormal(*r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
             if (Dot(normal, dir) >= -1e-4f) return m_closestHitFraction;  // grazing or moving away
             found.push_back({r.m_hitFraction * length, p, FromBt(r.m_hitPointLocal), normal});
             return m_closestHitFraction;
@@ -184,10 +192,18 @@ bool TakeFirst(const std::vector<RaycastHit>& hits, RaycastHit& hit) {
 }
 }  // namespace
 
-Vector3 Physics::gravity() { return CurrentPhysics().gravity; }
-void Physics::setGravity(const Vector3& value) { CurrentPhysics().SetGravity(value); }
-bool Physics::queriesHitTriggers() { return CurrentPhysics().queriesHitTriggers; }
-void Physics::setQueriesHitTriggers(bool value) { CurrentPhysics().queriesHitTriggers = value; }
+Vector3 Physics::gravity() {
+    return CurrentPhysics().gravity;
+}
+void Physics::setGravity(const Vector3& value) {
+    CurrentPhysics().SetGravity(value);
+}
+bool Physics::queriesHitTriggers() {
+    return CurrentPhysics().queriesHitTriggers;
+}
+void Physics::setQueriesHitTriggers(bool value) {
+    CurrentPhysics().queriesHitTriggers = value;
+}
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     CurrentPhysics().SetIgnoreLayerCollision(layer1, layer2, ignore);
@@ -214,8 +230,9 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int32_
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int32_t layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int32_t layerMask,
+                                            QueryTriggerInteraction triggers) {
     return CurrentPhysics().RayAll(origin, direction, maxDistance, layerMask, triggers, false);
 }
 
@@ -227,12 +244,15 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, i
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
     return TakeFirst(
-        CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers, true), hit);
+        CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers, true),
+        hit);
 }
 
 std::vector<RaycastHit> Physics::SphereCastAll(const Vector3& origin, float radius, const Vector3& direction,
-                                               float maxDistance, int32_t layerMask, QueryTriggerInteraction triggers) {
-    return CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers, false);
+                                               float maxDistance, int32_t layerMask,
+                                               QueryTriggerInteraction triggers) {
+    return CurrentPhysics().SphereSweepAll(origin, radius, direction, maxDistance, layerMask, triggers,
+                                           false);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int32_t layerMask,
@@ -246,10 +266,12 @@ std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3&
                                            const Quaternion& orientation, int32_t layerMask,
                                            QueryTriggerInteraction triggers) {
     const auto box = detail::MakeBoxShape(halfExtents);
-    return CurrentPhysics().Overlap(*box, detail::ToBt(center, Normalize(orientation)), layerMask, triggers, false);
+    return CurrentPhysics().Overlap(*box, detail::ToBt(center, Normalize(orientation)), layerMask, triggers,
+                                    false);
 }
 
-bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(const Vector3& position, float radius, int32_t layerMask,
+                          QueryTriggerInteraction triggers) {
     if (!(radius > 0)) return false;
     btSphereShape sphere(radius);
     return !CurrentPhysics().Overlap(sphere, detail::PoseAt(position), layerMask, triggers, true).empty();

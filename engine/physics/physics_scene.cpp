@@ -47,7 +47,9 @@ struct Filter : btOverlapFilterCallback {
     const PhysicsScene& scene;
 };
 
-btTransform NodePose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+btTransform NodePose(const Transform& t) {
+    return ToBt(t.position(), t.rotation());
+}
 
 btTransform ColliderPose(const ColliderProxy& p) {
     const Collider& c = *p.collider;
@@ -61,7 +63,9 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
            std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < kPoseTolerance;
 }
 
-bool SameScale(const Vector3& a, const Vector3& b) { return Magnitude(a - b) < kPoseTolerance; }
+bool SameScale(const Vector3& a, const Vector3& b) {
+    return Magnitude(a - b) < kPoseTolerance;
+}
 
 int32_t ReadLayer(const Json& j, const std::string& path) {
     int layer = -1;
@@ -76,7 +80,8 @@ int32_t ReadLayer(const Json& j, const std::string& path) {
 bool HasOurShape(const btBroadphaseProxy* proxy) {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex() == kColliderObject) return true;
-    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->childCount() > 0;
+    if (o->getUserIndex() == kBodyObject)
+        return static_cast<const BodyProxy*>(o->getUserPointer())->childCount() > 0;
     return false;
 }
 
@@ -105,7 +110,9 @@ ColliderProxy* BodyProxy::child(int index) const {
     return static_cast<ColliderProxy*>(compound->getChildShape(index)->getUserPointer());
 }
 
-PhysicsScene& CurrentPhysics() { return PhysicsWorld::Current().scene(); }
+PhysicsScene& CurrentPhysics() {
+    return PhysicsWorld::Current().scene();
+}
 
 // ---- construction ------------------------------------------------------------------------------
 
@@ -136,17 +143,21 @@ PhysicsScene::PhysicsScene() {
             const Json& s = *section;
             if (!s.is_object()) throw std::runtime_error("/physics: expected an object");
             if (auto g = s.find("gravity"); g != s.end()) {
-                if (!g->is_array() || g->size() != 3) throw std::runtime_error("/physics/gravity: expected [x, y, z]");
+                if (!g->is_array() || g->size() != 3)
+                    throw std::runtime_error("/physics/gravity: expected [x, y, z]");
                 gravity = Vector3((*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>());
             }
             if (auto q = s.find("queriesHitTriggers"); q != s.end()) queriesHitTriggers = q->get<bool>();
             if (auto ig = s.find("ignoreCollisions"); ig != s.end()) {
-                if (!ig->is_array()) throw std::runtime_error("/physics/ignoreCollisions: expected a list of pairs");
+                if (!ig->is_array())
+                    throw std::runtime_error("/physics/ignoreCollisions: expected a list of pairs");
                 for (size_t i = 0; i < ig->size(); ++i) {
                     const std::string at = "/physics/ignoreCollisions/" + std::to_string(i);
                     const Json& pair = (*ig)[i];
-                    if (!pair.is_array() || pair.size() != 2) throw std::runtime_error(at + ": expected [layer, layer]");
-                    SetIgnoreLayerCollision(ReadLayer(pair[0], at + "/0"), ReadLayer(pair[1], at + "/1"), true);
+                    if (!pair.is_array() || pair.size() != 2)
+                        throw std::runtime_error(at + ": expected [layer, layer]");
+                    SetIgnoreLayerCollision(ReadLayer(pair[0], at + "/0"), ReadLayer(pair[1], at + "/1"),
+                                            true);
                 }
             }
         }
@@ -213,7 +224,8 @@ PairType PhysicsScene::PairAllowed(const ColliderProxy& a, const ColliderProxy& 
 
 bool PhysicsScene::ObjectsMayPair(const btCollisionObject* a, const btCollisionObject* b) const {
     auto visit = [](const btCollisionObject* o, auto&& f) -> bool {
-        if (o->getUserIndex() == kColliderObject) return f(*static_cast<const ColliderProxy*>(o->getUserPointer()));
+        if (o->getUserIndex() == kColliderObject)
+            return f(*static_cast<const ColliderProxy*>(o->getUserPointer()));
         if (o->getUserIndex() == kBodyObject) {
             auto* body = static_cast<const BodyProxy*>(o->getUserPointer());
             for (int i = 0; i < body->childCount(); ++i)
@@ -228,7 +240,8 @@ bool PhysicsScene::ObjectsMayPair(const btCollisionObject* a, const btCollisionO
 
 ColliderProxy* PhysicsScene::ResolveObject(const btCollisionObject* object, int childIndex) const {
     if (!object) return nullptr;
-    if (object->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(object->getUserPointer());
+    if (object->getUserIndex() == kColliderObject)
+        return static_cast<ColliderProxy*>(object->getUserPointer());
     if (object->getUserIndex() == kBodyObject) {
         auto* body = static_cast<BodyProxy*>(object->getUserPointer());
         if (body->childCount() == 1) return body->child(0);
@@ -247,7 +260,8 @@ ColliderProxy* PhysicsScene::FindCollider(uint64_t serial) const {
     return it == bySerial_.end() ? nullptr : it->second;
 }
 
-bool PhysicsScene::QueryAccepts(const ColliderProxy& p, int32_t mask, QueryTriggerInteraction triggers) const {
+bool PhysicsScene::QueryAccepts(const ColliderProxy& p, int32_t mask,
+                                QueryTriggerInteraction triggers) const {
     if (!p.registered || !p.attached) return false;
     const Collider& c = *p.collider;
     if (!LayerMask(mask).Contains(c.gameObject().layer())) return false;
@@ -489,9 +503,15 @@ void PhysicsScene::RebuildShape(ColliderProxy& p) {
         const float r = std::max(1e-4f, capsule->WorldRadius());
         const float h = capsule->WorldSegmentLength();
         switch (capsule->direction()) {
-            case 0: p.shape = std::make_unique<btCapsuleShapeX>(r, h); break;
-            case 2: p.shape = std::make_unique<btCapsuleShapeZ>(r, h); break;
-            default: p.shape = std::make_unique<btCapsuleShape>(r, h); break;
+            case 0:
+                p.shape = std::make_unique<btCapsuleShapeX>(r, h);
+                break;
+            case 2:
+                p.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+                break;
+            default:
+                p.shape = std::make_unique<btCapsuleShape>(r, h);
+                break;
         }
     } else if (auto* mesh = dynamic_cast<MeshCollider*>(&c)) {
         if (mesh->triangles().empty()) return;
@@ -502,8 +522,9 @@ void PhysicsScene::RebuildShape(ColliderProxy& p) {
         }
         p.meshIndices = mesh->triangles();
         p.meshInterface = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(p.meshIndices.size() / 3), p.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-            static_cast<int>(mesh->vertices().size()), p.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+            static_cast<int>(p.meshIndices.size() / 3), p.meshIndices.data(),
+            static_cast<int>(3 * sizeof(int)), static_cast<int>(mesh->vertices().size()),
+            p.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
         p.shape = std::make_unique<btBvhTriangleMeshShape>(p.meshInterface.get(), true);
     }
     if (p.shape) p.shape->setUserPointer(&p);
@@ -547,7 +568,8 @@ void PhysicsScene::Attach(ColliderProxy& p) {
         o.setUserPointer(&p);
         int flags = 0;
         if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        flags |= p.body || p.controller ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        flags |= p.body || p.controller ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                        : btCollisionObject::CF_STATIC_OBJECT;
         o.setCollisionFlags(flags);
         o.setFriction(c.friction());
         o.setRestitution(c.bounciness());
@@ -612,7 +634,8 @@ void PhysicsScene::UpdateMass(BodyProxy& b) {
 void PhysicsScene::ApplyBodyFlags(BodyProxy& b) {
     Rigidbody& rb = *b.rigidbody;
     btRigidBody& body = *b.body;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -620,9 +643,11 @@ void PhysicsScene::ApplyBodyFlags(BodyProxy& b) {
     body.setDamping(0, 0);  // drag is applied before each step, the way the game expects it
     const RigidbodyConstraints c = rb.constraints();
     auto free = [c](RigidbodyConstraints flag) { return Any(c & flag) ? 0.0f : 1.0f; };
-    const btVector3 linear(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+    const btVector3 linear(free(RigidbodyConstraints::FreezePositionX),
+                           free(RigidbodyConstraints::FreezePositionY),
                            free(RigidbodyConstraints::FreezePositionZ));
-    const btVector3 angular(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+    const btVector3 angular(free(RigidbodyConstraints::FreezeRotationX),
+                            free(RigidbodyConstraints::FreezeRotationY),
                             free(RigidbodyConstraints::FreezeRotationZ));
     body.setLinearFactor(linear);
     body.setAngularFactor(angular);
@@ -716,7 +741,8 @@ void PhysicsScene::SyncPoses() {
             if (SameTransform(local, p->localToBody)) continue;
             p->localToBody = local;
             for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
-                if (b.compound->getChildShape(i) == p->shape.get()) b.compound->updateChildTransform(i, local, false);
+                if (b.compound->getChildShape(i) == p->shape.get())
+                    b.compound->updateChildTransform(i, local, false);
             b.compoundDirty = true;
         }
     }
@@ -904,8 +930,12 @@ void PhysicsScene::CheckLayers() {
 // ---- contacts ----------------------------------------------------------------------------------
 
 namespace {
-bool KeyLess(const ContactPair& x, const ContactPair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
-bool SameKey(const ContactPair& x, const ContactPair& y) { return x.a == y.a && x.b == y.b; }
+bool KeyLess(const ContactPair& x, const ContactPair& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+}
+bool SameKey(const ContactPair& x, const ContactPair& y) {
+    return x.a == y.a && x.b == y.b;
+}
 }  // namespace
 
 void PhysicsScene::CollectContacts(std::vector<ContactPair>& fresh) {
@@ -967,7 +997,9 @@ void PhysicsScene::MergeContacts(std::vector<ContactPair>& fresh) {
         e.exitState.contacts.clear();
         exits.push_back(std::move(e));
     };
-    auto enterOf = [&](const ContactPair& pair) { enters.push_back({EventKind::Enter, pair.a, pair.b, pair.type}); };
+    auto enterOf = [&](const ContactPair& pair) {
+        enters.push_back({EventKind::Enter, pair.a, pair.b, pair.type});
+    };
     while (i < pairs_.size() || j < fresh.size()) {
         if (j == fresh.size() || (i < pairs_.size() && KeyLess(pairs_[i], fresh[j]))) {
             exitOf(pairs_[i++]);
@@ -990,8 +1022,10 @@ void PhysicsScene::MergeContacts(std::vector<ContactPair>& fresh) {
     }
     pairs_ = std::move(fresh);
     pending_ = std::move(exits);
-    pending_.insert(pending_.end(), std::make_move_iterator(enters.begin()), std::make_move_iterator(enters.end()));
-    pending_.insert(pending_.end(), std::make_move_iterator(stays.begin()), std::make_move_iterator(stays.end()));
+    pending_.insert(pending_.end(), std::make_move_iterator(enters.begin()),
+                    std::make_move_iterator(enters.end()));
+    pending_.insert(pending_.end(), std::make_move_iterator(stays.begin()),
+                    std::make_move_iterator(stays.end()));
 }
 
 namespace {
@@ -1090,9 +1124,12 @@ namespace {
 Vector3 SideVelocity(const ColliderProxy& p) {
     switch (p.kind()) {
         case ProxyKind::Dynamic:
-        case ProxyKind::Kinematic: return p.body->preStepVelocity;
-        case ProxyKind::Controller: return static_cast<const CharacterController*>(p.collider)->velocity();
-        default: return Vector3(0);
+        case ProxyKind::Kinematic:
+            return p.body->preStepVelocity;
+        case ProxyKind::Controller:
+            return static_cast<const CharacterController*>(p.collider)->velocity();
+        default:
+            return Vector3(0);
     }
 }
 
@@ -1129,17 +1166,27 @@ void PhysicsScene::DeliverSide(EventKind kind, PairType type, ColliderProxy& sel
         if (FindCollider(selfSerial) != &self || FindCollider(otherSerial) != &other) return;
         if (type == PairType::Trigger) {
             switch (kind) {
-                case EventKind::Enter: World::Guard(r, "OnTriggerEnter", [&] { r->OnTriggerEnter(them); }); break;
-                case EventKind::Stay: World::Guard(r, "OnTriggerStay", [&] { r->OnTriggerStay(them); }); break;
-                case EventKind::Exit: World::Guard(r, "OnTriggerExit", [&] { r->OnTriggerExit(them); }); break;
+                case EventKind::Enter:
+                    World::Guard(r, "OnTriggerEnter", [&] { r->OnTriggerEnter(them); });
+                    break;
+                case EventKind::Stay:
+                    World::Guard(r, "OnTriggerStay", [&] { r->OnTriggerStay(them); });
+                    break;
+                case EventKind::Exit:
+                    World::Guard(r, "OnTriggerExit", [&] { r->OnTriggerExit(them); });
+                    break;
             }
         } else {
             switch (kind) {
                 case EventKind::Enter:
                     World::Guard(r, "OnCollisionEnter", [&] { r->OnCollisionEnter(collision); });
                     break;
-                case EventKind::Stay: World::Guard(r, "OnCollisionStay", [&] { r->OnCollisionStay(collision); }); break;
-                case EventKind::Exit: World::Guard(r, "OnCollisionExit", [&] { r->OnCollisionExit(collision); }); break;
+                case EventKind::Stay:
+                    World::Guard(r, "OnCollisionStay", [&] { r->OnCollisionStay(collision); });
+                    break;
+                case EventKind::Exit:
+                    World::Guard(r, "OnCollisionExit", [&] { r->OnCollisionExit(collision); });
+                    break;
             }
         }
     }

@@ -33,13 +33,25 @@ enum : int { kColliderObject = 1, kBodyObject = 2 };
 enum class PairType : uint8_t { None, Collision, Trigger };
 enum class ProxyKind : uint8_t { Static, Kinematic, Dynamic, Controller };
 
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+inline btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
 // An unrotated pose at p (spheres, upright capsules, sweeps).
-inline btTransform PoseAt(const Vector3& p) { return btTransform(btQuaternion::getIdentity(), ToBt(p)); }
+inline btTransform PoseAt(const Vector3& p) {
+    return btTransform(btQuaternion::getIdentity(), ToBt(p));
+}
 
 // Whether a broadphase entry is one of ours with a shape to hit (a body without children has none).
 bool HasOurShape(const btBroadphaseProxy* proxy);
@@ -60,15 +72,15 @@ struct ColliderProxy {
     PhysicsScene* scene = nullptr;
     Collider* collider = nullptr;
     uint64_t serial = 0;
-    bool registered = false;   // enabled on an active object
-    bool attached = false;     // placed in the Bullet world
+    bool registered = false;  // enabled on an active object
+    bool attached = false;    // placed in the Bullet world
     bool shapeDirty = true;
-    bool rehome = false;       // may now belong to another body
-    bool excluded = false;     // cannot be simulated where it is (a mesh under a dynamic body)
+    bool rehome = false;    // may now belong to another body
+    bool excluded = false;  // cannot be simulated where it is (a mesh under a dynamic body)
     bool controller = false;
-    bool trigger = false;      // as attached
-    int layer = 0;             // as attached
-    BodyProxy* body = nullptr; // the body it moves with
+    bool trigger = false;       // as attached
+    int layer = 0;              // as attached
+    BodyProxy* body = nullptr;  // the body it moves with
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
     std::vector<btScalar> meshVertices;
@@ -87,7 +99,7 @@ struct BodyProxy {
     bool registered = false;
     bool inWorld = false;
     bool compoundDirty = true;
-    bool kinematic = false;  // as simulated
+    bool kinematic = false;    // as simulated
     bool enteredOnce = false;  // startAsleep applies to its first entry only
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;  // stands in for an empty compound's inertia
@@ -107,8 +119,8 @@ struct JointProxy {
     PhysicsScene* scene = nullptr;
     HingeJoint* joint = nullptr;
     bool registered = false;
-    BodyProxy* a = nullptr;  // its own body
-    BodyProxy* b = nullptr;  // the connected one, nullptr for the world
+    BodyProxy* a = nullptr;                         // its own body
+    BodyProxy* b = nullptr;                         // the connected one, nullptr for the world
     std::unique_ptr<btHingeConstraint> constraint;  // made once both bodies are simulated
 };
 
@@ -116,7 +128,7 @@ struct JointProxy {
 struct ContactPair {
     uint64_t a = 0, b = 0;
     PairType type = PairType::None;
-    bool announced = false;  // its enter was delivered
+    bool announced = false;              // its enter was delivered
     std::vector<ContactPoint> contacts;  // as seen from a
     Vector3 impulseOnA{0, 0, 0};
 };
@@ -124,7 +136,8 @@ struct ContactPair {
 enum class EventKind : uint8_t { Enter, Stay, Exit };
 
 struct PendingEvent {
-    PendingEvent(EventKind k, uint64_t first, uint64_t second, PairType t) : kind(k), a(first), b(second), type(t) {}
+    PendingEvent(EventKind k, uint64_t first, uint64_t second, PairType t)
+        : kind(k), a(first), b(second), type(t) {}
     EventKind kind;
     uint64_t a, b;
     PairType type;
@@ -134,7 +147,7 @@ struct PendingEvent {
 };
 
 class PhysicsScene {
-public:
+  public:
     PhysicsScene();
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
@@ -174,8 +187,8 @@ public:
     void Sync();
 
     // ---- queries (physics_queries.cpp)
-    std::vector<RaycastHit> RayAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
-                                   QueryTriggerInteraction triggers, bool closestOnly);
+    std::vector<RaycastHit> RayAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                   int32_t mask, QueryTriggerInteraction triggers, bool closestOnly);
     std::vector<RaycastHit> SphereSweepAll(const Vector3& origin, float radius, const Vector3& direction,
                                            float maxDistance, int32_t mask, QueryTriggerInteraction triggers,
                                            bool closestOnly);
@@ -195,7 +208,7 @@ public:
 
     btDiscreteDynamicsWorld& world() { return *world_; }
 
-private:
+  private:
     friend struct ColliderProxy;
     ColliderProxy& ProxyOf(Collider& c);
     BodyProxy& ProxyOf(Rigidbody& rb);
@@ -251,7 +264,7 @@ private:
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyProxy>> bodies_;
     std::unordered_map<const GameObject*, BodyProxy*> bodyByObject_;
     std::unordered_map<const HingeJoint*, std::unique_ptr<JointProxy>> joints_;
-    std::vector<ColliderProxy*> active_;      // registered colliders, in registration order
+    std::vector<ColliderProxy*> active_;  // registered colliders, in registration order
     std::vector<BodyProxy*> activeBodies_;
     bool attachPending_ = false;
     bool matrixChanged_ = false;

@@ -24,7 +24,7 @@ class PhysicsScene;
 }
 
 class PhysicsWorld : public Subsystem {
-public:
+  public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -41,7 +41,7 @@ public:
 
     detail::PhysicsScene& scene() { return *scene_; }
 
-private:
+  private:
     std::unique_ptr<detail::PhysicsScene> scene_;
 };
 

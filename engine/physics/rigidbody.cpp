@@ -7,7 +7,9 @@
 namespace engine {
 
 namespace {
-btRigidBody* Simulated(detail::BodyProxy* p) { return p && p->body ? p->body.get() : nullptr; }
+btRigidBody* Simulated(detail::BodyProxy* p) {
+    return p && p->body ? p->body.get() : nullptr;
+}
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -16,7 +18,9 @@ Rigidbody::~Rigidbody() {
     if (proxy_) proxy_->scene->FreeBody(*this);
 }
 
-void Rigidbody::OnEnable() { detail::CurrentPhysics().EnableBody(*this); }
+void Rigidbody::OnEnable() {
+    detail::CurrentPhysics().EnableBody(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (proxy_) proxy_->scene->DisableBody(*this);
@@ -90,10 +94,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!b || isKinematic_) return;
     const btVector3 f = detail::ToBt(force);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(f); break;
-        case ForceMode::Acceleration: b->applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+        case ForceMode::Force:
+            b->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+            break;
     }
     b->activate(true);
 }
@@ -103,9 +115,15 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!b || isKinematic_) return;
     const btVector3 t = detail::ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: b->applyTorque(t); break;
-        case ForceMode::Acceleration: proxy_->pendingAngularAcceleration += torque; break;
-        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            b->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            proxy_->pendingAngularAcceleration += torque;
+            break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(t);
+            break;
         case ForceMode::VelocityChange:
             b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
             break;

@@ -45,7 +45,9 @@ constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstr
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<int32_t>(a) & static_cast<int32_t>(b));
 }
-constexpr bool Any(RigidbodyConstraints c) { return static_cast<int32_t>(c) != 0; }
+constexpr bool Any(RigidbodyConstraints c) {
+    return static_cast<int32_t>(c) != 0;
+}
 ENGINE_ENUM_NAMES(RigidbodyConstraints, {RigidbodyConstraints::None, "None"},
                   {RigidbodyConstraints::FreezePositionX, "FreezePositionX"},
                   {RigidbodyConstraints::FreezePositionY, "FreezePositionY"},
@@ -58,7 +60,7 @@ ENGINE_ENUM_NAMES(RigidbodyConstraints, {RigidbodyConstraints::None, "None"},
                   {RigidbodyConstraints::FreezeAll, "FreezeAll"})
 
 class Rigidbody : public Component {
-public:
+  public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -117,7 +119,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class detail::PhysicsScene;
     friend struct detail::BodyProxy;
     void Changed();

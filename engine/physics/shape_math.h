@@ -26,7 +26,8 @@ inline Bounds CapsuleBounds(const Vector3& a, const Vector3& b, float r) {
     return out;
 }
 
-inline Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
+inline Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b,
+                                      const Vector3& c) {
     // Ericson, Real-Time Collision Detection, 5.1.5.
     const Vector3 ab = b - a, ac = c - a, ap = p - a;
     const float d1 = Dot(ab, ap), d2 = Dot(ac, ap);
@@ -42,11 +43,14 @@ inline Vector3 ClosestPointOnTriangle(const Vector3& p, const Vector3& a, const 
     const float vb = d5 * d2 - d1 * d6;
     if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
     const float va = d3 * d6 - d5 * d4;
-    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     const float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
-inline Vector3 Abs(const Vector3& v) { return glm::abs(v); }
+inline Vector3 Abs(const Vector3& v) {
+    return glm::abs(v);
+}
 
 }  // namespace engine::detail

@@ -58,18 +58,31 @@ bool HasScheme(const std::string& url, std::string_view scheme) {
 
 }  // namespace
 
-std::string Application::identifier() { return ProjectSettings::Get().identifier; }
-std::string Application::version() { return ProjectSettings::Get().version; }
-std::string Application::productName() { return ProjectSettings::Get().productName; }
-RuntimePlatform Application::platform() { return S().platform; }
+std::string Application::identifier() {
+    return ProjectSettings::Get().identifier;
+}
+std::string Application::version() {
+    return ProjectSettings::Get().version;
+}
+std::string Application::productName() {
+    return ProjectSettings::Get().productName;
+}
+RuntimePlatform Application::platform() {
+    return S().platform;
+}
 
 std::string Application::platformName() {
     switch (S().platform) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
     }
     return "LinuxPlayer";
 }
@@ -78,8 +91,12 @@ bool Application::isMobilePlatform() {
     return S().platform == RuntimePlatform::Android || S().platform == RuntimePlatform::IPhonePlayer;
 }
 
-std::string Application::persistentDataPath() { return Paths::DataDir().string(); }
-std::string Application::dataPath() { return Paths::ContentDir().string(); }
+std::string Application::persistentDataPath() {
+    return Paths::DataDir().string();
+}
+std::string Application::dataPath() {
+    return Paths::ContentDir().string();
+}
 
 bool Application::OpenURL(const std::string& url) {
     const bool web = HasScheme(url, "http") || HasScheme(url, "https");
@@ -93,8 +110,12 @@ bool Application::OpenURL(const std::string& url) {
     return true;
 }
 
-const std::vector<std::string>& Application::openedURLs() { return S().openedURLs; }
-void Application::SetUrlOpener(std::function<void(const std::string&)> opener) { S().opener = std::move(opener); }
+const std::vector<std::string>& Application::openedURLs() {
+    return S().openedURLs;
+}
+void Application::SetUrlOpener(std::function<void(const std::string&)> opener) {
+    S().opener = std::move(opener);
+}
 
 std::function<void(const std::string&)> Application::SystemUrlOpener() {
     return [](const std::string& url) {
@@ -117,17 +138,35 @@ void Application::Quit(int exitCode) {
     S().exitCode = exitCode;
     if (World* w = World::TryCurrent()) w->RequestQuit();
 }
-int Application::exitCode() { return S().exitCode; }
+int Application::exitCode() {
+    return S().exitCode;
+}
 
-int Application::targetFrameRate() { return S().targetFrameRate; }
-void Application::setTargetFrameRate(int fps) { S().targetFrameRate = fps <= 0 ? -1 : fps; }
-int Application::vSyncCount() { return S().vSyncCount; }
-void Application::setVSyncCount(int count) { S().vSyncCount = std::clamp(count, 0, 4); }
-bool Application::runInBackground() { return S().runInBackground; }
-void Application::setRunInBackground(bool run) { S().runInBackground = run; }
+int Application::targetFrameRate() {
+    return S().targetFrameRate;
+}
+void Application::setTargetFrameRate(int fps) {
+    S().targetFrameRate = fps <= 0 ? -1 : fps;
+}
+int Application::vSyncCount() {
+    return S().vSyncCount;
+}
+void Application::setVSyncCount(int count) {
+    S().vSyncCount = std::clamp(count, 0, 4);
+}
+bool Application::runInBackground() {
+    return S().runInBackground;
+}
+void Application::setRunInBackground(bool run) {
+    S().runInBackground = run;
+}
 
-bool Application::isPaused() { return S().paused; }
-bool Application::isFocused() { return S().focused; }
+bool Application::isPaused() {
+    return S().paused;
+}
+bool Application::isFocused() {
+    return S().focused;
+}
 
 void Application::SetPaused(bool paused) {
     if (S().paused == paused) return;
@@ -141,9 +180,15 @@ void Application::SetFocused(bool focused) {
     ForEachBehaviour("OnApplicationFocus", [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }
 
-NetworkReachability Application::internetReachability() { return S().reachability; }
-void Application::SetInternetReachability(NetworkReachability r) { S().reachability = r; }
-void Application::SetPlatform(RuntimePlatform platform) { S().platform = platform; }
+NetworkReachability Application::internetReachability() {
+    return S().reachability;
+}
+void Application::SetInternetReachability(NetworkReachability r) {
+    S().reachability = r;
+}
+void Application::SetPlatform(RuntimePlatform platform) {
+    S().platform = platform;
+}
 
 void Application::RunOnMainThread(std::function<void()> callback) {
     World* world = World::TryCurrent();
@@ -154,8 +199,12 @@ void Application::RunOnMainThread(std::function<void()> callback) {
     world->Post(std::move(callback));
 }
 
-bool Application::IsMainThread() { return std::this_thread::get_id() == kMainThread; }
+bool Application::IsMainThread() {
+    return std::this_thread::get_id() == kMainThread;
+}
 
-void Application::Reset() { S() = State{}; }
+void Application::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine

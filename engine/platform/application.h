@@ -13,12 +13,12 @@ enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPh
 enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
 
 class Application {
-public:
-    static std::string identifier();   // ProjectSettings "identifier"
-    static std::string version();      // ProjectSettings "version"
+  public:
+    static std::string identifier();  // ProjectSettings "identifier"
+    static std::string version();     // ProjectSettings "version"
     static std::string productName();
     static RuntimePlatform platform();
-    static std::string platformName(); // "LinuxPlayer", "Android"...
+    static std::string platformName();  // "LinuxPlayer", "Android"...
     static bool isMobilePlatform();
     static std::string persistentDataPath();  // the user's data folder
     static std::string dataPath();            // the content folder

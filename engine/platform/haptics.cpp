@@ -15,12 +15,20 @@ void RecordingHaptics::Haptic(HapticTypes type, bool defaultToRegularVibrate) {
     requests_.push_back({type, defaultToRegularVibrate, Time::unscaledTime()});
 }
 
-void Haptics::Haptic(HapticTypes type, bool defaultToRegularVibrate) { Device()->Haptic(type, defaultToRegularVibrate); }
-void Haptics::Vibrate() { Device()->Vibrate(); }
-HapticsDevice& Haptics::device() { return *Device(); }
+void Haptics::Haptic(HapticTypes type, bool defaultToRegularVibrate) {
+    Device()->Haptic(type, defaultToRegularVibrate);
+}
+void Haptics::Vibrate() {
+    Device()->Vibrate();
+}
+HapticsDevice& Haptics::device() {
+    return *Device();
+}
 void Haptics::SetDevice(std::unique_ptr<HapticsDevice> device) {
     Device() = device ? std::move(device) : std::make_unique<RecordingHaptics>();
 }
-RecordingHaptics* Haptics::recorder() { return dynamic_cast<RecordingHaptics*>(Device().get()); }
+RecordingHaptics* Haptics::recorder() {
+    return dynamic_cast<RecordingHaptics*>(Device().get());
+}
 
 }  // namespace engine

@@ -9,15 +9,23 @@
 
 namespace engine {
 
-enum class HapticTypes { Selection = 0, Success = 1, Warning = 2, Failure = 3, LightImpact = 4, MediumImpact = 5,
-                         HeavyImpact = 6, None = 7 };
+enum class HapticTypes {
+    Selection = 0,
+    Success = 1,
+    Warning = 2,
+    Failure = 3,
+    LightImpact = 4,
+    MediumImpact = 5,
+    HeavyImpact = 6,
+    None = 7
+};
 ENGINE_ENUM_NAMES(HapticTypes, {HapticTypes::Selection, "Selection"}, {HapticTypes::Success, "Success"},
                   {HapticTypes::Warning, "Warning"}, {HapticTypes::Failure, "Failure"},
                   {HapticTypes::LightImpact, "LightImpact"}, {HapticTypes::MediumImpact, "MediumImpact"},
                   {HapticTypes::HeavyImpact, "HeavyImpact"}, {HapticTypes::None, "None"})
 
 class HapticsDevice {
-public:
+  public:
     virtual ~HapticsDevice() = default;
     virtual void Haptic(HapticTypes type, bool defaultToRegularVibrate) = 0;
     virtual void Vibrate() = 0;
@@ -25,7 +33,7 @@ public:
 
 // Records requests; plays nothing.
 class RecordingHaptics : public HapticsDevice {
-public:
+  public:
     struct Request {
         HapticTypes type;
         bool defaultToRegularVibrate;
@@ -41,13 +49,13 @@ public:
         vibrations_ = 0;
     }
 
-private:
+  private:
     std::vector<Request> requests_;
     int vibrations_ = 0;
 };
 
 class Haptics {
-public:
+  public:
     static void Haptic(HapticTypes type, bool defaultToRegularVibrate = false);
     static void Vibrate();
     static HapticsDevice& device();

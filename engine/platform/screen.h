@@ -19,12 +19,14 @@ struct ScreenState {
 }  // namespace detail
 
 class Screen {
-public:
+  public:
     static int width() { return s_.width; }
     static int height() { return s_.height; }
     static float dpi() { return s_.dpi; }
     // The part of the screen not covered by notches and rounded corners, in pixels.
-    static Rect safeArea() { return s_.hasSafeArea ? s_.safeArea : Rect(0, 0, float(s_.width), float(s_.height)); }
+    static Rect safeArea() {
+        return s_.hasSafeArea ? s_.safeArea : Rect(0, 0, float(s_.width), float(s_.height));
+    }
     static ScreenOrientation orientation() { return s_.orientation; }
 
     static void SetResolution(int width, int height);
@@ -38,7 +40,7 @@ public:
     // Back to the default portrait phone screen (1080 x 1920).
     static void Reset() { s_ = detail::ScreenState{}; }
 
-private:
+  private:
     static inline detail::ScreenState s_{};
 };
 

@@ -11,11 +11,12 @@
 namespace engine {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
-ENGINE_ENUM_NAMES(CameraClearFlags, {CameraClearFlags::Skybox, "Skybox"}, {CameraClearFlags::SolidColor, "SolidColor"},
-                  {CameraClearFlags::Depth, "Depth"}, {CameraClearFlags::Nothing, "Nothing"})
+ENGINE_ENUM_NAMES(CameraClearFlags, {CameraClearFlags::Skybox, "Skybox"},
+                  {CameraClearFlags::SolidColor, "SolidColor"}, {CameraClearFlags::Depth, "Depth"},
+                  {CameraClearFlags::Nothing, "Nothing"})
 
 class Camera : public Behaviour {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -71,7 +72,7 @@ public:
     void OnDisable() override;
     ~Camera() override;
 
-private:
+  private:
     // Camera-space point (x right, y up, z forward) of a viewport point at depth z, and back.
     Vector3 ViewportToCamera(const Vector3& viewport) const;
     Vector3 CameraToViewport(const Vector3& local) const;

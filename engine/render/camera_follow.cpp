@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Vector3 CameraFollow::DesiredPosition() const { return target ? target->position() + offset : transform().position(); }
+Vector3 CameraFollow::DesiredPosition() const {
+    return target ? target->position() + offset : transform().position();
+}
 
 void CameraFollow::SnapToTarget() {
     if (!target) return;
@@ -27,4 +29,6 @@ void CameraFollow::LateUpdate() {
 
 }  // namespace engine
 
-ENGINE_REGISTER(engine::CameraFollow) { type.Op("SnapToTarget", &engine::CameraFollow::SnapToTarget); }
+ENGINE_REGISTER(engine::CameraFollow) {
+    type.Op("SnapToTarget", &engine::CameraFollow::SnapToTarget);
+}

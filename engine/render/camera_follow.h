@@ -8,7 +8,7 @@
 namespace engine {
 
 class CameraFollow : public Behaviour {
-public:
+  public:
     Ref<Transform> target;
     Vector3 offset{0.0f, 10.0f, -8.0f};  // world space, from the target
     float damping = 0.15f;               // seconds to close most of the gap
@@ -32,7 +32,7 @@ public:
     void OnEnable() override { velocity_ = Vector3(0.0f); }
     void LateUpdate() override;
 
-private:
+  private:
     Vector3 velocity_{0.0f};
 };
 

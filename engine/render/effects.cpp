@@ -1,9 +1,9 @@
 #include "engine/render/effects.h"
 
-#include "engine/data/registry.h"
 #include <algorithm>
 #include <cmath>
 
+#include "engine/data/registry.h"
 #include "engine/time/time.h"
 #include "engine/time/world.h"
 
@@ -71,10 +71,17 @@ void ParticleSystem::Finish() {
     emitting_ = false;
     time_ = 0;
     switch (stopAction) {
-        case ParticleSystemStopAction::None: break;
-        case ParticleSystemStopAction::Disable: gameObject().SetActive(false); break;
-        case ParticleSystemStopAction::Destroy: engine::Destroy(gameObject()); break;
-        case ParticleSystemStopAction::Callback: onStopped.Invoke(); break;
+        case ParticleSystemStopAction::None:
+            break;
+        case ParticleSystemStopAction::Disable:
+            gameObject().SetActive(false);
+            break;
+        case ParticleSystemStopAction::Destroy:
+            engine::Destroy(gameObject());
+            break;
+        case ParticleSystemStopAction::Callback:
+            onStopped.Invoke();
+            break;
     }
 }
 
@@ -113,4 +120,6 @@ ENGINE_REGISTER(engine::ParticleSystem) {
     type.Op("Pause", [](engine::ParticleSystem& p) { p.Pause(); });
     type.Op("Clear", [](engine::ParticleSystem& p) { p.Clear(); });
 }
-ENGINE_REGISTER(engine::SwingBone) { type.Op("ResetBones", &engine::SwingBone::ResetBones); }
+ENGINE_REGISTER(engine::SwingBone) {
+    type.Op("ResetBones", &engine::SwingBone::ResetBones);
+}

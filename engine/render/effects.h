@@ -9,7 +9,8 @@ namespace engine {
 
 enum class ParticleSystemStopAction { None, Disable, Destroy, Callback };
 ENGINE_ENUM_NAMES(ParticleSystemStopAction, {ParticleSystemStopAction::None, "None"},
-                  {ParticleSystemStopAction::Disable, "Disable"}, {ParticleSystemStopAction::Destroy, "Destroy"},
+                  {ParticleSystemStopAction::Disable, "Disable"},
+                  {ParticleSystemStopAction::Destroy, "Destroy"},
                   {ParticleSystemStopAction::Callback, "Callback"})
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
 
@@ -18,7 +19,7 @@ enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
 // particle is gone the stop action runs: Disable deactivates the object, Destroy destroys it,
 // Callback invokes onStopped.
 class ParticleSystem : public Behaviour {
-public:
+  public:
     float duration = 5.0f;
     bool loop = true;
     bool playOnAwake = true;
@@ -30,7 +31,8 @@ public:
     Event<> onStopped;
 
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
 
@@ -39,7 +41,9 @@ public:
     bool isPaused() const { return state_ == State::Paused; }
     bool isStopped() const { return state_ == State::Stopped; }
     // Playing, or stopped with particles still alive.
-    bool IsAlive() const { return state_ == State::Playing || state_ == State::Paused || state_ == State::Dying; }
+    bool IsAlive() const {
+        return state_ == State::Playing || state_ == State::Paused || state_ == State::Dying;
+    }
     // Seconds into the current emission cycle.
     float time() const { return time_; }
 
@@ -60,7 +64,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused, Dying };
     template <class F>
     void ForTree(bool withChildren, F&& f);
@@ -69,15 +73,15 @@ private:
     State state_ = State::Stopped;
     State pausedFrom_ = State::Stopped;
     bool emitting_ = false;
-    float time_ = 0;         // within the emission cycle
+    float time_ = 0;  // within the emission cycle
     float delayLeft_ = 0;
-    float dyingLeft_ = 0;    // lifetime left of the last particles
+    float dyingLeft_ = 0;  // lifetime left of the last particles
 };
 
 // Bone physics over the chain below `root`. Headless it only keeps its switches; disabling it
 // puts the bones back into their rest pose (counted in resetCount).
 class SwingBone : public Behaviour {
-public:
+  public:
     Ref<Transform> root;
     float damping = 0.1f;
     float elasticity = 0.1f;
@@ -104,7 +108,7 @@ public:
 
     void OnDisable() override { ResetBones(); }
 
-private:
+  private:
     float weight_ = 1.0f;
     int resetCount_ = 0;
 };

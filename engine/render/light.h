@@ -10,7 +10,8 @@ enum class LightType { Spot = 0, Directional = 1, Point = 2, Area = 3 };
 ENGINE_ENUM_NAMES(LightType, {LightType::Spot, "Spot"}, {LightType::Directional, "Directional"},
                   {LightType::Point, "Point"}, {LightType::Area, "Area"})
 enum class LightShadows { None, Hard, Soft };
-ENGINE_ENUM_NAMES(LightShadows, {LightShadows::None, "None"}, {LightShadows::Hard, "Hard"}, {LightShadows::Soft, "Soft"})
+ENGINE_ENUM_NAMES(LightShadows, {LightShadows::None, "None"}, {LightShadows::Hard, "Hard"},
+                  {LightShadows::Soft, "Soft"})
 
 struct LightBakingOutput {
     int lightmapBakeType = 4;  // 1 baked, 2 mixed, 4 realtime
@@ -26,7 +27,7 @@ struct LightBakingOutput {
 };
 
 class Light : public Behaviour {
-public:
+  public:
     LightType type = LightType::Directional;
     float intensity = 1.0f;
     float range = 10.0f;
@@ -52,7 +53,7 @@ public:
         v("bakingOutput", bakingOutput);
     }
 
-private:
+  private:
     Color color_ = Color::white;
 };
 

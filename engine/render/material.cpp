@@ -36,20 +36,28 @@ void Material::SetColor(const std::string& name, const Color& value) {
     colors_[name] = value;
     ++version_;
 }
-Color Material::GetColor(const std::string& name) const { return ValueOr(colors_, name, Color::black); }
+Color Material::GetColor(const std::string& name) const {
+    return ValueOr(colors_, name, Color::black);
+}
 
 void Material::SetFloat(const std::string& name, float value) {
     floats_[name] = value;
     ++version_;
 }
-float Material::GetFloat(const std::string& name) const { return ValueOr(floats_, name, 0.0f); }
-int Material::GetInt(const std::string& name) const { return static_cast<int>(GetFloat(name)); }
+float Material::GetFloat(const std::string& name) const {
+    return ValueOr(floats_, name, 0.0f);
+}
+int Material::GetInt(const std::string& name) const {
+    return static_cast<int>(GetFloat(name));
+}
 
 void Material::SetVector(const std::string& name, const Vector4& value) {
     vectors_[name] = value;
     ++version_;
 }
-Vector4 Material::GetVector(const std::string& name) const { return ValueOr(vectors_, name, Vector4(0.0f)); }
+Vector4 Material::GetVector(const std::string& name) const {
+    return ValueOr(vectors_, name, Vector4(0.0f));
+}
 
 void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> texture) {
     textures_[name].texture = std::move(texture);
@@ -136,7 +144,9 @@ void Destroy(Material* material) {
     if (material) Destroy(*material);
 }
 
-void Destroy(const std::shared_ptr<Material>& material) { Destroy(material.get()); }
+void Destroy(const std::shared_ptr<Material>& material) {
+    Destroy(material.get());
+}
 
 }  // namespace engine
 

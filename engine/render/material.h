@@ -40,7 +40,7 @@ inline constexpr int Overlay = 4000;
 }  // namespace RenderQueue
 
 class Material : public Asset {
-public:
+  public:
     Material() = default;
     explicit Material(std::string shaderName);
     // A copy of every property, keyword and the render queue, under the same name. The copy is a
@@ -87,7 +87,9 @@ public:
     Color color() const { return GetColor(mainColorProperty()); }
     void setColor(const Color& value) { SetColor(mainColorProperty(), value); }
     std::shared_ptr<Texture> mainTexture() const { return GetTexture(mainTextureProperty()); }
-    void setMainTexture(std::shared_ptr<Texture> texture) { SetTexture(mainTextureProperty(), std::move(texture)); }
+    void setMainTexture(std::shared_ptr<Texture> texture) {
+        SetTexture(mainTextureProperty(), std::move(texture));
+    }
     Vector2 mainTextureOffset() const { return GetTextureOffset(mainTextureProperty()); }
     void setMainTextureOffset(const Vector2& offset) { SetTextureOffset(mainTextureProperty(), offset); }
     Vector2 mainTextureScale() const { return GetTextureScale(mainTextureProperty()); }
@@ -119,7 +121,7 @@ public:
         v("keywords", keywords_);
     }
 
-private:
+  private:
     friend void Destroy(Material& material);
 
     std::map<std::string, Color> colors_;

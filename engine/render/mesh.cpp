@@ -48,10 +48,12 @@ void Mesh::SetColors(std::vector<Color> colors) {
     Changed();
 }
 void Mesh::SetTriangles(std::vector<int> triangles) {
-    if (triangles.size() % 3 != 0) throw std::invalid_argument("mesh " + name + ": the triangle list is no multiple of 3");
+    if (triangles.size() % 3 != 0)
+        throw std::invalid_argument("mesh " + name + ": the triangle list is no multiple of 3");
     for (int index : triangles)
         if (index < 0 || size_t(index) >= vertices_.size())
-            throw std::out_of_range("mesh " + name + ": triangle index " + std::to_string(index) + " is past the vertices");
+            throw std::out_of_range("mesh " + name + ": triangle index " + std::to_string(index) +
+                                    " is past the vertices");
     triangles_ = std::move(triangles);
     Changed();
 }
@@ -138,7 +140,8 @@ struct Builder {
         const int centre = Add({0, y, 0}, normal, {0.5f, 0.5f});
         for (int s = 0; s <= segments; ++s) {
             const float a = 2 * std::numbers::pi_v<float> * float(s) / float(segments);
-            Add({std::cos(a) * radius, y, std::sin(a) * radius}, normal, {0.5f + std::cos(a) / 2, 0.5f + std::sin(a) / 2});
+            Add({std::cos(a) * radius, y, std::sin(a) * radius}, normal,
+                {0.5f + std::cos(a) / 2, 0.5f + std::sin(a) / 2});
         }
         for (int s = 0; s < segments; ++s) {
             if (up)

@@ -18,7 +18,7 @@ ENGINE_ENUM_NAMES(PrimitiveType, {PrimitiveType::Sphere, "Sphere"}, {PrimitiveTy
                   {PrimitiveType::Plane, "Plane"}, {PrimitiveType::Quad, "Quad"})
 
 class Mesh : public Asset {
-public:
+  public:
     Mesh() = default;
     // A copy under the same name, made in code (no resource path).
     explicit Mesh(const Mesh& source);
@@ -57,7 +57,8 @@ public:
     bool isDynamic() const { return dynamic_; }
     uint64_t version() const { return version_; }
 
-    // {"primitive": "Cube"} or {"vertices": [[x,y,z]...], "triangles": [...], "normals": ..., "uv": ..., "uv2": ...}
+    // {"primitive": "Cube"} or {"vertices": [[x,y,z]...], "triangles": [...], "normals": ..., "uv": ...,
+    // "uv2": ...}
     template <class V>
     void Fields(V& v) {
         std::optional<PrimitiveType> primitive;
@@ -72,12 +73,13 @@ public:
         v("triangles", triangles_);
         if constexpr (V::isReading) {
             for (int index : triangles_)
-                if (index < 0 || size_t(index) >= vertices_.size()) v.context().Fail(v.path() + "/triangles", "index out of range");
+                if (index < 0 || size_t(index) >= vertices_.size())
+                    v.context().Fail(v.path() + "/triangles", "index out of range");
             RecalculateBounds();
         }
     }
 
-private:
+  private:
     void CopyFrom(const Mesh& other);
     void Changed() { ++version_; }
 

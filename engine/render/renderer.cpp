@@ -53,14 +53,20 @@ void MeshFilter::setMesh(std::shared_ptr<Mesh> mesh) {
 
 // ---- renderers -----------------------------------------------------------------------------------
 
-Renderer::~Renderer() { std::erase(Enabled(), this); }
+Renderer::~Renderer() {
+    std::erase(Enabled(), this);
+}
 
 void Renderer::OnEnable() {
     if (std::find(Enabled().begin(), Enabled().end(), this) == Enabled().end()) Enabled().push_back(this);
 }
-void Renderer::OnDisable() { std::erase(Enabled(), this); }
+void Renderer::OnDisable() {
+    std::erase(Enabled(), this);
+}
 
-std::vector<Renderer*> Renderer::All() { return Enabled(); }
+std::vector<Renderer*> Renderer::All() {
+    return Enabled();
+}
 
 void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
@@ -113,8 +119,9 @@ Bounds Renderer::bounds() const {
     // The eight corners through the transform give the world box.
     Vector3 lo(Infinity), hi(-Infinity);
     for (int i = 0; i < 8; ++i) {
-        const Vector3 corner = local.center + local.extents * Vector3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f,
-                                                                       i & 4 ? 1.0f : -1.0f);
+        const Vector3 corner =
+            local.center +
+            local.extents * Vector3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
         const Vector3 p = t.TransformPoint(corner);
         lo = Min(lo, p);
         hi = Max(hi, p);
@@ -124,7 +131,9 @@ Bounds Renderer::bounds() const {
     return b;
 }
 
-bool Renderer::isVisible() const { return isActiveAndEnabled() && DrawnMesh() != nullptr && !materials_.empty(); }
+bool Renderer::isVisible() const {
+    return isActiveAndEnabled() && DrawnMesh() != nullptr && !materials_.empty();
+}
 
 const Mesh* MeshRenderer::DrawnMesh() const {
     const auto* filter = GetComponent<MeshFilter>();
@@ -141,7 +150,9 @@ void Outline::Apply(bool on) {
     }
 }
 
-void Outline::Refresh() { Apply(isActiveAndEnabled()); }
+void Outline::Refresh() {
+    Apply(isActiveAndEnabled());
+}
 
 std::vector<LightmapData>& LightmapSettings::lightmaps() {
     static std::vector<LightmapData> maps;
@@ -161,4 +172,6 @@ ENGINE_REGISTER(engine::MeshFilter) {}
 ENGINE_REGISTER(engine::Renderer) {}
 ENGINE_REGISTER(engine::MeshRenderer) {}
 ENGINE_REGISTER(engine::SkinnedMeshRenderer) {}
-ENGINE_REGISTER(engine::Outline) { type.Op("Refresh", &engine::Outline::Refresh); }
+ENGINE_REGISTER(engine::Outline) {
+    type.Op("Refresh", &engine::Outline::Refresh);
+}

@@ -20,7 +20,7 @@ ENGINE_ENUM_NAMES(ShadowCastingMode, {ShadowCastingMode::Off, "Off"}, {ShadowCas
                   {ShadowCastingMode::TwoSided, "TwoSided"}, {ShadowCastingMode::ShadowsOnly, "ShadowsOnly"})
 
 class MeshFilter : public Component {
-public:
+  public:
     // The asset, shared with other filters.
     const std::shared_ptr<Mesh>& sharedMesh() const { return sharedMesh_; }
     void setSharedMesh(std::shared_ptr<Mesh> mesh);
@@ -33,7 +33,7 @@ public:
         v("mesh", sharedMesh_);
     }
 
-private:
+  private:
     std::shared_ptr<Mesh> sharedMesh_;
     bool ownsMesh_ = false;
 };
@@ -46,7 +46,7 @@ struct OutlineState {
 };
 
 class Renderer : public Behaviour {
-public:
+  public:
     ~Renderer() override;
 
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
@@ -91,19 +91,19 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> own_;  // which entries are this renderer's copies
 };
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     const Mesh* DrawnMesh() const override;
 };
 
 // A renderer of a skinned mesh; headless runs do no skinning and use the mesh as it is.
 class SkinnedMeshRenderer : public Renderer {
-public:
+  public:
     std::shared_ptr<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;
@@ -122,7 +122,7 @@ public:
 // The outline of an object: while enabled, the renderers on its object and below show an outline
 // of `outlineColor`. Refresh() applies a changed colour or width.
 class Outline : public Behaviour {
-public:
+  public:
     Color outlineColor = Color::white;
     float outlineWidth = 2.0f;
 
@@ -137,7 +137,7 @@ public:
     void OnEnable() override { Apply(true); }
     void OnDisable() override { Apply(false); }
 
-private:
+  private:
     void Apply(bool on);
 };
 
@@ -149,7 +149,7 @@ struct LightmapData {
 };
 
 class LightmapSettings {
-public:
+  public:
     static std::vector<LightmapData>& lightmaps();
     static void setLightmaps(std::vector<LightmapData> maps) { lightmaps() = std::move(maps); }
 };

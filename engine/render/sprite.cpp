@@ -6,9 +6,10 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect, const Vector2& pivot,
-                                       float pixelsPerUnit, const Vector4& border) {
-    if (rect.width <= 0 || rect.height <= 0) throw std::invalid_argument("a sprite's rect needs a positive size");
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, const Rect& rect,
+                                       const Vector2& pivot, float pixelsPerUnit, const Vector4& border) {
+    if (rect.width <= 0 || rect.height <= 0)
+        throw std::invalid_argument("a sprite's rect needs a positive size");
     if (pixelsPerUnit <= 0) throw std::invalid_argument("a sprite needs a positive pixelsPerUnit");
     if (texture && texture->width() > 0 &&
         (rect.xMin() < 0 || rect.yMin() < 0 || rect.xMax() > float(texture->width()) ||

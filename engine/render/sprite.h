@@ -9,7 +9,7 @@
 namespace engine {
 
 class Sprite : public Asset {
-public:
+  public:
     Sprite() = default;
 
     // A sprite over `rect` (pixels of the texture, from its lower-left corner). `pivot` is
@@ -17,7 +17,8 @@ public:
     // right, top in pixels. Throws std::invalid_argument for a rect outside a sized texture.
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, const Rect& rect,
                                           const Vector2& pivot = Vector2(0.5f, 0.5f),
-                                          float pixelsPerUnit = 100.0f, const Vector4& border = Vector4(0.0f));
+                                          float pixelsPerUnit = 100.0f,
+                                          const Vector4& border = Vector4(0.0f));
 
     std::shared_ptr<Texture> texture;
     Rect rect{};
@@ -43,7 +44,8 @@ public:
         v("border", border);
         v("pixelsPerUnit", pixelsPerUnit);
         if constexpr (V::isReading) {
-            if (!v.json().contains("rect") && texture) rect = Rect(0, 0, float(texture->width()), float(texture->height()));
+            if (!v.json().contains("rect") && texture)
+                rect = Rect(0, 0, float(texture->width()), float(texture->height()));
         }
     }
 };

@@ -14,17 +14,20 @@ namespace engine {
 
 namespace {
 
-uint8_t ToByte(float channel) { return static_cast<uint8_t>(std::lround(Clamp01(channel) * 255.0f)); }
+uint8_t ToByte(float channel) {
+    return static_cast<uint8_t>(std::lround(Clamp01(channel) * 255.0f));
+}
 
 void CheckSize(int width, int height) {
     if (width < 1 || height < 1)
-        throw std::invalid_argument("texture size must be at least 1 x 1, not " + std::to_string(width) + " x " +
-                                    std::to_string(height));
+        throw std::invalid_argument("texture size must be at least 1 x 1, not " + std::to_string(width) +
+                                    " x " + std::to_string(height));
 }
 
 }  // namespace
 
-Texture::Texture(int width, int height, TextureFormat format, bool mipChain) : format_(format), mipChain_(mipChain) {
+Texture::Texture(int width, int height, TextureFormat format, bool mipChain)
+    : format_(format), mipChain_(mipChain) {
     Reinitialize(width, height);
 }
 
@@ -39,8 +42,8 @@ void Texture::Reinitialize(int width, int height) {
 size_t Texture::Offset(int x, int y) const {
     if (pixels_.empty()) throw std::out_of_range("texture " + name + " has no pixels");
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside texture " +
-                                name);
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                ") is outside texture " + name);
     return (size_t(y) * size_t(width_) + size_t(x)) * 4;
 }
 
@@ -110,9 +113,10 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file
 
 namespace {
 const bool kPngLoader = [] {
-    Resources::RegisterLoader(typeid(Texture), ".png", [](const std::filesystem::path& file, const std::string&) {
-        return std::static_pointer_cast<Asset>(Texture::LoadFromFile(file));
-    });
+    Resources::RegisterLoader(typeid(Texture), ".png",
+                              [](const std::filesystem::path& file, const std::string&) {
+                                  return std::static_pointer_cast<Asset>(Texture::LoadFromFile(file));
+                              });
     return true;
 }();
 }  // namespace

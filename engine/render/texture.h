@@ -27,7 +27,7 @@ ENGINE_ENUM_NAMES(TextureWrapMode, {TextureWrapMode::Repeat, "Repeat"}, {Texture
                   {TextureWrapMode::Mirror, "Mirror"})
 
 class Texture : public Asset {
-public:
+  public:
     Texture() = default;
     // A texture of that size with every pixel clear; throws std::invalid_argument for a size
     // below 1.
@@ -79,7 +79,7 @@ public:
         v("wrapMode", wrapMode);
     }
 
-private:
+  private:
     size_t Offset(int x, int y) const;
 
     int width_ = 0;

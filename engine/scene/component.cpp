@@ -8,9 +8,15 @@ namespace engine {
 Component::~Component() = default;
 Behaviour::~Behaviour() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->CompareTag(t);
+}
 
 std::string Component::ToString() const {
     return (gameObject_ ? gameObject_->name : name) + " (" + TypeName() + ")";

@@ -38,10 +38,10 @@ void RequestDestroy(Object& object);
 void WakeObjects(const std::vector<GameObject*>& preorder);
 void SetPhaseMask(Component& component, uint8_t mask);
 enum Phase : uint8_t { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kPhaseCount = 3 };
-}
+}  // namespace detail
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -50,11 +50,16 @@ public:
     bool CompareTag(std::string_view tag) const;
 
     // Look-ups on the owner (see GameObject for the rules).
-    template <class T> T* GetComponent() const;
-    template <class T> std::vector<T*> GetComponents() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // Enabled flag of the component itself; plain components are always enabled.
     virtual bool IsEnabledSelf() const { return true; }
@@ -70,10 +75,10 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class SceneManager;
@@ -90,7 +95,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     bool enabled() const { return enabled_; }
@@ -120,7 +125,7 @@ public:
 
     bool started() const { return started_; }
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend struct detail::WorldInternals;
@@ -131,9 +136,9 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     bool queuedForStart_ = false;
-    uint8_t phaseMask_ = 0;              // which of FixedUpdate/Update/LateUpdate it overrides
+    uint8_t phaseMask_ = 0;  // which of FixedUpdate/Update/LateUpdate it overrides
     int32_t phaseIndex_[detail::kPhaseCount] = {-1, -1, -1};
-    uint32_t routineCount_ = 0;          // routines it owns that have not ended
+    uint32_t routineCount_ = 0;  // routines it owns that have not ended
 };
 
 namespace detail {
@@ -144,9 +149,11 @@ template <class T>
 constexpr uint8_t PhaseMaskOf() {
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         uint8_t mask = 0;
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) mask |= 1u << kFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
+            mask |= 1u << kFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) mask |= 1u << kUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) mask |= 1u << kLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
+            mask |= 1u << kLateUpdate;
         return mask;
     } else {
         return 0;

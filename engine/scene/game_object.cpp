@@ -11,7 +11,9 @@ namespace engine {
 
 namespace detail {
 
-bool InLiveScene(const GameObject& o) { return o.scene() && o.scene()->isLoaded(); }
+bool InLiveScene(const GameObject& o) {
+    return o.scene() && o.scene()->isLoaded();
+}
 
 void CollectPreorder(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
@@ -43,7 +45,9 @@ void RefreshLive(Component& c) {
 }
 
 void WakeObjects(const std::vector<GameObject*>& preorder) {
-    auto wakeable = [](const GameObject* o) { return o->activeInHierarchy() && !o->IsBeingDestroyed() && InLiveScene(*o); };
+    auto wakeable = [](const GameObject* o) {
+        return o->activeInHierarchy() && !o->IsBeingDestroyed() && InLiveScene(*o);
+    };
     for (GameObject* o : preorder) {
         if (!wakeable(o)) continue;
         // Awake may add components; walk by index.
@@ -143,10 +147,13 @@ GameObject& GameObject::Create(std::string name, Transform& parent) {
     return o;
 }
 
-void GameObject::setTag(std::string tag) { tag_ = std::move(tag); }
+void GameObject::setTag(std::string tag) {
+    tag_ = std::move(tag);
+}
 
 void GameObject::setLayer(int layer) {
-    if (layer < 0 || layer > 31) throw std::out_of_range("GameObject::setLayer: layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer > 31)
+        throw std::out_of_range("GameObject::setLayer: layer " + std::to_string(layer) + " is outside 0..31");
     layer_ = layer;
 }
 

@@ -15,7 +15,7 @@ namespace engine {
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     // A new, empty object at the root of the active scene (awake at once, like any live object).
     static GameObject& Create(std::string name = "GameObject");
     // A new object under `parent`, in the parent's scene.
@@ -43,14 +43,22 @@ public:
 
     // Look-ups. Derived classes and implemented interfaces match; components being destroyed
     // don't. A disabled behaviour is still found.
-    template <class T> T* GetComponent() const;
-    template <class T> bool TryGetComponent(T*& out) const { return (out = GetComponent<T>()) != nullptr; }
-    template <class T> std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    bool TryGetComponent(T*& out) const {
+        return (out = GetComponent<T>()) != nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const;
     // This object and its descendants, depth first; inactive objects only when asked.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     // This object and its ancestors, nearest first.
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::vector<std::unique_ptr<GameObject>>& childObjects() const { return children_; }
@@ -73,7 +81,7 @@ public:
 
     // Internal construction: an object in no scene (used by loaders and by Create).
     struct Passkey {
-    private:
+      private:
         friend class GameObject;
         friend class SceneManager;
         friend struct DocumentBuilder;
@@ -82,7 +90,7 @@ public:
     GameObject(Passkey, std::string name);
     static std::unique_ptr<GameObject> NewDetached(std::string name);
 
-private:
+  private:
     friend class Transform;
     friend class Component;
     friend class Behaviour;
@@ -186,7 +194,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 
 template <class T>
 T* GameObject::GetComponentInParent(bool includeInactive) const {
-    for (const GameObject* o = this; o; o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr) {
+    for (const GameObject* o = this; o;
+         o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr) {
         if (!includeInactive && scene_ && !o->activeInHierarchy_) continue;
         if (T* t = o->GetComponent<T>()) return t;
     }
@@ -203,15 +212,24 @@ T& GameObject::ReplaceTransform() {
 }
 
 // Component look-ups forward to the owner.
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject_->GetComponentInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
     return gameObject_->GetComponentInParent<T>(includeInactive);
 }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return gameObject_->GetComponentsInChildren<T>(includeInactive);
 }
 

@@ -11,9 +11,7 @@
 
 namespace engine {
 namespace detail {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Entry 0 is a sentinel whose generation never matches a handle, so a default Handle is empty.
 // The table only grows; a freed entry is reused with the next generation.
@@ -69,7 +67,9 @@ void Slots::Release(Handle handle) {
     --g_live;
 }
 
-size_t Slots::LiveCount() { return g_live; }
+size_t Slots::LiveCount() {
+    return g_live;
+}
 
 }  // namespace detail
 
@@ -77,13 +77,21 @@ Object::Object(std::string n) : name(std::move(n)) {
     handle_ = detail::Slots::Acquire(this);
 }
 
-Object::~Object() { detail::Slots::Release(handle_); }
+Object::~Object() {
+    detail::Slots::Release(handle_);
+}
 
-void Object::MarkDestroyed() { detail::Slots::Invalidate(handle_); }
+void Object::MarkDestroyed() {
+    detail::Slots::Invalidate(handle_);
+}
 
-std::string Object::TypeName() const { return DemangledName(typeid(*this).name()); }
+std::string Object::TypeName() const {
+    return DemangledName(typeid(*this).name());
+}
 
-std::string Object::ToString() const { return name + " (" + TypeName() + ")"; }
+std::string Object::ToString() const {
+    return name + " (" + TypeName() + ")";
+}
 
 std::string DemangledName(const char* mangled) {
     int status = 0;

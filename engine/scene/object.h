@@ -12,13 +12,13 @@ class Object;
 namespace detail {
 
 struct Handle {
-    uint32_t index = 0;       // 0 is never a live slot
+    uint32_t index = 0;  // 0 is never a live slot
     uint32_t generation = 0;
 };
 
 // The slot table. Main thread only.
 class Slots {
-public:
+  public:
     static Handle Acquire(Object* object);
     static void Release(Handle handle);     // frees the slot for reuse
     static void Invalidate(Handle handle);  // marks the object destroyed; its refs read empty
@@ -34,7 +34,7 @@ public:
         uint32_t nextFree = 0;
     };
 
-private:
+  private:
     // Points at the table's storage; before any object exists, at a lone sentinel entry.
     static Entry* table_;
 };
@@ -44,7 +44,7 @@ void RequestDestroy(Object& object);
 }  // namespace detail
 
 class Object {
-public:
+  public:
     explicit Object(std::string name = {});
     virtual ~Object();
     Object(const Object&) = delete;
@@ -64,14 +64,14 @@ public:
     // Whether Destroy may end this object although it is in no scene (assets made in code).
     virtual bool DestroyableOutsideScenes() const { return false; }
 
-protected:
+  protected:
     // Called by the scene code when destruction is requested; refs empty from then on.
     void MarkDestroyed();
     friend class GameObject;
     friend class SceneManager;
     friend void detail::RequestDestroy(Object& object);
 
-private:
+  private:
     detail::Handle handle_;
 };
 

@@ -17,7 +17,7 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* pointer) { Reset(pointer); }
@@ -53,7 +53,7 @@ public:
         return Ref<U>(dynamic_cast<U*>(get()));
     }
 
-private:
+  private:
     T& Checked() const {
         T* p = get();
         if (!p) ThrowEmptyRef(typeid(T));
@@ -86,5 +86,7 @@ private:
 
 template <class T>
 struct std::hash<engine::Ref<T>> {
-    size_t operator()(const engine::Ref<T>& ref) const noexcept { return std::hash<const void*>()(ref.get()); }
+    size_t operator()(const engine::Ref<T>& ref) const noexcept {
+        return std::hash<const void*>()(ref.get());
+    }
 };

@@ -18,7 +18,9 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 
 namespace {
 
-detail::WorldInternals& In() { return World::Current().internals(); }
+detail::WorldInternals& In() {
+    return World::Current().internals();
+}
 
 SceneDocumentLoader& DocumentLoader() {
     static SceneDocumentLoader loader;
@@ -28,7 +30,8 @@ SceneDocumentLoader& DocumentLoader() {
 }  // namespace
 
 // Destroys the active scene's objects (with their callbacks) and installs `roots` as the new one.
-void SceneManager::ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots) {
+void SceneManager::ReplaceActiveScene(const std::string& name,
+                                      std::vector<std::unique_ptr<GameObject>> roots) {
     World& world = World::Current();
     auto& in = world.internals();
     Scene& old = *in.activeScene;
@@ -51,7 +54,9 @@ void SceneManager::ReplaceActiveScene(const std::string& name, std::vector<std::
     detail::WakeObjects(all);
 }
 
-Scene& SceneManager::GetActiveScene() { return *In().activeScene; }
+Scene& SceneManager::GetActiveScene() {
+    return *In().activeScene;
+}
 
 std::vector<Scene*> SceneManager::GetLoadedScenes() {
     auto& in = In();
@@ -64,7 +69,9 @@ void SceneManager::LoadScene(const std::string& name) {
     in.hasPendingLoad = true;
 }
 
-bool SceneManager::IsLoadPending() { return In().hasPendingLoad; }
+bool SceneManager::IsLoadPending() {
+    return In().hasPendingLoad;
+}
 
 void SceneManager::LoadSceneImmediate(const std::string& name) {
     if (!DocumentLoader()) throw std::logic_error("SceneManager: no scene document loader is installed");
@@ -94,7 +101,8 @@ void SceneManager::ApplyPendingLoad() {
 void SceneManager::DontDestroyOnLoad(GameObject& object) {
     auto& in = In();
     GameObject* root = &object.transform().root().gameObject();
-    if (root != &object) Log::Warning("DontDestroyOnLoad only works on root objects; keeping the root " + root->name);
+    if (root != &object)
+        Log::Warning("DontDestroyOnLoad only works on root objects; keeping the root " + root->name);
     if (root->scene() == in.survivorScene.get() || !root->scene()) return;
     auto& list = root->scene()->roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -107,6 +115,8 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
     }
 }
 
-void SceneManager::SetDocumentLoader(SceneDocumentLoader loader) { DocumentLoader() = std::move(loader); }
+void SceneManager::SetDocumentLoader(SceneDocumentLoader loader) {
+    DocumentLoader() = std::move(loader);
+}
 
 }  // namespace engine

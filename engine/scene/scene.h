@@ -14,7 +14,7 @@ namespace engine {
 struct DocumentBuilder;
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name) : name_(std::move(name)) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -27,7 +27,7 @@ public:
     std::vector<GameObject*> GetRootGameObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
-private:
+  private:
     friend class SceneManager;
     friend class GameObject;
     friend class Transform;
@@ -44,7 +44,7 @@ private:
 using SceneDocumentLoader = std::function<std::vector<std::unique_ptr<GameObject>>(const std::string& name)>;
 
 class SceneManager {
-public:
+  public:
     static Scene& GetActiveScene();
     // Every loaded scene: the active one first, then the one of surviving objects.
     static std::vector<Scene*> GetLoadedScenes();
@@ -64,7 +64,7 @@ public:
     // Called by the frame loop after deferred destruction.
     static void ApplyPendingLoad();
 
-private:
+  private:
     static void ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots);
 };
 

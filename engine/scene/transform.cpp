@@ -46,15 +46,21 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
     MarkChanged();
 }
 
-Vector3 Transform::localEulerAngles() const { return EulerAngles(localRotation_); }
-void Transform::setLocalEulerAngles(const Vector3& degrees) { setLocalRotation(Euler(degrees)); }
+Vector3 Transform::localEulerAngles() const {
+    return EulerAngles(localRotation_);
+}
+void Transform::setLocalEulerAngles(const Vector3& degrees) {
+    setLocalRotation(Euler(degrees));
+}
 
 Matrix4x4 Transform::localToWorldMatrix() const {
     const Matrix4x4 local = TRS(localPosition_, localRotation_, localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
     return parent_ ? MultiplyPoint(parent_->localToWorldMatrix(), localPosition_) : localPosition_;
@@ -80,23 +86,51 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     MarkChanged();
 }
 
-Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
-void Transform::setEulerAngles(const Vector3& degrees) { setRotation(Euler(degrees)); }
+Vector3 Transform::eulerAngles() const {
+    return EulerAngles(rotation());
+}
+void Transform::setEulerAngles(const Vector3& degrees) {
+    setRotation(Euler(degrees));
+}
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
-Vector3 Transform::forward() const { return rotation() * Vec3::forward; }
-Vector3 Transform::right() const { return rotation() * Vec3::right; }
-Vector3 Transform::up() const { return rotation() * Vec3::up; }
-void Transform::setForward(const Vector3& d) { setRotation(LookRotation(d)); }
-void Transform::setUp(const Vector3& d) { setRotation(FromToRotation(Vec3::up, d)); }
-void Transform::setRight(const Vector3& d) { setRotation(FromToRotation(Vec3::right, d)); }
+Vector3 Transform::forward() const {
+    return rotation() * Vec3::forward;
+}
+Vector3 Transform::right() const {
+    return rotation() * Vec3::right;
+}
+Vector3 Transform::up() const {
+    return rotation() * Vec3::up;
+}
+void Transform::setForward(const Vector3& d) {
+    setRotation(LookRotation(d));
+}
+void Transform::setUp(const Vector3& d) {
+    setRotation(FromToRotation(Vec3::up, d));
+}
+void Transform::setRight(const Vector3& d) {
+    setRotation(FromToRotation(Vec3::right, d));
+}
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return MultiplyPoint(localToWorldMatrix(), p); }
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return MultiplyPoint(worldToLocalMatrix(), p); }
-Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Inverse(rotation()) * d; }
-Vector3 Transform::TransformVector(const Vector3& v) const { return MultiplyVector(localToWorldMatrix(), v); }
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return MultiplyPoint(localToWorldMatrix(), p);
+}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return MultiplyPoint(worldToLocalMatrix(), p);
+}
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return rotation() * d;
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+    return Inverse(rotation()) * d;
+}
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    return MultiplyVector(localToWorldMatrix(), v);
+}
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
     return MultiplyVector(worldToLocalMatrix(), v);
 }
@@ -132,14 +166,17 @@ void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
     setRotation(LookRotation(direction, worldUp));
 }
 
-void Transform::LookAt(const Transform& target, const Vector3& worldUp) { LookAt(target.position(), worldUp); }
+void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
+    LookAt(target.position(), worldUp);
+}
 
 // ---- hierarchy -----------------------------------------------------------------------------
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     if (newParent && newParent->IsChildOf(*this))
-        throw std::invalid_argument("Transform::SetParent: " + gameObject().name + " cannot become a child of its own descendant");
+        throw std::invalid_argument("Transform::SetParent: " + gameObject().name +
+                                    " cannot become a child of its own descendant");
     GameObject& go = gameObject();
     if (go.IsBeingDestroyed()) return;
     Scene* targetScene = newParent ? newParent->gameObject().scene() : go.scene();
@@ -206,13 +243,15 @@ Transform& Transform::root() {
     return *t;
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject().childObjects().size()); }
+int Transform::childCount() const {
+    return static_cast<int>(gameObject().childObjects().size());
+}
 
 Transform& Transform::GetChild(int index) const {
     const auto& list = gameObject().childObjects();
     if (index < 0 || index >= static_cast<int>(list.size()))
-        throw std::out_of_range("Transform::GetChild: index " + std::to_string(index) + " of " + gameObject().name +
-                                " is out of range");
+        throw std::out_of_range("Transform::GetChild: index " + std::to_string(index) + " of " +
+                                gameObject().name + " is out of range");
     return list[static_cast<size_t>(index)]->transform();
 }
 
@@ -248,8 +287,12 @@ void Transform::SetSiblingIndex(int index) {
     OnHierarchyChanged();
 }
 
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* node = this;

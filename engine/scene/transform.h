@@ -12,7 +12,7 @@ namespace engine {
 enum class Space { World, Self };
 
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
 
     // Local pose.
@@ -48,9 +48,9 @@ public:
 
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
-    Vector3 TransformDirection(const Vector3& d) const;   // rotation only
+    Vector3 TransformDirection(const Vector3& d) const;  // rotation only
     Vector3 InverseTransformDirection(const Vector3& d) const;
-    Vector3 TransformVector(const Vector3& v) const;      // rotation and scale
+    Vector3 TransformVector(const Vector3& v) const;  // rotation and scale
     Vector3 InverseTransformVector(const Vector3& v) const;
 
     void Translate(const Vector3& delta, Space relativeTo = Space::Self);
@@ -91,12 +91,12 @@ public:
     // Moves on with every pose change of this node or an ancestor (for engine systems).
     uint64_t poseVersion() const { return poseVersion_; }
 
-protected:
+  protected:
     // Called after the local pose or the hierarchy above changed.
     virtual void OnTransformChanged() {}
     virtual void OnHierarchyChanged() {}
 
-private:
+  private:
     friend class GameObject;
     friend struct DocumentBuilder;
     void MarkChanged();

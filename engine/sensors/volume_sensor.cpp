@@ -14,11 +14,13 @@ std::vector<GameObject*> VolumeSensor::Detected() const {
 }
 
 bool VolumeSensor::IsDetected(const GameObject& object) const {
-    return std::any_of(detected_.begin(), detected_.end(), [&](const Found& f) { return f.alive.get() == &object; });
+    return std::any_of(detected_.begin(), detected_.end(),
+                       [&](const Found& f) { return f.alive.get() == &object; });
 }
 
 void VolumeSensor::OnTriggerEnter(Collider& other) {
-    const bool known = std::any_of(inside_.begin(), inside_.end(), [&](const Inside& i) { return i.collider == &other; });
+    const bool known =
+        std::any_of(inside_.begin(), inside_.end(), [&](const Inside& i) { return i.collider == &other; });
     if (!known) inside_.push_back({&other, Ref<Collider>(&other), &other.gameObject()});
     Refresh();
 }
@@ -62,13 +64,15 @@ void VolumeSensor::Refresh(const std::vector<GameObject*>& leaving) {
         }
         // A destroyed object is reported only while its exit is being reported (it is still in
         // memory then); otherwise it just leaves the list.
-        if (alive || std::find(leaving.begin(), leaving.end(), object) != leaving.end()) lost.push_back(object);
+        if (alive || std::find(leaving.begin(), leaving.end(), object) != leaving.end())
+            lost.push_back(object);
         it = detected_.erase(it);
     }
     std::vector<GameObject*> found;
     for (const Inside& i : inside_) {
         if (!i.alive || std::find(found.begin(), found.end(), i.object) != found.end()) continue;
-        const bool already = std::any_of(detected_.begin(), detected_.end(), [&](const Found& f) { return f.object == i.object; });
+        const bool already = std::any_of(detected_.begin(), detected_.end(),
+                                         [&](const Found& f) { return f.object == i.object; });
         if (!already && wanted(i.object)) found.push_back(i.object);
     }
     for (GameObject* o : found) detected_.push_back({o, Ref<GameObject>(o)});

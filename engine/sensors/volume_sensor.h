@@ -14,7 +14,7 @@
 namespace engine {
 
 class VolumeSensor : public Behaviour {
-public:
+  public:
     LayerMask detectionMask = LayerMask::Everything;
     Event<GameObject*> onObjectDetected;
     Event<GameObject*> onObjectLost;
@@ -35,7 +35,7 @@ public:
         v("onObjectLost", onObjectLost);
     }
 
-private:
+  private:
     struct Inside {
         const Collider* collider;  // identity only; the ref tells whether it still exists
         Ref<Collider> alive;
@@ -55,7 +55,7 @@ private:
 
 // ViewCone: a view volume's geometry: its node's position and forward axis, and a length.
 class ViewCone : public Behaviour {
-public:
+  public:
     float length = 5;
     float angle = 60;  // full opening, in degrees
 

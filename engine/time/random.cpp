@@ -20,6 +20,8 @@ float Random::Range(float min, float maxInclusive) {
     return static_cast<float>(min + (maxInclusive - min) * u);
 }
 
-float Random::value() { return Range(0.0f, 1.0f); }
+float Random::value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void InitState(uint32_t seed) { engine().seed(seed); }
     // Uniform integer in [min, maxExclusive); returns min when the range is empty.
     static int Range(int min, int maxExclusive);

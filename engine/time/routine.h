@@ -23,14 +23,23 @@ class World;
 
 namespace detail {
 
-enum class WaitKind : uint8_t { Ready, NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Until, While };
+enum class WaitKind : uint8_t {
+    Ready,
+    NextFrame,
+    Seconds,
+    SecondsRealtime,
+    EndOfFrame,
+    FixedUpdate,
+    Until,
+    While
+};
 
 struct RoutineState;
 
 }  // namespace detail
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -42,7 +51,7 @@ public:
 
     struct promise_type {
         detail::RoutineState* state = nullptr;  // shared by a routine and the routines it awaits
-        std::coroutine_handle<> parent;          // the routine awaiting this one, if any
+        std::coroutine_handle<> parent;         // the routine awaiting this one, if any
         std::exception_ptr exception;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -76,7 +85,7 @@ public:
     };
     NestedAwaiter operator co_await() && noexcept { return {handle_}; }
 
-private:
+  private:
     friend class World;
     friend class Behaviour;
     explicit Routine(Handle h) : handle_(h) {}
@@ -90,7 +99,7 @@ private:
 
 // Identifies a started routine; empty when nothing was started.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit operator bool() const { return id_ != 0; }
     uint64_t id() const { return id_; }
@@ -98,7 +107,7 @@ public:
     bool IsRunning() const;
     friend bool operator==(RoutineHandle a, RoutineHandle b) { return a.id_ == b.id_; }
 
-private:
+  private:
     friend class World;
     friend class Behaviour;
     explicit RoutineHandle(uint64_t id) : id_(id) {}
@@ -111,8 +120,10 @@ namespace detail {
 struct WaitAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_resume() const noexcept {}
-protected:
-    static void Park(Routine::Handle h, WaitKind kind, double until = 0, std::function<bool()> predicate = {});
+
+  protected:
+    static void Park(Routine::Handle h, WaitKind kind, double until = 0,
+                     std::function<bool()> predicate = {});
 };
 
 }  // namespace detail

@@ -20,7 +20,7 @@ struct TimeState {
 }  // namespace detail
 
 class Time {
-public:
+  public:
     static float deltaTime() { return s_.deltaTime; }
     static float unscaledDeltaTime() { return s_.unscaledDeltaTime; }
     static float time() { return static_cast<float>(s_.time); }
@@ -38,7 +38,7 @@ public:
     // True while the fixed steps of the frame run (deltaTime then reads fixedDeltaTime).
     static bool inFixedTimeStep() { return s_.inFixedStep; }
 
-private:
+  private:
     friend class World;
     static inline detail::TimeState s_{};
     static void Reset() { s_ = detail::TimeState{}; }

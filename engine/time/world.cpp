@@ -57,7 +57,9 @@ void World::AddSystem(std::type_index type, std::unique_ptr<Subsystem> system) {
     systems_.insert(pos, std::move(system));
 }
 
-void World::LogSystemFailure(const char* message) { detail::LogException(nullptr, "engine system", message); }
+void World::LogSystemFailure(const char* message) {
+    detail::LogException(nullptr, "engine system", message);
+}
 
 void World::Post(std::function<void()> callback) {
     std::lock_guard lock(internals_->postMutex);
@@ -187,9 +189,15 @@ void detail::WorldInternals::Dispatch(int p) {
         Behaviour* b = list[i];
         if (!b || !b->started_) continue;
         switch (p) {
-            case detail::kFixedUpdate: detail::Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); break;
-            case detail::kUpdate: detail::Guarded(b, "Update", [b] { b->Update(); }); break;
-            default: detail::Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); break;
+            case detail::kFixedUpdate:
+                detail::Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); });
+                break;
+            case detail::kUpdate:
+                detail::Guarded(b, "Update", [b] { b->Update(); });
+                break;
+            default:
+                detail::Guarded(b, "LateUpdate", [b] { b->LateUpdate(); });
+                break;
         }
     }
     --phaseDepth[p];
@@ -260,18 +268,27 @@ void detail::WorldInternals::ResumeWaiting(detail::WaitKind phase) {
             case WaitKind::FixedUpdate:
                 ready = s->kind == WaitKind::FixedUpdate && s->queuedFixedStep < fixedStepCount;
                 break;
-            case WaitKind::EndOfFrame: ready = s->kind == WaitKind::EndOfFrame; break;
+            case WaitKind::EndOfFrame:
+                ready = s->kind == WaitKind::EndOfFrame;
+                break;
             default:
                 if (s->queuedFrame >= frame) break;
                 switch (s->kind) {
-                    case WaitKind::NextFrame: ready = true; break;
+                    case WaitKind::NextFrame:
+                        ready = true;
+                        break;
                     // Frame steps are floats: allow their rounding, so 5 frames of 0.02 s reach 0.1 s.
-                    case WaitKind::Seconds: ready = Time::timeAsDouble() + 1e-5 >= s->until; break;
-                    case WaitKind::SecondsRealtime: ready = Time::realtimeAsDouble() + 1e-5 >= s->until; break;
+                    case WaitKind::Seconds:
+                        ready = Time::timeAsDouble() + 1e-5 >= s->until;
+                        break;
+                    case WaitKind::SecondsRealtime:
+                        ready = Time::realtimeAsDouble() + 1e-5 >= s->until;
+                        break;
                     case WaitKind::Until:
                     case WaitKind::While: {
                         bool value = false;
-                        const bool ok = detail::Guarded(s->owner, "routine condition", [&] { value = s->predicate(); });
+                        const bool ok =
+                            detail::Guarded(s->owner, "routine condition", [&] { value = s->predicate(); });
                         if (!ok) {
                             Finish(*s);
                             continue;
@@ -279,7 +296,8 @@ void detail::WorldInternals::ResumeWaiting(detail::WaitKind phase) {
                         ready = s->kind == WaitKind::Until ? value : !value;
                         break;
                     }
-                    default: break;
+                    default:
+                        break;
                 }
         }
         if (ready) Resume(*s);
@@ -349,7 +367,9 @@ void detail::WorldInternals::FlushDestroyed() {
 
 // ---- free functions ------------------------------------------------------------------------
 
-void Destroy(Object& object) { detail::RequestDestroy(object); }
+void Destroy(Object& object) {
+    detail::RequestDestroy(object);
+}
 
 void Destroy(Object* object) {
     if (object) detail::RequestDestroy(*object);
@@ -357,7 +377,8 @@ void Destroy(Object* object) {
 
 void Destroy(Object& object, float delaySeconds) {
     if (delaySeconds <= 0) return Destroy(object);
-    World::Current().internals().delayedDestroys.push_back({Ref<Object>(&object), Time::timeAsDouble() + delaySeconds});
+    World::Current().internals().delayedDestroys.push_back(
+        {Ref<Object>(&object), Time::timeAsDouble() + delaySeconds});
 }
 
 void DestroyImmediate(Object& object) {

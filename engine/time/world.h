@@ -35,7 +35,7 @@ struct WorldInternals;
 
 // An engine service that hooks into the frame (physics, animation, UI events, layout, audio).
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     // Lower runs first within a phase.
     virtual int Order() const { return 0; }
@@ -49,13 +49,13 @@ public:
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();          // throws std::logic_error without a world
+    static World& Current();  // throws std::logic_error without a world
     static World* TryCurrent() { return current_.load(std::memory_order_acquire); }
 
     void Tick(float deltaTime);
@@ -107,7 +107,7 @@ public:
 
     detail::WorldInternals& internals() { return *internals_; }
 
-private:
+  private:
     friend class Behaviour;
     friend class GameObject;
     friend class SceneManager;

@@ -14,9 +14,12 @@ std::string Format(const char* format, double a, double b = 0, double c = 0) {
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
-        case LogLevel::Warning: return "[warning] ";
-        case LogLevel::Error: return "[error] ";
-        default: return "[info] ";
+        case LogLevel::Warning:
+            return "[warning] ";
+        case LogLevel::Error:
+            return "[error] ";
+        default:
+            return "[info] ";
     }
 }
 
@@ -43,7 +46,8 @@ std::vector<std::string> DebugOverlay::Lines(const FrameStats& last) const {
     std::vector<std::string> lines;
     lines.push_back(Format("frame %.1f ms (%.0f fps)", frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0));
     lines.push_back(Format("drawing: ours %.2f ms, OpenGL %.2f ms", last.prepareMs, last.submitMs));
-    lines.push_back(Format("draw calls %.0f, triangles %.0f, renderers %.0f", last.drawCalls, last.triangles, last.renderers));
+    lines.push_back(Format("draw calls %.0f, triangles %.0f, renderers %.0f", last.drawCalls, last.triangles,
+                           last.renderers));
     lines.insert(lines.end(), log_.begin(), log_.end());
     return lines;
 }

@@ -11,7 +11,7 @@
 namespace engine {
 
 class DebugOverlay {
-public:
+  public:
     DebugOverlay();
 
     bool visible = false;
@@ -24,7 +24,7 @@ public:
 
     static constexpr size_t kLogLines = 8;
 
-private:
+  private:
     std::unique_ptr<LogCapture> capture_;
     std::deque<std::string> log_;
     double frameMs_ = 0;

@@ -8,63 +8,119 @@ namespace engine {
 
 std::optional<KeyCode> KeyCodeFromSdl(int32_t sdlKey) {
     // Printable keys share their character codes with the engine's keys.
-    if ((sdlKey >= SDLK_a && sdlKey <= SDLK_z) || (sdlKey >= SDLK_0 && sdlKey <= SDLK_9)) return KeyCode(sdlKey);
+    if ((sdlKey >= SDLK_a && sdlKey <= SDLK_z) || (sdlKey >= SDLK_0 && sdlKey <= SDLK_9))
+        return KeyCode(sdlKey);
     switch (sdlKey) {
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_CLEAR: return KeyCode::Clear;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_PAUSE: return KeyCode::Pause;
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_QUOTE: return KeyCode::Quote;
-        case SDLK_COMMA: return KeyCode::Comma;
-        case SDLK_MINUS: return KeyCode::Minus;
-        case SDLK_PERIOD: return KeyCode::Period;
-        case SDLK_SLASH: return KeyCode::Slash;
-        case SDLK_SEMICOLON: return KeyCode::Semicolon;
-        case SDLK_EQUALS: return KeyCode::Equals;
-        case SDLK_LEFTBRACKET: return KeyCode::LeftBracket;
-        case SDLK_BACKSLASH: return KeyCode::Backslash;
-        case SDLK_RIGHTBRACKET: return KeyCode::RightBracket;
-        case SDLK_BACKQUOTE: return KeyCode::BackQuote;
-        case SDLK_DELETE: return KeyCode::Delete;
-        case SDLK_KP_0: return KeyCode::Keypad0;
-        case SDLK_KP_1: return KeyCode::Keypad1;
-        case SDLK_KP_2: return KeyCode::Keypad2;
-        case SDLK_KP_3: return KeyCode::Keypad3;
-        case SDLK_KP_4: return KeyCode::Keypad4;
-        case SDLK_KP_5: return KeyCode::Keypad5;
-        case SDLK_KP_6: return KeyCode::Keypad6;
-        case SDLK_KP_7: return KeyCode::Keypad7;
-        case SDLK_KP_8: return KeyCode::Keypad8;
-        case SDLK_KP_9: return KeyCode::Keypad9;
-        case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
-        case SDLK_KP_DIVIDE: return KeyCode::KeypadDivide;
-        case SDLK_KP_MULTIPLY: return KeyCode::KeypadMultiply;
-        case SDLK_KP_MINUS: return KeyCode::KeypadMinus;
-        case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
-        case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
-        case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_INSERT: return KeyCode::Insert;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_PAGEUP: return KeyCode::PageUp;
-        case SDLK_PAGEDOWN: return KeyCode::PageDown;
-        case SDLK_NUMLOCKCLEAR: return KeyCode::Numlock;
-        case SDLK_CAPSLOCK: return KeyCode::CapsLock;
-        case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RCTRL: return KeyCode::RightControl;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        default: break;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_CLEAR:
+            return KeyCode::Clear;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_PAUSE:
+            return KeyCode::Pause;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_QUOTE:
+            return KeyCode::Quote;
+        case SDLK_COMMA:
+            return KeyCode::Comma;
+        case SDLK_MINUS:
+            return KeyCode::Minus;
+        case SDLK_PERIOD:
+            return KeyCode::Period;
+        case SDLK_SLASH:
+            return KeyCode::Slash;
+        case SDLK_SEMICOLON:
+            return KeyCode::Semicolon;
+        case SDLK_EQUALS:
+            return KeyCode::Equals;
+        case SDLK_LEFTBRACKET:
+            return KeyCode::LeftBracket;
+        case SDLK_BACKSLASH:
+            return KeyCode::Backslash;
+        case SDLK_RIGHTBRACKET:
+            return KeyCode::RightBracket;
+        case SDLK_BACKQUOTE:
+            return KeyCode::BackQuote;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_KP_0:
+            return KeyCode::Keypad0;
+        case SDLK_KP_1:
+            return KeyCode::Keypad1;
+        case SDLK_KP_2:
+            return KeyCode::Keypad2;
+        case SDLK_KP_3:
+            return KeyCode::Keypad3;
+        case SDLK_KP_4:
+            return KeyCode::Keypad4;
+        case SDLK_KP_5:
+            return KeyCode::Keypad5;
+        case SDLK_KP_6:
+            return KeyCode::Keypad6;
+        case SDLK_KP_7:
+            return KeyCode::Keypad7;
+        case SDLK_KP_8:
+            return KeyCode::Keypad8;
+        case SDLK_KP_9:
+            return KeyCode::Keypad9;
+        case SDLK_KP_PERIOD:
+            return KeyCode::KeypadPeriod;
+        case SDLK_KP_DIVIDE:
+            return KeyCode::KeypadDivide;
+        case SDLK_KP_MULTIPLY:
+            return KeyCode::KeypadMultiply;
+        case SDLK_KP_MINUS:
+            return KeyCode::KeypadMinus;
+        case SDLK_KP_PLUS:
+            return KeyCode::KeypadPlus;
+        case SDLK_KP_ENTER:
+            return KeyCode::KeypadEnter;
+        case SDLK_KP_EQUALS:
+            return KeyCode::KeypadEquals;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_INSERT:
+            return KeyCode::Insert;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_PAGEUP:
+            return KeyCode::PageUp;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PageDown;
+        case SDLK_NUMLOCKCLEAR:
+            return KeyCode::Numlock;
+        case SDLK_CAPSLOCK:
+            return KeyCode::CapsLock;
+        case SDLK_SCROLLLOCK:
+            return KeyCode::ScrollLock;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        default:
+            break;
     }
     if (sdlKey >= SDLK_F1 && sdlKey <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (sdlKey - SDLK_F1));
     return std::nullopt;
@@ -74,12 +130,18 @@ namespace {
 
 int MouseButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -98,7 +160,9 @@ Vector2 SdlInput::FromWindow(float x, float y) const {
     return Vector2((x + 0.5f) * sx, pixelHeight_ - (y + 0.5f) * sy);
 }
 
-Vector2 SdlInput::FromNormalised(float x, float y) const { return Vector2(x * pixelWidth_, (1.0f - y) * pixelHeight_); }
+Vector2 SdlInput::FromNormalised(float x, float y) const {
+    return Vector2(x * pixelWidth_, (1.0f - y) * pixelHeight_);
+}
 
 int SdlInput::FingerFor(int64_t sdlFinger, bool landing) {
     for (const auto& [sdl, id] : fingers_)
@@ -106,7 +170,8 @@ int SdlInput::FingerFor(int64_t sdlFinger, bool landing) {
     if (!landing) return -1;
     // The lowest id no finger holds; the mouse's finger is never handed out.
     int id = kMouseFinger + 1;
-    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+        ++id;
     fingers_.emplace_back(sdlFinger, id);
     return id;
 }

@@ -17,7 +17,7 @@ namespace engine {
 std::optional<KeyCode> KeyCodeFromSdl(int32_t sdlKey);
 
 class SdlInput {
-public:
+  public:
     // The window's size in SDL's units and its drawable size in pixels (they differ on high-DPI
     // screens).
     void SetSizes(int windowWidth, int windowHeight, int pixelWidth, int pixelHeight);
@@ -35,7 +35,7 @@ public:
     // The finger id of the mouse while it stands for a finger.
     static constexpr int kMouseFinger = 0;
 
-private:
+  private:
     Vector2 FromWindow(float x, float y) const;
     Vector2 FromNormalised(float x, float y) const;
     int FingerFor(int64_t sdlFinger, bool landing);

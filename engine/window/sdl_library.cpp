@@ -8,7 +8,8 @@
 namespace engine::detail {
 
 SdlSubsystem::SdlSubsystem(uint32_t flags) : flags_(flags) {
-    if (SDL_InitSubSystem(flags) != 0) throw std::runtime_error(std::string("SDL does not start: ") + SDL_GetError());
+    if (SDL_InitSubSystem(flags) != 0)
+        throw std::runtime_error(std::string("SDL does not start: ") + SDL_GetError());
 }
 
 SdlSubsystem::~SdlSubsystem() {

@@ -6,14 +6,14 @@
 namespace engine::detail {
 
 class SdlSubsystem {
-public:
+  public:
     // Throws std::runtime_error with SDL's reason when the subsystem does not start.
     explicit SdlSubsystem(uint32_t flags);
     ~SdlSubsystem();
     SdlSubsystem(const SdlSubsystem&) = delete;
     SdlSubsystem& operator=(const SdlSubsystem&) = delete;
 
-private:
+  private:
     uint32_t flags_;
 };
 

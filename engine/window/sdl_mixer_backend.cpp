@@ -15,7 +15,9 @@
 namespace engine {
 
 namespace {
-int MixerVolume(float volume) { return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixerVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 struct SdlMixerBackend::Impl {
@@ -42,8 +44,8 @@ struct SdlMixerBackend::Impl {
         auto [it, fresh] = clips.try_emplace(clip->GetInstanceID());
         if (!fresh) return &it->second.bytes;
         it->second.clip = clip;
-        SDL_AudioStream* stream =
-            SDL_NewAudioStream(AUDIO_F32SYS, Uint8(clip->channels()), clip->frequency(), format, Uint8(channelsOut), frequency);
+        SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(clip->channels()), clip->frequency(),
+                                                     format, Uint8(channelsOut), frequency);
         if (!stream) return &it->second.bytes;
         const auto& samples = clip->data();
         SDL_AudioStreamPut(stream, samples.data(), int(samples.size() * sizeof(float)));
@@ -96,7 +98,8 @@ void SdlMixerBackend::Start(Voice voice, const AudioPlayRequest& request) {
     const int channel = impl_->FreeChannel();
     if (!bytes || bytes->empty() || channel < 0) return;
     // Starting part-way in: the chunk views the rest of the clip.
-    size_t offset = size_t(std::max(0.0, double(request.position) * impl_->frequency)) * size_t(impl_->frameBytes);
+    size_t offset =
+        size_t(std::max(0.0, double(request.position) * impl_->frequency)) * size_t(impl_->frameBytes);
     if (offset >= bytes->size()) return;
     // A channel that finished on its own may still list an older voice.
     for (auto it = impl_->voices.begin(); it != impl_->voices.end();) {
@@ -147,16 +150,23 @@ void SdlMixerBackend::SetVolume(Voice voice, float volume) {
 
 void SdlMixerBackend::SetPitch(Voice, float) {}
 
-int SdlMixerBackend::playingChannels() const { return Mix_Playing(-1); }
+int SdlMixerBackend::playingChannels() const {
+    return Mix_Playing(-1);
+}
 
 int SdlMixerBackend::ChannelOf(Voice voice) const {
     auto it = impl_->voices.find(voice);
-    if (it == impl_->voices.end() || !impl_->Owns(voice, it->second) || !Mix_Playing(it->second.channel)) return -1;
+    if (it == impl_->voices.end() || !impl_->Owns(voice, it->second) || !Mix_Playing(it->second.channel))
+        return -1;
     return it->second.channel;
 }
 
-float SdlMixerBackend::ChannelVolume(int channel) const { return float(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME; }
+float SdlMixerBackend::ChannelVolume(int channel) const {
+    return float(Mix_Volume(channel, -1)) / MIX_MAX_VOLUME;
+}
 
-bool SdlMixerBackend::ChannelPaused(int channel) const { return Mix_Paused(channel) != 0; }
+bool SdlMixerBackend::ChannelPaused(int channel) const {
+    return Mix_Paused(channel) != 0;
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class SdlMixerBackend final : public AudioBackend {
-public:
+  public:
     // Opens the default sound device (or the one SDL_AUDIODRIVER names); throws
     // std::runtime_error when there is none.
     explicit SdlMixerBackend(int channels = 32);
@@ -30,7 +30,7 @@ public:
     float ChannelVolume(int channel) const;
     bool ChannelPaused(int channel) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -41,7 +41,9 @@ struct Window::Impl {
     explicit Impl(bool visible) : video(PrepareVideo(visible)) {}
 };
 
-bool Window::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+bool Window::DisplayAvailable() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(options.visible)) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -53,15 +55,16 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    impl_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         options.width, options.height, flags));
+    impl_->window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, options.width, options.height, flags));
     if (!impl_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     impl_->context.reset(SDL_GL_CreateContext(impl_->window.get()));
     if (!impl_->context)
         throw std::runtime_error(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(impl_->window.get(), impl_->context.get());
     float dpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl_->window.get()), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl_->window.get()), &dpi, nullptr, nullptr) == 0 &&
+        dpi > 0)
         Screen::SetDpi(dpi);
     RefreshSize();
 }
@@ -78,10 +81,18 @@ void Window::RefreshSize() {
     Screen::SetResolution(impl_->pixelWidth, impl_->pixelHeight);
 }
 
-int Window::width() const { return impl_->width; }
-int Window::height() const { return impl_->height; }
-int Window::pixelWidth() const { return impl_->pixelWidth; }
-int Window::pixelHeight() const { return impl_->pixelHeight; }
+int Window::width() const {
+    return impl_->width;
+}
+int Window::height() const {
+    return impl_->height;
+}
+int Window::pixelWidth() const {
+    return impl_->pixelWidth;
+}
+int Window::pixelHeight() const {
+    return impl_->pixelHeight;
+}
 
 void Window::SetSwapInterval(int interval) {
     if (interval == impl_->interval) return;
@@ -89,11 +100,17 @@ void Window::SetSwapInterval(int interval) {
     SDL_GL_SetSwapInterval(interval);
 }
 
-int Window::swapInterval() const { return impl_->interval; }
+int Window::swapInterval() const {
+    return impl_->interval;
+}
 
-void Window::Swap() { SDL_GL_SwapWindow(impl_->window.get()); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(impl_->window.get());
+}
 
-bool Window::Poll(SDL_Event& event) { return SDL_PollEvent(&event) != 0; }
+bool Window::Poll(SDL_Event& event) {
+    return SDL_PollEvent(&event) != 0;
+}
 
 std::string Window::videoDriver() const {
     const char* name = SDL_GetCurrentVideoDriver();

@@ -12,12 +12,12 @@ struct WindowOptions {
     std::string title = "Stash Dash";
     int width = 540;  // in the desktop's units; pixels may be more on high-DPI screens
     int height = 960;
-    bool visible = true;   // false for screenshots and benchmarks
+    bool visible = true;  // false for screenshots and benchmarks
     bool resizable = true;
 };
 
 class Window {
-public:
+  public:
     // Whether there is a desktop to open windows on (an X11 or Wayland display).
     static bool DisplayAvailable();
 
@@ -47,7 +47,7 @@ public:
     // "x11", "wayland", "offscreen"...
     std::string videoDriver() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

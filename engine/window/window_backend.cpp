@@ -15,8 +15,9 @@ namespace engine {
 WindowBackend::WindowBackend(const WindowBackendOptions& options)
     : window_(options.window), renderer_(std::make_unique<GLRenderer>()) {
     input_.SetSizes(window_.width(), window_.height(), window_.pixelWidth(), window_.pixelHeight());
-    Log::Info("Window " + std::to_string(window_.pixelWidth()) + " x " + std::to_string(window_.pixelHeight()) +
-              " pixels (" + window_.videoDriver() + ", " + renderer_->driver() + ")");
+    Log::Info("Window " + std::to_string(window_.pixelWidth()) + " x " +
+              std::to_string(window_.pixelHeight()) + " pixels (" + window_.videoDriver() + ", " +
+              renderer_->driver() + ")");
     if (options.sound) {
         try {
             World::Current().Get<AudioSystem>().SetBackend(std::make_unique<SdlMixerBackend>());
@@ -32,7 +33,8 @@ void WindowBackend::PollEvents() {
     SDL_Event event;
     IInputFeed& feed = Input::Feed();
     while (window_.Poll(event)) {
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) overlay_.Toggle();
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat)
+            overlay_.Toggle();
         if (input_.Handle(event, feed)) continue;
         if (event.type == SDL_QUIT) {
             PlayerPrefs::Save();
@@ -41,16 +43,24 @@ void WindowBackend::PollEvents() {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     window_.RefreshSize();
-                    input_.SetSizes(window_.width(), window_.height(), window_.pixelWidth(), window_.pixelHeight());
+                    input_.SetSizes(window_.width(), window_.height(), window_.pixelWidth(),
+                                    window_.pixelHeight());
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: Application::SetFocused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Application::SetFocused(true);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     input_.ReleaseAll(feed);
                     Application::SetFocused(false);
                     break;
-                case SDL_WINDOWEVENT_MINIMIZED: Application::SetPaused(true); break;
-                case SDL_WINDOWEVENT_RESTORED: Application::SetPaused(false); break;
-                default: break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    Application::SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    Application::SetPaused(false);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -67,6 +77,8 @@ void WindowBackend::Draw() {
     window_.Swap();
 }
 
-void WindowBackend::SaveScreenshot(const std::filesystem::path& file) const { WritePng(file, *renderer_->ReadPixels()); }
+void WindowBackend::SaveScreenshot(const std::filesystem::path& file) const {
+    WritePng(file, *renderer_->ReadPixels());
+}
 
 }  // namespace engine

@@ -18,7 +18,7 @@ struct WindowBackendOptions {
 };
 
 class WindowBackend {
-public:
+  public:
     explicit WindowBackend(const WindowBackendOptions& options);
     ~WindowBackend();
     WindowBackend(const WindowBackend&) = delete;
@@ -38,7 +38,7 @@ public:
     SdlInput& input() { return input_; }
     DebugOverlay& overlay() { return overlay_; }
 
-private:
+  private:
     Window window_;
     std::unique_ptr<GLRenderer> renderer_;
     SdlInput input_;

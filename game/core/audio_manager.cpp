@@ -11,19 +11,25 @@ namespace game {
 
 namespace {
 
-const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+const char* TrueFalse(bool value) {
+    return value ? "True" : "False";
+}
 
-bool LoadSwitch(const char* key) { return PrefsKeys::IsOn(engine::PlayerPrefs::GetInt(key, PrefsKeys::SwitchDefault)); }
+bool LoadSwitch(const char* key) {
+    return PrefsKeys::IsOn(engine::PlayerPrefs::GetInt(key, PrefsKeys::SwitchDefault));
+}
 
-void StoreSwitch(const char* key, bool on) { engine::PlayerPrefs::SetInt(key, on ? 1 : 0); }
+void StoreSwitch(const char* key, bool on) {
+    engine::PlayerPrefs::SetInt(key, on ? 1 : 0);
+}
 
 void EnableSource(const engine::Ref<engine::AudioSource>& source, bool on) {
     if (engine::AudioSource* s = source.get()) s->setEnabled(on);
 }
 
 // The sounds switch works through the source's enabled state.
-void PlayOneShot(const engine::Ref<engine::AudioSource>& source, const std::shared_ptr<engine::AudioClip>& clip,
-                 float volume) {
+void PlayOneShot(const engine::Ref<engine::AudioSource>& source,
+                 const std::shared_ptr<engine::AudioClip>& clip, float volume) {
     engine::AudioSource* s = source.get();
     if (s && clip && s->isActiveAndEnabled()) s->PlayOneShot(clip, volume);
 }
@@ -61,7 +67,9 @@ void AudioManager::Init() {
     EnableSource(audioSourceMusic, isMusicOn_);
 }
 
-void AudioManager::PlaySound(const std::shared_ptr<engine::AudioClip>& clip) { PlayOneShot(audioSourceSounds, clip, 1.0f); }
+void AudioManager::PlaySound(const std::shared_ptr<engine::AudioClip>& clip) {
+    PlayOneShot(audioSourceSounds, clip, 1.0f);
+}
 
 void AudioManager::PlaySound(const StegoAudioClip* sound) {
     if (sound) PlayOneShot(audioSourceSounds, sound->clip, sound->volume);

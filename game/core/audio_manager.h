@@ -26,7 +26,7 @@ struct StegoAudioClip {
 };
 
 class AudioManager : public Singleton<AudioManager> {
-public:
+  public:
     std::shared_ptr<engine::AudioClip> buttonClip;
     engine::Ref<engine::AudioSource> audioSourceSounds;  // one-shots
     engine::Ref<engine::AudioSource> audioSourceMusic;   // looping
@@ -66,7 +66,7 @@ public:
         v("switchSoundEvent", switchSoundEvent);
     }
 
-private:
+  private:
     bool isSoundOn_ = true;
     bool isMusicOn_ = true;
     bool isVibrationOn_ = false;  // until loaded
@@ -75,7 +75,7 @@ private:
 
 // The clips gameplay code picks from.
 class SFXLibrary : public Singleton<SFXLibrary> {
-public:
+  public:
     std::shared_ptr<engine::AudioClip> buttonClip;
     std::shared_ptr<engine::AudioClip> pushClip;
     std::shared_ptr<engine::AudioClip> hit;
@@ -102,7 +102,7 @@ public:
 
 // Gives the button on its object the manager's click sound.
 class ButtonSound : public engine::Behaviour {
-public:
+  public:
     // Without a button beside it, logs an error and does nothing.
     void Awake() override;
 };

@@ -23,15 +23,18 @@ void EventHandler::Awake() {
             bus->AddListener(name, Action::Of(*this, &EventHandler::HandleEvent));
         } catch (const std::invalid_argument&) {
             // Content error (the checker refuses it): nothing after it is subscribed.
-            engine::Log::Error("EventHandler: the event \"" + name + "\" is listed twice; the events from there on are not heard",
+            engine::Log::Error("EventHandler: the event \"" + name +
+                                   "\" is listed twice; the events from there on are not heard",
                                this);
             return;
         }
     }
     for (const std::string& name : events)
-        bus->AddListener<engine::Payload>(
-            name, std::function<void(engine::Payload)>([this](engine::Payload data) { HandleEventWithData(std::move(data)); }),
-            this);
+        bus->AddListener<engine::Payload>(name,
+                                          std::function<void(engine::Payload)>([this](engine::Payload data) {
+                                              HandleEventWithData(std::move(data));
+                                          }),
+                                          this);
 }
 
 void EventHandler::HandleEvent() {
@@ -51,7 +54,8 @@ void EventHandler::HandleEventWithData(engine::Payload data) {
 void EventHandler::StartWait(engine::Routine wait) {
     // Throwing here would reach the raiser and skip the listeners after this one.
     if (!StartCoroutine(std::move(wait)))
-        engine::Log::Warning("EventHandler: inactive at a raise, so its delayed callbacks for that raise are dropped", this);
+        engine::Log::Warning(
+            "EventHandler: inactive at a raise, so its delayed callbacks for that raise are dropped", this);
 }
 
 engine::Routine EventHandler::InvokeAfterDelay() {
@@ -91,12 +95,18 @@ void StateBehaviourEvent::OnStateExit(engine::Animator&, const engine::AnimatorS
 
 // ---- TriggerEvent ---------------------------------------------------------------------------------
 
-void TriggerEvent::OnTriggerEnter(engine::Collider& other) { onTriggerEnter.Invoke(&other, myCollider.get()); }
+void TriggerEvent::OnTriggerEnter(engine::Collider& other) {
+    onTriggerEnter.Invoke(&other, myCollider.get());
+}
 
-void TriggerEvent::OnTriggerExit(engine::Collider& other) { onTriggerExit.Invoke(&other, myCollider.get()); }
+void TriggerEvent::OnTriggerExit(engine::Collider& other) {
+    onTriggerExit.Invoke(&other, myCollider.get());
+}
 
 ENGINE_REGISTER(EventHandler) {}
-ENGINE_REGISTER(AnimationEventReceiver) { type.Op("InvokeEvent", &AnimationEventReceiver::InvokeEvent); }
+ENGINE_REGISTER(AnimationEventReceiver) {
+    type.Op("InvokeEvent", &AnimationEventReceiver::InvokeEvent);
+}
 ENGINE_REGISTER(StateBehaviourEvent) {}
 ENGINE_REGISTER(TriggerEvent) {}
 

@@ -19,7 +19,7 @@ namespace game {
 // payload, at once or `delayTime` seconds of game time after each raise. Each name may be listed
 // once: a repeated name is a content error that ends the subscriptions there.
 class EventHandler : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> events;
     engine::Event<> action;
     engine::Event<engine::Payload> actionWData;
@@ -41,7 +41,7 @@ public:
         v("delayTime", delayTime);
     }
 
-private:
+  private:
     engine::Routine InvokeAfterDelay();
     engine::Routine InvokeAfterDelay(engine::Payload data);
     // Starts a wait; an inactive object cannot run one, so that raise is dropped with a warning.
@@ -62,7 +62,7 @@ struct EventAction {
 // Receives the events that clips played on this object fire ("InvokeEvent" with the event's
 // name) and calls what was registered for that exact name, in registration order.
 class AnimationEventReceiver : public Logger {
-public:
+  public:
     std::vector<EventAction> events;
 
     // Registrations are never removed.
@@ -77,7 +77,7 @@ public:
         v("events", events);
     }
 
-private:
+  private:
     // A deque, so a callback that registers another never moves the one running.
     std::deque<std::function<void(const std::string&)>> listeners_;
 };
@@ -85,10 +85,11 @@ private:
 // Put on a state of an animation controller; each animator has its own. Code adds its callbacks
 // to onExitState (the animator's GetBehaviour finds it).
 class StateBehaviourEvent : public engine::StateMachineBehaviour {
-public:
+  public:
     engine::Event<> onExitState;
 
-    void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layerIndex) override;
+    void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state,
+                     int layerIndex) override;
 };
 
 // Called with (the other collider, myCollider).
@@ -96,7 +97,7 @@ using TriggerCallback = engine::Event<engine::Collider*, engine::Collider*>;
 
 // Forwards the trigger contacts of its object, whichever side is the trigger.
 class TriggerEvent : public engine::Behaviour {
-public:
+  public:
     TriggerCallback onTriggerEnter;
     TriggerCallback onTriggerExit;
     engine::Ref<engine::Collider> myCollider;

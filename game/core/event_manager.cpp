@@ -9,7 +9,8 @@ namespace game {
 namespace {
 
 // Removes the latest entry of `listener`: the same raw listener may be subscribed more than once.
-void EraseLatest(std::vector<EventManager::RawEntry>& list, const std::shared_ptr<const RawListener>& listener) {
+void EraseLatest(std::vector<EventManager::RawEntry>& list,
+                 const std::shared_ptr<const RawListener>& listener) {
     for (auto e = list.rbegin(); e != list.rend(); ++e)
         if (e->listener == listener) {
             list.erase(std::next(e).base());
@@ -22,8 +23,10 @@ void EraseLatest(std::vector<EventManager::RawEntry>& list, const std::shared_pt
 Unsubscribe EventManager::AddListener(const std::string& name, Action listener) {
     ActionKey key{name, listener};
     if (actions_.count(key))
-        throw std::invalid_argument("EventManager: an item with the same key has already been added: the listener is "
-                                    "already subscribed to \"" + name + "\"");
+        throw std::invalid_argument(
+            "EventManager: an item with the same key has already been added: the listener is "
+            "already subscribed to \"" +
+            name + "\"");
     const engine::Object* receiver = listener.lifeline();
     auto raw = std::make_shared<const RawListener>([listener](const engine::Payload&) { listener(); });
     actions_.emplace(std::move(key), raw);
@@ -32,7 +35,8 @@ Unsubscribe EventManager::AddListener(const std::string& name, Action listener) 
 
 Unsubscribe EventManager::AddRawListener(const std::string& name, std::shared_ptr<const RawListener> listener,
                                          const engine::Object* receiver) {
-    RawEntry entry{listener, engine::Ref<engine::Object>(const_cast<engine::Object*>(receiver)), receiver != nullptr};
+    RawEntry entry{listener, engine::Ref<engine::Object>(const_cast<engine::Object*>(receiver)),
+                   receiver != nullptr};
     events_[name].push_back(std::move(entry));
     engine::Ref<EventManager> bus = this;
     std::weak_ptr<const RawListener> weak = listener;
@@ -49,8 +53,8 @@ void EventManager::RemoveListener(const std::string& name, const Action& listene
     if (it == events_.end()) return;
     auto recorded = actions_.find(ActionKey{name, listener});
     if (recorded == actions_.end())
-        throw std::out_of_range("EventManager: the given key was not present: the listener was never added to \"" + name +
-                                "\"");
+        throw std::out_of_range(
+            "EventManager: the given key was not present: the listener was never added to \"" + name + "\"");
     EraseLatest(it->second, recorded->second);
     actions_.erase(recorded);
 }
@@ -80,6 +84,8 @@ void EventManagerInvokeEvent::InvokeEvents() {
 }
 
 ENGINE_REGISTER(EventManager) {}
-ENGINE_REGISTER(EventManagerInvokeEvent) { type.Op("InvokeEvents", &EventManagerInvokeEvent::InvokeEvents); }
+ENGINE_REGISTER(EventManagerInvokeEvent) {
+    type.Op("InvokeEvents", &EventManagerInvokeEvent::InvokeEvents);
+}
 
 }  // namespace game

@@ -20,7 +20,7 @@ namespace game {
 // A payload-less listener: a receiver and a handler. Two actions built separately from the same
 // receiver and handler are equal, so RemoveListener finds one built again.
 class Action {
-public:
+  public:
     template <class R>
     static Action Of(R& receiver, void (R::*method)()) {
         Action a;
@@ -44,10 +44,12 @@ public:
     friend bool operator==(const Action& a, const Action& b) {
         return a.receiver_ == b.receiver_ && a.handler_ == b.handler_;
     }
-    size_t Hash() const { return std::hash<const void*>()(receiver_) ^ (std::hash<std::string>()(handler_) << 1); }
+    size_t Hash() const {
+        return std::hash<const void*>()(receiver_) ^ (std::hash<std::string>()(handler_) << 1);
+    }
     const engine::Object* lifeline() const { return lifeline_.get(); }
 
-private:
+  private:
     const void* receiver_ = nullptr;
     std::string handler_;
     std::function<void()> call_;
@@ -58,7 +60,7 @@ using RawListener = std::function<void(const engine::Payload&)>;
 using Unsubscribe = std::function<void()>;
 
 class EventManager : public Singleton<EventManager> {
-public:
+  public:
     struct RawEntry {
         std::shared_ptr<const RawListener> listener;
         engine::Ref<engine::Object> receiver;  // the listener dies with it
@@ -67,10 +69,14 @@ public:
     struct ActionKey {
         std::string name;
         Action action;
-        friend bool operator==(const ActionKey& a, const ActionKey& b) { return a.name == b.name && a.action == b.action; }
+        friend bool operator==(const ActionKey& a, const ActionKey& b) {
+            return a.name == b.name && a.action == b.action;
+        }
     };
     struct ActionKeyHash {
-        size_t operator()(const ActionKey& k) const { return std::hash<std::string>()(k.name) ^ k.action.Hash(); }
+        size_t operator()(const ActionKey& k) const {
+            return std::hash<std::string>()(k.name) ^ k.action.Hash();
+        }
     };
     using EventsMap = std::unordered_map<std::string, std::vector<RawEntry>>;
     using ActionsMap = std::unordered_map<ActionKey, std::shared_ptr<const RawListener>, ActionKeyHash>;
@@ -88,8 +94,8 @@ public:
     template <class T, class R>
     Unsubscribe AddListener(const std::string& name, R& receiver, void (R::*method)(T)) {
         using Arg = std::decay_t<T>;
-        return AddListener<Arg>(name, std::function<void(Arg)>([&receiver, method](Arg v) { (receiver.*method)(v); }),
-                                &receiver);
+        return AddListener<Arg>(
+            name, std::function<void(Arg)>([&receiver, method](Arg v) { (receiver.*method)(v); }), &receiver);
     }
     Unsubscribe AddRawListener(const std::string& name, std::shared_ptr<const RawListener> listener,
                                const engine::Object* receiver = nullptr);
@@ -105,14 +111,14 @@ public:
     const EventsMap& EventsDict() const { return events_; }
     const ActionsMap& ExistingActionsDict() const { return actions_; }
 
-private:
+  private:
     EventsMap events_;
     ActionsMap actions_;
 };
 
 // Raises a designer-given list of event names (bound to buttons and animation events).
 class EventManagerInvokeEvent : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> events;
     void InvokeEvents();
     template <class V>

@@ -10,7 +10,7 @@ namespace game {
 // The on-screen stick: it writes its input to the axes named here, and its background comes to
 // where the finger lands and goes back home on release and when the stick is disabled.
 class FloatingJoystick : public engine::Joystick {
-public:
+  public:
     std::string horizontalAxisName = "Horizontal";
     std::string verticalAxisName = "Vertical";
 
@@ -28,7 +28,7 @@ public:
         v("verticalAxisName", verticalAxisName);
     }
 
-private:
+  private:
     void GoHome();
 
     std::optional<VirtualAxis> horizontalAxis_;

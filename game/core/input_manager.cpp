@@ -43,7 +43,9 @@ void InputManager::Awake() {
     }
 }
 
-void InputManager::Start() { Pad(); }
+void InputManager::Start() {
+    Pad();
+}
 
 void InputManager::Pad() {
     PadTo(values, axes.size(), 0.0f);
@@ -68,9 +70,13 @@ void InputManager::AddButton(const std::string& name) {
     buttonsUp.push_back(false);
 }
 
-int InputManager::GetAxisId(const std::string& name) { return IndexOf(axes, name); }
+int InputManager::GetAxisId(const std::string& name) {
+    return IndexOf(axes, name);
+}
 
-int InputManager::ButtonId(const std::string& name) const { return IndexOf(buttons, name); }
+int InputManager::ButtonId(const std::string& name) const {
+    return IndexOf(buttons, name);
+}
 
 void InputManager::SetAxis(const std::string& name, float value) {
     if (disabled) return;
@@ -93,7 +99,9 @@ void InputManager::SetButton(const std::string& name, bool pressed) {
     pending = pending || pressed;
 }
 
-float InputManager::GetAxis(const std::string& name) { return GetAxis(IndexOf(axes, name)); }
+float InputManager::GetAxis(const std::string& name) {
+    return GetAxis(IndexOf(axes, name));
+}
 
 float InputManager::GetAxis(int id) {
     if (id < 0 || id >= static_cast<int>(axes.size())) return 0.0f;
@@ -108,15 +116,29 @@ bool InputManager::ButtonFlag(const std::vector<bool>& flags, const std::string&
     return flags[size_t(id)];
 }
 
-bool InputManager::GetButton(const std::string& name) { return ButtonFlag(buttonsStates, name); }
-bool InputManager::GetButtonDown(const std::string& name) { return ButtonFlag(buttonsDown, name); }
-bool InputManager::GetButtonUp(const std::string& name) { return ButtonFlag(buttonsUp, name); }
+bool InputManager::GetButton(const std::string& name) {
+    return ButtonFlag(buttonsStates, name);
+}
+bool InputManager::GetButtonDown(const std::string& name) {
+    return ButtonFlag(buttonsDown, name);
+}
+bool InputManager::GetButtonUp(const std::string& name) {
+    return ButtonFlag(buttonsUp, name);
+}
 
-std::string InputManager::KeyButtonName(engine::KeyCode key) { return "Key" + std::string(engine::KeyCodeName(key)); }
+std::string InputManager::KeyButtonName(engine::KeyCode key) {
+    return "Key" + std::string(engine::KeyCodeName(key));
+}
 
-bool InputManager::GetButton(engine::KeyCode key) { return GetButton(KeyButtonName(key)); }
-bool InputManager::GetButtonDown(engine::KeyCode key) { return GetButtonDown(KeyButtonName(key)); }
-bool InputManager::GetButtonUp(engine::KeyCode key) { return GetButtonUp(KeyButtonName(key)); }
+bool InputManager::GetButton(engine::KeyCode key) {
+    return GetButton(KeyButtonName(key));
+}
+bool InputManager::GetButtonDown(engine::KeyCode key) {
+    return GetButtonDown(KeyButtonName(key));
+}
+bool InputManager::GetButtonUp(engine::KeyCode key) {
+    return GetButtonUp(KeyButtonName(key));
+}
 
 void InputManager::LateUpdate() {
     Pad();
@@ -135,9 +157,13 @@ void InputManager::LateUpdate() {
 
 // ---- VirtualAxis ----------------------------------------------------------------------------------
 
-VirtualAxis::VirtualAxis(std::string name) : name_(std::move(name)) { InputManager::Instance().AddAxis(name_); }
+VirtualAxis::VirtualAxis(std::string name) : name_(std::move(name)) {
+    InputManager::Instance().AddAxis(name_);
+}
 
-void VirtualAxis::SetValue(float value) { InputManager::Instance().SetAxis(name_, value); }
+void VirtualAxis::SetValue(float value) {
+    InputManager::Instance().SetAxis(name_, value);
+}
 
 ENGINE_REGISTER(InputManager) {}
 

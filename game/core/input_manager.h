@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/input/key_code.h"
-#include "engine/scene/ref.h"
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 
 namespace game {
 
 class InputManager : public engine::Behaviour {
-public:
+  public:
     // Parallel lists (same index); padded with 0 / false wherever they fall short of the names.
     std::vector<std::string> axes;
     std::vector<float> values;
@@ -68,7 +68,7 @@ public:
         v("disabled", disabled);
     }
 
-private:
+  private:
     void Pad();
     int ButtonId(const std::string& name) const;
     // One of the three flag lists, read for a button.
@@ -80,12 +80,12 @@ private:
 
 // A control's handle on one axis: registers the name on construction and writes through it.
 class VirtualAxis {
-public:
+  public:
     explicit VirtualAxis(std::string name);
     const std::string& name() const { return name_; }
     void SetValue(float value);
 
-private:
+  private:
     std::string name_;
 };
 

@@ -24,7 +24,8 @@ Logger& Logger::Instance() {
 engine::Text* Logger::FindConsole() {
     // A scene without a console is normal: messages then reach the log only.
     try {
-        if (engine::GameObject* o = engine::GameObject::FindWithTag(kConsoleTag)) return o->GetComponent<engine::Text>();
+        if (engine::GameObject* o = engine::GameObject::FindWithTag(kConsoleTag))
+            return o->GetComponent<engine::Text>();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -42,6 +43,8 @@ void Logger::Log(const std::string& message) {
     engine::Log::Info(message);
 }
 
-ENGINE_REGISTER(Logger) { type.Op("Log", &Logger::Log); }
+ENGINE_REGISTER(Logger) {
+    type.Op("Log", &Logger::Log);
+}
 
 }  // namespace game

@@ -10,7 +10,7 @@
 namespace game {
 
 class Logger : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Text> console;
 
     // The logger to write through: the first active Logger (or derived component) of the loaded
@@ -24,7 +24,7 @@ public:
         v("console", console);
     }
 
-private:
+  private:
     static engine::Text* FindConsole();
     static inline engine::Ref<Logger> instance_;
 };

@@ -10,19 +10,19 @@ namespace game {
 
 template <class T>
 class Singleton : public engine::Behaviour {
-public:
+  public:
     // Empty when the scene holds no active T; going through an empty one throws.
     static engine::Ref<T> Instance() {
         if (!instance_) instance_ = engine::FindObjectOfType<T>();
         return instance_;
     }
 
-protected:
+  protected:
     // The cached instance as it stands, without a lookup (a destroyed one reads as empty).
     static engine::Ref<T> CachedInstance() { return instance_; }
     static void SetCachedInstance(T* instance) { instance_ = instance; }
 
-private:
+  private:
     static inline engine::Ref<T> instance_;
 };
 

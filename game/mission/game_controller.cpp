@@ -14,8 +14,8 @@
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/mission/level_controller.h"
-#include "game/world/character/ground_plane.h"
 #include "game/world/ai/shooter.h"
+#include "game/world/character/ground_plane.h"
 
 namespace game {
 
@@ -25,7 +25,9 @@ constexpr float kCarryBackReach = 2.0f;
 constexpr const char* kChaseTree = "Chase";
 constexpr const char* kReturnObject = "ReturnObject";
 
-std::string KindName(const HoldableObjectType* kind) { return kind ? kind->name : std::string("null"); }
+std::string KindName(const HoldableObjectType* kind) {
+    return kind ? kind->name : std::string("null");
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
         try {
             chosen->Data();
         } catch (const std::exception& e) {
-            throw std::runtime_error("level " + chosen->gameObject().name + ": its navigation graph is not valid Base64: " + e.what());
+            throw std::runtime_error("level " + chosen->gameObject().name +
+                                     ": its navigation graph is not valid Base64: " + e.what());
         }
     }
 
@@ -101,7 +104,9 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
         HoldableObject* slot = ref.get();
         if (!slot || !slot->IsMission()) continue;
         auto* slots = SlotsOf(slot->holdableType.get());
-        if (!slots) slots = &missionDict_.emplace_back(slot->holdableType, std::vector<engine::Ref<HoldableObject>>{}).second;
+        if (!slots)
+            slots = &missionDict_.emplace_back(slot->holdableType, std::vector<engine::Ref<HoldableObject>>{})
+                         .second;
         slots->emplace_back(slot);
         slot->onInstallObject.AddListener(*this, [this, slot] { SetInstall(slot, true); });
         slot->onRemoveObject.AddListener(*this, [this, slot] { SetInstall(slot, false); });
@@ -145,7 +150,8 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
     // 13. The player's mover: the first character mover of the scene.
     currentCharacterMover_ = engine::FindObjectOfType<CharacterMover>();
     if (CharacterMover* mover = currentCharacterMover_.get()) {
-        if (auto* follow = engine::FindObjectOfType<engine::CameraFollow>()) follow->SetTarget(&mover->transform());
+        if (auto* follow = engine::FindObjectOfType<engine::CameraFollow>())
+            follow->SetTarget(&mover->transform());
         if (ICharacter* character = mover->GetCharacter())
             character->onHit().AddListener(this, &GameController::LoseLife);
     }
@@ -173,7 +179,8 @@ void GameController::SetInstall(HoldableObject* object, bool installed) {
     if (object) {
         if (auto* slots = SlotsOf(object->holdableType.get())) {
             if (installed) {
-                auto it = std::find_if(slots->begin(), slots->end(), [&](const auto& s) { return s.get() == object; });
+                auto it = std::find_if(slots->begin(), slots->end(),
+                                       [&](const auto& s) { return s.get() == object; });
                 if (it != slots->end()) slots->erase(it);
                 if (slots->empty()) UpdateVisibility(nullptr, true);
             } else {
@@ -204,7 +211,8 @@ void GameController::UpdateInfo() {
     HoldableObjectType* step = GetCurrentStep();
     if (!step) Win();
     std::string summary = "Current step " + (step ? step->name : std::string("unknown")) + "\n";
-    for (const auto& [kind, slots] : missionDict_) summary += KindName(kind.get()) + " " + std::to_string(slots.size()) + "\n";
+    for (const auto& [kind, slots] : missionDict_)
+        summary += KindName(kind.get()) + " " + std::to_string(slots.size()) + "\n";
     if (debugText) debugText->setText(summary);
 }
 
@@ -219,7 +227,8 @@ void GameController::ApplySlotRule(HoldableObject& slot, bool selected) {
     for (auto& renderer : slot.Renderers()) {
         if (!renderer) continue;
         for (auto& material : renderer->materials())
-            if (material) material->SetColor("_OutColor", selected ? missionColorSelected : missionColorNotSelected);
+            if (material)
+                material->SetColor("_OutColor", selected ? missionColorSelected : missionColorNotSelected);
     }
 }
 
@@ -239,7 +248,8 @@ void GameController::UpdateVisibility(HoldableObject* object, bool selected) {
 namespace {
 
 bool IsPlayersHolder(const Holder* holder) {
-    return holder && holder->character && holder->character->GetControlType() == Character::ControlType::player;
+    return holder && holder->character &&
+           holder->character->GetControlType() == Character::ControlType::player;
 }
 
 }  // namespace
@@ -272,9 +282,13 @@ void GameController::LoseLife() {
     if (livesCount_ == 0) bus->InvokeEvent(Events::OnFail);
 }
 
-void GameController::AddLife() { SetLives(livesCount_ + 1); }
+void GameController::AddLife() {
+    SetLives(livesCount_ + 1);
+}
 
-void GameController::Update() { CarryObjectsBack(); }
+void GameController::Update() {
+    CarryObjectsBack();
+}
 
 bool GameController::SeesObject(const CharacterAI& ai, const HoldableObject& object) const {
     if (!ai.fieldOfView) return false;
@@ -298,10 +312,12 @@ void GameController::CarryObjectsBack() {
             const Holder* holder = ai->GetHolder();
             if (holder && holder->IsHolding()) continue;
             if (ai->behaviourTree && ai->behaviourTree->treeName() == kChaseTree) continue;
-            const engine::Vector3 at = ai->GetCharacter() ? ai->GetCharacter()->transform().position() : ai->transform().position();
+            const engine::Vector3 at =
+                ai->GetCharacter() ? ai->GetCharacter()->transform().position() : ai->transform().position();
             const float sqr = GroundSqrDistance(p, at);
             if (std::sqrt(sqr) > kCarryBackReach && !SeesObject(*ai, *object)) continue;
-            if (ai->behaviourTree) ai->behaviourTree->SetVariable(kReturnObject, static_cast<HoldableObject*>(nullptr));
+            if (ai->behaviourTree)
+                ai->behaviourTree->SetVariable(kReturnObject, static_cast<HoldableObject*>(nullptr));
             if (sqr < bestSqr) {
                 bestSqr = sqr;
                 best = ai;
@@ -317,12 +333,14 @@ void GameController::LoadNavigationGraph(const Level& level) {
     if (!navigation) navigation = engine::FindObjectOfType<engine::NavGraph>();
     if (!navigation) {
         if (graph.empty()) return;
-        throw std::runtime_error("level " + level.gameObject().name + ": the scene has no navigation graph to load into");
+        throw std::runtime_error("level " + level.gameObject().name +
+                                 ": the scene has no navigation graph to load into");
     }
     try {
         navigation->LoadGraphs(graph);
     } catch (const std::exception& e) {
-        throw std::runtime_error("level " + level.gameObject().name + ": its navigation graph does not load: " + e.what());
+        throw std::runtime_error("level " + level.gameObject().name +
+                                 ": its navigation graph does not load: " + e.what());
     }
 }
 

@@ -12,8 +12,8 @@
 #include "engine/time/routine.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
-#include "game/mission/level.h"
 #include "game/core/singleton.h"
+#include "game/mission/level.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/character/character_mover.h"
 #include "game/world/holding/holdable_object.h"
@@ -24,9 +24,10 @@ namespace game {
 enum class GameControllerState : int32_t { Menu = 0, Game = 1, GameFinish = 2 };
 
 class GameController : public Singleton<GameController> {
-public:
+  public:
     // Slots of one kind that are still empty; kinds in the order their first slot was found.
-    using MissionList = std::vector<std::pair<std::shared_ptr<HoldableObjectType>, std::vector<engine::Ref<HoldableObject>>>>;
+    using MissionList =
+        std::vector<std::pair<std::shared_ptr<HoldableObjectType>, std::vector<engine::Ref<HoldableObject>>>>;
 
     engine::Ref<engine::Text> debugText;
     engine::Ref<engine::GameObject> loadingPanel;
@@ -79,7 +80,7 @@ public:
         v("maxLivesCount", maxLivesCount);
     }
 
-private:
+  private:
     engine::Routine LoadLevelRoutine(Level* level);
     void LoadNavigationGraph(const Level& level);
     std::vector<engine::Ref<HoldableObject>>* SlotsOf(const HoldableObjectType* kind);
@@ -101,7 +102,7 @@ private:
     bool isLevelLoaded_ = false;
 };
 
-ENGINE_ENUM_NAMES(GameControllerState, {GameControllerState::Menu, "Menu"}, {GameControllerState::Game, "Game"},
-                  {GameControllerState::GameFinish, "GameFinish"})
+ENGINE_ENUM_NAMES(GameControllerState, {GameControllerState::Menu, "Menu"},
+                  {GameControllerState::Game, "Game"}, {GameControllerState::GameFinish, "GameFinish"})
 
 }  // namespace game

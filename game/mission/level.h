@@ -12,7 +12,7 @@
 namespace game {
 
 class Level : public engine::Behaviour {
-public:
+  public:
     std::vector<std::shared_ptr<HoldableObjectType>> steps;
     std::string bytes;  // the navigation graph as Base64 text
 

@@ -18,10 +18,13 @@ int LevelController::CurrentLevelIndex() {
 }
 
 int LevelController::PassLevelInterationsCount() {
-    return engine::PlayerPrefs::GetInt(PrefsKeys::PassLevelsInteration, PrefsKeys::PassLevelsInterationDefault);
+    return engine::PlayerPrefs::GetInt(PrefsKeys::PassLevelsInteration,
+                                       PrefsKeys::PassLevelsInterationDefault);
 }
 
-void LevelController::OverrideCurrentPrefsIndex(int index) { engine::PlayerPrefs::SetInt(PrefsKeys::LevelIndex, index); }
+void LevelController::OverrideCurrentPrefsIndex(int index) {
+    engine::PlayerPrefs::SetInt(PrefsKeys::LevelIndex, index);
+}
 
 void LevelController::OverridePassLevelInterationsCount(int count) {
     engine::PlayerPrefs::SetInt(PrefsKeys::PassLevelsInteration, count);
@@ -32,10 +35,13 @@ void LevelController::ResetPrefs() {
     OverridePassLevelInterationsCount(0);
 }
 
-void LevelController::IterateLevel() { OverrideCurrentPrefsIndex(CurrentLevelIndex() + 1); }
+void LevelController::IterateLevel() {
+    OverrideCurrentPrefsIndex(CurrentLevelIndex() + 1);
+}
 
 void LevelController::Awake() {
-    if (auto bus = EventManager::Instance()) bus->AddListener(Events::OnWin, Action::Of(*this, &LevelController::IterateLevel));
+    if (auto bus = EventManager::Instance())
+        bus->AddListener(Events::OnWin, Action::Of(*this, &LevelController::IterateLevel));
 }
 
 std::string LevelController::LevelPath(int index) const {
@@ -48,7 +54,8 @@ Level* LevelController::GetCurrentLevel() {
     // Fewer than one repeated level would never reach the first template again.
     int repeat = repeatLastCount;
     if (repeat < 1) {
-        engine::Log::Warning("repeatLastCount " + std::to_string(repeatLastCount) + " is below 1; 1 is used", this);
+        engine::Log::Warning("repeatLastCount " + std::to_string(repeatLastCount) + " is below 1; 1 is used",
+                             this);
         repeat = 1;
     }
     // The pass counter is stored only once a template is found, so a store that cannot serve a
@@ -70,7 +77,8 @@ Level* LevelController::GetCurrentLevel() {
         }
         // Past the first template every lookup would run past the end again.
         if (loadIndex == 1)
-            throw std::runtime_error("the level store has no first level (no template at \"" + LevelPath(1) + "\")");
+            throw std::runtime_error("the level store has no first level (no template at \"" + LevelPath(1) +
+                                     "\")");
         ++passes;
     }
 }

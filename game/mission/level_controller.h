@@ -4,14 +4,14 @@
 #include <string>
 
 #include "engine/data/resources.h"
-#include "game/mission/level.h"
 #include "game/core/singleton.h"
+#include "game/mission/level.h"
 #include "game/ui/formatted_text.h"
 
 namespace game {
 
 class LevelController : public Singleton<LevelController> {
-public:
+  public:
     engine::Ref<FormattedText> levelIndexText;
     std::string pathToLevel = "Levels/Level{0} Variant";
     int repeatLastCount = 20;
@@ -54,7 +54,7 @@ public:
         v("loadLevelIndex", loadLevelIndex);
     }
 
-private:
+  private:
     std::shared_ptr<engine::Prefab> held_;  // keeps the returned template loaded
 };
 

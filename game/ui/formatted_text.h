@@ -17,7 +17,7 @@ struct AdditionalParametres {
 };
 
 class FormattedText : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Text> text;
     std::string format = "{0}";
     std::vector<std::string> values;
@@ -43,7 +43,7 @@ public:
         v("onTextChanged", onTextChanged);
     }
 
-private:
+  private:
     std::string localizationKey_;
 };
 

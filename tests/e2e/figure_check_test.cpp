@@ -18,32 +18,47 @@ using Strings = std::vector<std::string>;
 constexpr int kHoldableMask = 1 << 11;
 constexpr int kSlotMask = 1 << 13;
 
-Json On(const char* parameter) { return Json::array({{{"parameter", parameter}}}); }
-Json Go(const char* to, const char* parameter) { return {{"to", to}, {"conditions", On(parameter)}}; }
-Json AtEnd(const char* to, float exitTime = 1) { return {{"to", to}, {"hasExitTime", true}, {"exitTime", exitTime}}; }
+Json On(const char* parameter) {
+    return Json::array({{{"parameter", parameter}}});
+}
+Json Go(const char* to, const char* parameter) {
+    return {{"to", to}, {"conditions", On(parameter)}};
+}
+Json AtEnd(const char* to, float exitTime = 1) {
+    return {{"to", to}, {"hasExitTime", true}, {"exitTime", exitTime}};
+}
 Json HandClip(const char* name) {
-    return {{"name", name}, {"length", 0.5}, {"events", {{{"time", 0.25}, {"function", "InvokeEvent"}, {"stringParameter", name}}}}};
+    return {{"name", name},
+            {"length", 0.5},
+            {"events", {{{"time", 0.25}, {"function", "InvokeEvent"}, {"stringParameter", name}}}}};
 }
 
 // A controller that walks, falls, picks up and puts down: the "Get" and "Put" clips call the
 // holder halfway and are left at their end.
 Json FigureController() {
-    Json c = {{"type", "AnimatorController"},
-              {"parameters", {{{"name", "Move"}, {"type", "Bool"}}, {{"name", "MoveSpeed"}, {"type", "Float"}},
-                              {{"name", "Fall"}, {"type", "Trigger"}}, {{"name", "Get"}, {"type", "Trigger"}},
-                              {{"name", "Put"}, {"type", "Trigger"}}, {{"name", "Hold"}, {"type", "Bool"}}}},
-              {"clips", {{{"name", "Idle"}}, {{"name", "FallFlat"}, {"length", 1.2}}, HandClip("Get"), HandClip("Put")}}};
-    Json states = {{{"name", "Idle"}, {"clip", "Idle"}, {"transitions", {Go("Get", "Get"), Go("Put", "Put")}}},
-                   {{"name", "FallFlat"}, {"clip", "FallFlat"}},
-                   {{"name", "Get"}, {"clip", "Get"}, {"transitions", {AtEnd("Idle")}}},
-                   {{"name", "Put"}, {"clip", "Put"}, {"transitions", {AtEnd("Idle")}}}};
+    Json c = {
+        {"type", "AnimatorController"},
+        {"parameters",
+         {{{"name", "Move"}, {"type", "Bool"}},
+          {{"name", "MoveSpeed"}, {"type", "Float"}},
+          {{"name", "Fall"}, {"type", "Trigger"}},
+          {{"name", "Get"}, {"type", "Trigger"}},
+          {{"name", "Put"}, {"type", "Trigger"}},
+          {{"name", "Hold"}, {"type", "Bool"}}}},
+        {"clips",
+         {{{"name", "Idle"}}, {{"name", "FallFlat"}, {"length", 1.2}}, HandClip("Get"), HandClip("Put")}}};
+    Json states = {
+        {{"name", "Idle"}, {"clip", "Idle"}, {"transitions", {Go("Get", "Get"), Go("Put", "Put")}}},
+        {{"name", "FallFlat"}, {"clip", "FallFlat"}},
+        {{"name", "Get"}, {"clip", "Get"}, {"transitions", {AtEnd("Idle")}}},
+        {{"name", "Put"}, {"clip", "Put"}, {"transitions", {AtEnd("Idle")}}}};
     c["layers"] = {{{"states", states}, {"anyStateTransitions", {Go("FallFlat", "Fall")}}}};
     return c;
 }
 
 // Level templates written into a content folder of their own, each with one figure "Player".
 class FigureCheckTest : public testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(dir.path());
@@ -64,7 +79,9 @@ public:
     // no test bakes.
     Strings LevelProblems(const Json& steps, const Json& children) {
         const std::string path = "Levels/Case" + std::to_string(++written);
-        Write(path, Json{{"name", "Level"}, {"components", Json::array({{{"type", "Level"}, {"steps", steps}}})}, {"children", children}}
+        Write(path, Json{{"name", "Level"},
+                         {"components", Json::array({{{"type", "Level"}, {"steps", steps}}})},
+                         {"children", children}}
                         .dump());
         Strings found;
         for (const auto& p : CheckMissionLevel(path))
@@ -111,7 +128,9 @@ Json DefaultReleaser() {
 Json SensorObject(const char* name, int id, int mask) {
     return {{"name", name},
             {"layer", 2},
-            {"components", {{{"type", "SphereCollider"}, {"isTrigger", true}}, {{"type", "VolumeSensor"}, {"id", id}, {"detectionMask", mask}}}}};
+            {"components",
+             {{{"type", "SphereCollider"}, {"isTrigger", true}},
+              {{"type", "VolumeSensor"}, {"id", id}, {"detectionMask", mask}}}}};
 }
 struct HandParts {
     bool active = true;
@@ -130,7 +149,8 @@ Json Hand(const HandParts& parts = {}) {
             {"active", parts.active},
             {"components", components},
             {"children",
-             {SensorObject("Hold Sensor", 10, kHoldableMask), SensorObject("Release Sensor", 13, kSlotMask),
+             {SensorObject("Hold Sensor", 10, kHoldableMask),
+              SensorObject("Release Sensor", 13, kSlotMask),
               {{"name", "View"}, {"components", {{{"type", "ViewCone"}, {"id", 12}}}}}}}};
 }
 Json Player(Json children, bool withCharacter = true) {
@@ -138,7 +158,9 @@ Json Player(Json children, bool withCharacter = true) {
     if (withCharacter) components.push_back({{"type", "Character"}, {"id", 1}, {"controlType", "player"}});
     return {{"name", "Player"}, {"components", components}, {"children", children}};
 }
-Json AnimatorWith(const std::string& controller) { return {{"type", "Animator"}, {"controller", controller}}; }
+Json AnimatorWith(const std::string& controller) {
+    return {{"type", "Animator"}, {"controller", controller}};
+}
 
 TEST_F(FigureCheckTest, AFigureNeedsAHolderAndAnAnimatorThatCanWalkAndFall) {
     const std::string walker = "the Character's animation controller Anim/Walker ";
@@ -150,20 +172,28 @@ TEST_F(FigureCheckTest, AFigureNeedsAHolderAndAnAnimatorThatCanWalkAndFall) {
     } cases[] = {
         {"complete", Player({Body(AnimatorWith("Anim/Figure")), Hand()}), {}},
         {"no holder", Player({Body(AnimatorWith("Anim/Figure"))}), {"a Character without a Holder below it"}},
-        {"its holder hidden", Player({Body(AnimatorWith("Anim/Figure")), Hand({.active = false})}),
+        {"its holder hidden",
+         Player({Body(AnimatorWith("Anim/Figure")), Hand({.active = false})}),
          {"a Character without a Holder below it"}},
-        {"no animator", Player({Body(nullptr), Hand()}), {"a Character without an animation controller below it"}},
-        {"an animator without a controller", Player({Body({{"type", "Animator"}}), Hand()}),
+        {"no animator",
+         Player({Body(nullptr), Hand()}),
+         {"a Character without an animation controller below it"}},
+        {"an animator without a controller",
+         Player({Body({{"type", "Animator"}}), Hand()}),
          {"a Character whose animator has no controller"}},
-        {"a controller that cannot fall", Player({Body(AnimatorWith("Anim/Walker")), Hand()}),
+        {"a controller that cannot fall",
+         Player({Body(AnimatorWith("Anim/Walker")), Hand()}),
          {walker + "has no float parameter \"MoveSpeed\"", walker + "has no trigger parameter \"Fall\"",
           walker + "has no trigger parameter \"Get\"", walker + "has no trigger parameter \"Put\"",
           walker + "has no bool parameter \"Hold\"", walker + "has no clip \"FallFlat\"",
           walker + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state",
           walker + "enters no state on \"Get\"", walker + "enters no state on \"Put\""}},
-        {"an override set renaming the fall", Player({Body(AnimatorWith("Anim/Renamed")), Hand()}),
-         {renamed + "has no clip \"FallFlat\"", renamed + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state"}},
-        {"a player's mover without a Character", Player({Body(AnimatorWith("Anim/Figure"))}, false),
+        {"an override set renaming the fall",
+         Player({Body(AnimatorWith("Anim/Renamed")), Hand()}),
+         {renamed + "has no clip \"FallFlat\"",
+          renamed + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state"}},
+        {"a player's mover without a Character",
+         Player({Body(AnimatorWith("Anim/Figure"))}, false),
          {"the player's mover has no Character beside it"}},
     };
     for (const auto& c : cases) {
@@ -179,18 +209,29 @@ TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
         bool arm;
         Strings problems;
     } cases[] = {
-        {"no hold controller", {.controller = false}, true, {"the player's figure has no HoldController beside its Holder"}},
+        {"no hold controller",
+         {.controller = false},
+         true,
+         {"the player's figure has no HoldController beside its Holder"}},
         {"no releaser", {.releaser = nullptr}, true, {"the player's figure has no HoldableReleaserMission"}},
         {"a holder that neither senses, sees nor hears",
          {.holder = {{"type", "Holder"}, {"character", {{"ref", 1}}}}},
          true,
-         {"the player's Holder has no sensor", "the player's Holder has no view cone", "the player's Holder has no event receiver"}},
+         {"the player's Holder has no sensor", "the player's Holder has no view cone",
+          "the player's Holder has no event receiver"}},
         {"a receiver away from the animator",
-         {.holder = HolderHearing(14), .otherReceiver = true}, true,
+         {.holder = HolderHearing(14), .otherReceiver = true},
+         true,
          {"the player's Holder listens to an event receiver that is not on the animator's object"}},
-        {"a releaser that neither senses nor sees", {.releaser = {{"type", "HoldableReleaserMission"}}}, true,
-         {"the player's HoldableReleaserMission has no sensor", "the player's HoldableReleaserMission has no view cone"}},
-        {"a rig without the right lower arm", {}, false, {"the player's animator maps no right lower-arm bone"}},
+        {"a releaser that neither senses nor sees",
+         {.releaser = {{"type", "HoldableReleaserMission"}}},
+         true,
+         {"the player's HoldableReleaserMission has no sensor",
+          "the player's HoldableReleaserMission has no view cone"}},
+        {"a rig without the right lower arm",
+         {},
+         false,
+         {"the player's animator maps no right lower-arm bone"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,8 +241,9 @@ TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
 
 TEST_F(FigureCheckTest, ASensorOnALayerThatNeverMeetsWhatItLooksForFails) {
     engine::Physics::IgnoreLayerCollision(2, 11);
-    EXPECT_EQ(Problems(Player({Body(AnimatorWith("Anim/Figure")), Hand()})),
-              Strings{"the player's Holder's sensor is on a layer that never meets layer 11, which it looks for"});
+    EXPECT_EQ(
+        Problems(Player({Body(AnimatorWith("Anim/Figure")), Hand()})),
+        Strings{"the player's Holder's sensor is on a layer that never meets layer 11, which it looks for"});
     engine::Physics::IgnoreLayerCollision(2, 11, false);
 }
 
@@ -213,14 +255,20 @@ TEST_F(FigureCheckTest, PickUpAndPutDownClipsFireTheirEventsAndOnlyAFallCutsThem
         Strings problems;  // after "the Character's animation controller <path> "
     } cases[] = {
         {"as shipped", [](Json&) {}, {}},
-        {"a fall may cut them", [&](Json& c) { states(c)[2]["transitions"].push_back(Go("FallFlat", "Fall")); }, {}},
-        {"a clip without its event", [](Json& c) { c["clips"][2].erase("events"); },
+        {"a fall may cut them",
+         [&](Json& c) { states(c)[2]["transitions"].push_back(Go("FallFlat", "Fall")); },
+         {}},
+        {"a clip without its event",
+         [](Json& c) { c["clips"][2].erase("events"); },
          {"enters the state \"Get\" on \"Get\" but its clip calls no InvokeEvent \"Get\""}},
-        {"the event of the other moment", [](Json& c) { c["clips"][2]["events"][0]["stringParameter"] = "Put"; },
+        {"the event of the other moment",
+         [](Json& c) { c["clips"][2]["events"][0]["stringParameter"] = "Put"; },
          {"enters the state \"Get\" on \"Get\" but its clip calls no InvokeEvent \"Get\""}},
-        {"left when the figure moves", [&](Json& c) { states(c)[2]["transitions"].push_back(Go("Idle", "Move")); },
+        {"left when the figure moves",
+         [&](Json& c) { states(c)[2]["transitions"].push_back(Go("Idle", "Move")); },
          {"leaves the state \"Get\" for \"Idle\" before its \"Get\" event; only \"Fall\" may"}},
-        {"left at an exit time before the event", [&](Json& c) { states(c)[3]["transitions"] = {AtEnd("Idle", 0.2f)}; },
+        {"left at an exit time before the event",
+         [&](Json& c) { states(c)[3]["transitions"] = {AtEnd("Idle", 0.2f)}; },
          {"leaves the state \"Put\" for \"Idle\" before its \"Put\" event; only \"Fall\" may"}},
         {"entered from any state",
          [&](Json& c) {
@@ -228,7 +276,8 @@ TEST_F(FigureCheckTest, PickUpAndPutDownClipsFireTheirEventsAndOnlyAFallCutsThem
              c["layers"][0]["anyStateTransitions"].push_back(Go("Get", "Get"));
          },
          {"leaves the state \"Put\" for \"Get\" from any state before its \"Put\" event; only \"Fall\" may"}},
-        {"a trigger that enters nothing", [&](Json& c) { states(c)[0]["transitions"] = {Go("Get", "Get")}; },
+        {"a trigger that enters nothing",
+         [&](Json& c) { states(c)[0]["transitions"] = {Go("Get", "Get")}; },
          {"enters no state on \"Put\""}},
     };
     for (const auto& c : cases) {
@@ -238,7 +287,8 @@ TEST_F(FigureCheckTest, PickUpAndPutDownClipsFireTheirEventsAndOnlyAFallCutsThem
         c.change(controller);
         Write(path, controller.dump());
         Strings expected;
-        for (const auto& p : c.problems) expected.push_back("the Character's animation controller " + path + " " + p);
+        for (const auto& p : c.problems)
+            expected.push_back("the Character's animation controller " + path + " " + p);
         EXPECT_EQ(Problems(Player({Body(AnimatorWith(path)), Hand()})), expected);
     }
 }
@@ -247,7 +297,10 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
     auto holdable = [](const char* name, const char* kind, bool mission, bool installedOnStart = false) {
         return Json{{"name", name},
                     {"components",
-                     {{{"type", "HoldableObject"}, {"holdableType", kind}, {"isMission", mission}, {"installedOnStart", installedOnStart}},
+                     {{{"type", "HoldableObject"},
+                       {"holdableType", kind},
+                       {"isMission", mission},
+                       {"installedOnStart", installedOnStart}},
                       {{"type", "Rigidbody"}},
                       {{"type", "BoxCollider"}, {"isTrigger", mission}}}}};
     };
@@ -259,7 +312,10 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
         Json holdables;
         Strings problems;
     } cases[] = {
-        {"one object for one slot", {"Kinds/A"}, {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false)}, {}},
+        {"one object for one slot",
+         {"Kinds/A"},
+         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false)},
+         {}},
         {"a holdable with nothing but itself",
          {"Kinds/A"},
          {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false), bare},
@@ -267,7 +323,8 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
           "Bare: a holdable object without a collider"}},
         {"two slots for one object, the step listed twice",
          {"Kinds/A", "Kinds/A"},
-         {holdable("Slot 1", "Kinds/A", true), holdable("Slot 2", "Kinds/A", true), holdable("A", "Kinds/A", false)},
+         {holdable("Slot 1", "Kinds/A", true), holdable("Slot 2", "Kinds/A", true),
+          holdable("A", "Kinds/A", false)},
          {"the step kind Kinds/A has 2 slots but only 1 free objects"}},
         {"an object of another kind does not count",
          {"Kinds/A"},

@@ -11,10 +11,10 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/audio_manager.h"
 #include "game/core/floating_joystick.h"
-#include "game/mission/game_controller.h"
 #include "game/core/input_manager.h"
 #include "game/core/logger.h"
 #include "game/core/prefs_keys.h"
+#include "game/mission/game_controller.h"
 #include "tests/e2e/mission_session.h"
 #include "tests/e2e/stick_driver.h"
 #include "tests/support/world_fixture.h"
@@ -31,9 +31,13 @@ game::GameController& Loaded(GameSession& session) {
     return game;
 }
 
-Strings Errors(const engine::LogCapture& log) { return log.Messages(engine::LogLevel::Error); }
+Strings Errors(const engine::LogCapture& log) {
+    return log.Messages(engine::LogLevel::Error);
+}
 
-long CountOf(const Strings& lines, const std::string& line) { return std::count(lines.begin(), lines.end(), line); }
+long CountOf(const Strings& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+}
 
 int MusicStarts() {
     auto* recorder = engine::World::Current().Get<engine::AudioSystem>().recorder();

@@ -9,9 +9,9 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
+#include "game/core/prefs_keys.h"
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
-#include "game/core/prefs_keys.h"
 #include "tests/e2e/mission_session.h"
 #include "tests/support/world_fixture.h"
 
@@ -27,7 +27,8 @@ void WinByTheSlotOperations(game::GameController& game) {
             if (kind.get() == step && !slots.empty()) slot = slots.front().get();
         game::HoldableObject* object = nullptr;
         for (auto& h : game.AllHoldableObjects())
-            if (h && !h->IsMission() && h->holdableType.get() == step && std::find(used.begin(), used.end(), h.get()) == used.end())
+            if (h && !h->IsMission() && h->holdableType.get() == step &&
+                std::find(used.begin(), used.end(), h.get()) == used.end())
                 object = h.get();
         ASSERT_NE(slot, nullptr);
         ASSERT_NE(object, nullptr) << "no free object of the kind " << step->name;
@@ -63,7 +64,8 @@ TEST(MissionFlowEndToEnd, LevelOneIsWonAndTheNextRunLoadsLevelTwo) {
 // The real executable, headless, on a fresh data folder.
 TEST(MissionFlowEndToEnd, TheExecutableRunsTheMissionSceneHeadless) {
     testing::TempDir data;
-    const std::string command = std::string(STASHDASH_EXE) + " --headless --scene mission --frames 30 --fixed-dt 0.02 --data-dir '" +
+    const std::string command = std::string(STASHDASH_EXE) +
+                                " --headless --scene mission --frames 30 --fixed-dt 0.02 --data-dir '" +
                                 data.path().string() + "' --content '" + STASH_CONTENT_DIR + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);

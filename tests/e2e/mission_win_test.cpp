@@ -14,9 +14,9 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
+#include "game/core/prefs_keys.h"
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
-#include "game/core/prefs_keys.h"
 #include "game/world/character/character.h"
 #include "game/world/character/character_mover.h"
 #include "game/world/character/ground_plane.h"
@@ -42,11 +42,13 @@ using engine::Vector3;
 // of the pointer) is the one toggle that picks up or puts down. The finger stays on the stick
 // while walking so that no other release toggles. Holders and slots are only looked at.
 class ScriptedPlayer {
-public:
+  public:
     explicit ScriptedPlayer(GameSession& session) : game_(LoadedGame(session)) {
         auto& bus = *game::EventManager::Instance();
-        for (const char* name : {game::Events::OnGetObject, game::Events::OnWasInstalled, game::Events::OnWin})
-            bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>([this, name](engine::Payload) { ++raised_[name]; }));
+        for (const char* name :
+             {game::Events::OnGetObject, game::Events::OnWasInstalled, game::Events::OnWin})
+            bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
+                                                       [this, name](engine::Payload) { ++raised_[name]; }));
         mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
         if (mover_) {
             figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
@@ -67,7 +69,8 @@ public:
     // there with the finger down on the stick's centre.
     ::testing::AssertionResult WalkBefore(const game::HoldableObject& goal, float reach) {
         const Vector3 point = goal.transform().position();
-        const std::string going = " going to stand before " + goal.gameObject().name + " at " + GroundText(point);
+        const std::string going =
+            " going to stand before " + goal.gameObject().name + " at " + GroundText(point);
         engine::NavPath path;
         if (!PathBefore(point, reach, path))
             return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
@@ -79,9 +82,11 @@ public:
             const auto walked = last ? stick_->WalkTo(corner, FramesFor(corner))
                                      : stick_->WalkTo(corner, FramesFor(corner), kCornerReach, kCornerReach);
             if (!walked)
-                return ::testing::AssertionFailure() << "corner " << i << " of " << count - 1 << going << ": " << walked.message();
+                return ::testing::AssertionFailure()
+                       << "corner " << i << " of " << count - 1 << going << ": " << walked.message();
         }
-        if (auto faced = TurnToward(point); !faced) return ::testing::AssertionFailure() << faced.message() << going;
+        if (auto faced = TurnToward(point); !faced)
+            return ::testing::AssertionFailure() << faced.message() << going;
         stick_->Drag({0, 0});
         Tick(2);
         return ::testing::AssertionSuccess();
@@ -97,8 +102,8 @@ public:
             Tick();
             if (Raised(name) > before) return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "no \"" << name << "\" within " << limit << " frames; the figure stands at "
-                                             << GroundText(Feet());
+        return ::testing::AssertionFailure() << "no \"" << name << "\" within " << limit
+                                             << " frames; the figure stands at " << GroundText(Feet());
     }
 
     // The first empty slot of the current step, and a free object of its kind not used yet.
@@ -113,7 +118,9 @@ public:
     game::HoldableObject* FreeObjectOf(const game::HoldableObjectType* kind) {
         for (const auto& ref : game_.AllHoldableObjects()) {
             game::HoldableObject* h = ref.get();
-            if (!h || h->IsMission() || h->IsInstalledOnStart() || h->IsHolding() || h->holdableType.get() != kind) continue;
+            if (!h || h->IsMission() || h->IsInstalledOnStart() || h->IsHolding() ||
+                h->holdableType.get() != kind)
+                continue;
             if (std::find(used_.begin(), used_.end(), h) != used_.end()) continue;
             used_.push_back(h);
             return h;
@@ -121,7 +128,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     Vector3 Feet() const { return stick_->Feet(); }
 
     // The shortest complete path to one of the places around `point`, `reach` away, that lie on the
@@ -133,9 +140,12 @@ private:
             const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kStandPlaces;
             const Vector3 place = point + Vector3(std::sin(angle), 0, std::cos(angle)) * reach;
             engine::NavHit hit;
-            if (!graph.SamplePosition(place, hit, 0.5f) || game::GroundDistance(hit.position, place) > 0.05f) continue;
+            if (!graph.SamplePosition(place, hit, 0.5f) || game::GroundDistance(hit.position, place) > 0.05f)
+                continue;
             engine::NavPath path;
-            if (!graph.CalculatePath(Feet(), hit.position, path) || path.status != engine::NavPathStatus::PathComplete) continue;
+            if (!graph.CalculatePath(Feet(), hit.position, path) ||
+                path.status != engine::NavPathStatus::PathComplete)
+                continue;
             if (best.corners.empty() || path.Length() < best.Length()) best = path;
         }
         return !best.corners.empty();
@@ -143,7 +153,8 @@ private:
 
     // A frame budget for walking straight to `point`: twice the time at full speed, and a second.
     int FramesFor(const Vector3& point) const {
-        return 50 + static_cast<int>(2 * game::GroundDistance(Feet(), point) / (figure_->MoveSpeed() * StickDriver::kDt));
+        return 50 + static_cast<int>(2 * game::GroundDistance(Feet(), point) /
+                                     (figure_->MoveSpeed() * StickDriver::kDt));
     }
 
     // Creeps toward `point` until the figure faces it within 10 degrees.
@@ -151,7 +162,8 @@ private:
         for (int frame = 0; frame < limit; ++frame) {
             const Vector3 toward = game::Flatten(point - Feet());
             const Vector3 facing = game::Flatten(mover_->transform().forward());
-            if (engine::Dot(engine::Normalized(toward), engine::Normalized(facing)) > std::cos(engine::Deg2Rad * 10)) {
+            if (engine::Dot(engine::Normalized(toward), engine::Normalized(facing)) >
+                std::cos(engine::Deg2Rad * 10)) {
                 return ::testing::AssertionSuccess();
             }
             stick_->Drag(engine::Normalized(Vector2(toward.x, toward.z)) * kCreep);
@@ -179,8 +191,8 @@ void WinByPlay(ScriptedPlayer& player) {
         ASSERT_NE(slot, nullptr);
         game::HoldableObject* object = player.FreeObjectOf(slot->holdableType.get());
         ASSERT_NE(object, nullptr) << "no free object for the step " << slot->holdableType->name;
-        SCOPED_TRACE(object->gameObject().name + " at " + GroundText(object->transform().position()) + " into " +
-                     slot->gameObject().name + " at " + GroundText(slot->transform().position()));
+        SCOPED_TRACE(object->gameObject().name + " at " + GroundText(object->transform().position()) +
+                     " into " + slot->gameObject().name + " at " + GroundText(slot->transform().position()));
 
         ASSERT_TRUE(player.WalkBefore(*object, kObjectReach)) << "walking to pick up";
         player.LetGo();
@@ -204,7 +216,8 @@ TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
         GameSession session(MissionOptions(data.path()));
         game::LevelController::OverrideCurrentPrefsIndex(level);
         ScriptedPlayer player(session);
-        ASSERT_EQ(player.game().LoadedLevel()->gameObject().name, "Level" + std::to_string(level) + "(Clone)");
+        ASSERT_EQ(player.game().LoadedLevel()->gameObject().name,
+                  "Level" + std::to_string(level) + "(Clone)");
         ASSERT_TRUE(player.ready()) << "the figure, its stick and the navigation graph are in place";
 
         ASSERT_NO_FATAL_FAILURE(WinByPlay(player));

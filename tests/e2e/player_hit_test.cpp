@@ -20,14 +20,15 @@ constexpr float kDt = 0.02f;
 
 // The road from a hit on the player to a lost life, on the shipped mission scene.
 class PlayerHitEndToEnd : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         session = std::make_unique<GameSession>(MissionOptions(data.path()));
         game = &LoadedGame(*session);
         ASSERT_TRUE(game->isLevelLoaded());
         auto& bus = *game::EventManager::Instance();
         for (const char* e : {game::Events::OnLoseLife, game::Events::OnFail})
-            bus.AddListener<engine::Payload>(e, std::function<void(engine::Payload)>([this, e](engine::Payload) { ++raised[e]; }));
+            bus.AddListener<engine::Payload>(
+                e, std::function<void(engine::Payload)>([this, e](engine::Payload) { ++raised[e]; }));
     }
     void TearDown() override { session.reset(); }
 

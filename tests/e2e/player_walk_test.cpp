@@ -27,7 +27,7 @@ constexpr float kEastFace = 7;
 constexpr float kSouthFace = -7;
 
 class PlayerWalkEndToEnd : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         session = std::make_unique<GameSession>(MissionOptions(data.path()));
         game = &LoadedGame(*session);

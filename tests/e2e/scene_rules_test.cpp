@@ -21,10 +21,12 @@ Json AudioObject() {
         {"type": "AudioSource", "id": 2}, {"type": "AudioSource", "id": 3}, {"type": "SFXLibrary"}]})");
 }
 
-Json Scene(std::vector<Json> objects) { return Json{{"objects", Json(std::move(objects))}}; }
+Json Scene(std::vector<Json> objects) {
+    return Json{{"objects", Json(std::move(objects))}};
+}
 
 class SceneRulesTest : public testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(dir.path());
@@ -47,18 +49,23 @@ TEST_F(SceneRulesTest, SceneRulesOfListenersAudioAndButtons) {
     Json withMore = AudioObject();
     withMore["components"].push_back({{"type", "EventHandler"}});
     Json boundOutside = AudioObject();
-    boundOutside["components"][0]["switchSoundEvent"].push_back({{"target", {{"ref", 9}}}, {"method", "SetActive"}, {"arg", true}});
+    boundOutside["components"][0]["switchSoundEvent"].push_back(
+        {{"target", {{"ref", 9}}}, {"method", "SetActive"}, {"arg", true}});
     Json farSource = AudioObject();
     farSource["components"][0]["audioSourceMusic"] = {{"ref", 9}};
     farSource["components"].erase(2);
     farSource["components"][0]["switchSoundEvent"] = Json::array();
-    const Json other = {{"id", 9}, {"name", "Other"}, {"components", Json::array({{{"type", "AudioSource"}}})}};
+    const Json other = {
+        {"id", 9}, {"name", "Other"}, {"components", Json::array({{{"type", "AudioSource"}}})}};
     const Json nested = {{"name", "Holder"}, {"children", Json::array({AudioObject()})}};
     const std::vector<Case> cases = {
         {"good",
-         Scene({AudioObject(),
-                Json::parse(R"({"name": "Listener", "components": [{"type": "EventHandler", "events": ["OnWin", "OnFail"]}]})"),
-                Json::parse(R"({"name": "Play", "components": [{"type": "Button"}, {"type": "ButtonSound"}]})")}),
+         Scene(
+             {AudioObject(),
+              Json::parse(
+                  R"({"name": "Listener", "components": [{"type": "EventHandler", "events": ["OnWin", "OnFail"]}]})"),
+              Json::parse(
+                  R"({"name": "Play", "components": [{"type": "Button"}, {"type": "ButtonSound"}]})")}),
          nullptr},
         {"repeated", Scene({Json::parse(R"({"name": "Panel", "children": [{"name": "Listener",
             "components": [{"type": "EventHandler", "events": ["OnWin", "OnFail", "OnWin"]}]}]})")}),

@@ -18,13 +18,15 @@ namespace stash {
 inline engine::Vector2 ScreenCentre(const engine::RectTransform& r) {
     const auto c = r.GetWorldCorners();
     return (engine::RectTransformUtility::WorldToScreenPoint(c[0]) +
-            engine::RectTransformUtility::WorldToScreenPoint(c[2])) * 0.5f;
+            engine::RectTransformUtility::WorldToScreenPoint(c[2])) *
+           0.5f;
 }
 
 inline float ScreenRadius(const engine::RectTransform& r) {
     const auto c = r.GetWorldCorners();
     return (engine::RectTransformUtility::WorldToScreenPoint(c[2]).x -
-            engine::RectTransformUtility::WorldToScreenPoint(c[0]).x) * 0.5f;
+            engine::RectTransformUtility::WorldToScreenPoint(c[0]).x) *
+           0.5f;
 }
 
 // A ground point as failure messages show it.
@@ -35,7 +37,7 @@ inline std::string GroundText(const engine::Vector3& p) {
 }
 
 class StickDriver {
-public:
+  public:
     static constexpr float kDt = 0.02f;
 
     StickDriver(GameSession& session, game::JoystickMover& mover) : session_(session), mover_(mover) {}
@@ -56,7 +58,9 @@ public:
         radius_ = ScreenRadius(*stick.background);
     }
     // Drags the finger from where it landed: `deflection` in stick units (screen right and up).
-    void Drag(const engine::Vector2& deflection) { engine::Input::Feed().MoveTouch(0, finger_ + deflection * radius_); }
+    void Drag(const engine::Vector2& deflection) {
+        engine::Input::Feed().MoveTouch(0, finger_ + deflection * radius_);
+    }
     // The finger leaves the screen: as the first finger it is also a release of the pointer.
     void Lift() {
         engine::Input::Feed().EndTouch(0);
@@ -77,7 +81,7 @@ public:
                                              << " frames; the feet are at " << GroundText(Feet());
     }
 
-private:
+  private:
     GameSession& session_;
     game::JoystickMover& mover_;
     engine::Vector2 finger_{0, 0};

@@ -1,12 +1,12 @@
 #pragma once
 // A world to build objects in and tick with a fixed step, so every run is deterministic.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/paths.h"
 #include "engine/data/resources.h"
@@ -18,7 +18,7 @@
 namespace stash::testing {
 
 class WorldTest : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
 #ifdef STASH_CONTENT_DIR
         engine::Paths::SetContentDir(STASH_CONTENT_DIR);
@@ -47,14 +47,16 @@ public:
         return done();
     }
 
-    engine::GameObject& Make(const std::string& name = "Object") { return engine::GameObject::Create(name); }
+    engine::GameObject& Make(const std::string& name = "Object") {
+        return engine::GameObject::Create(name);
+    }
 
     std::unique_ptr<engine::World> world;
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         path_ = std::filesystem::temp_directory_path() /
                 ("stash-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
@@ -69,14 +71,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     static inline int counter_ = 0;
     std::filesystem::path path_;
 };
 
 // A world whose content folder is a fresh temporary one that the test writes resources into.
 class ContentFolderTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(dir.path());

@@ -48,7 +48,8 @@ bool HasCondition(const engine::AnimatorStateTransition& t, std::string_view par
 std::optional<float> MomentOf(const engine::AnimationClip* clip, std::string_view moment) {
     if (!clip) return std::nullopt;
     for (const auto& e : clip->events)
-        if (e.function == "InvokeEvent" && e.stringParameter == moment && e.time >= 0 && e.time <= clip->length)
+        if (e.function == "InvokeEvent" && e.stringParameter == moment && e.time >= 0 &&
+            e.time <= clip->length)
             return e.time;
     return std::nullopt;
 }
@@ -76,7 +77,8 @@ void CheckHandClips(const engine::RuntimeAnimatorController& controller, const c
             const engine::AnimationClip* clip = controller.ResolveClip(state->clip);
             const std::optional<float> at = MomentOf(clip, moment);
             if (!at) {
-                problems.push_back("enters the state \"" + name + "\" on " + quoted + " but its clip calls no InvokeEvent " + quoted);
+                problems.push_back("enters the state \"" + name + "\" on " + quoted +
+                                   " but its clip calls no InvokeEvent " + quoted);
                 continue;
             }
             auto early = [&](const engine::AnimatorStateTransition& t) {
@@ -85,12 +87,13 @@ void CheckHandClips(const engine::RuntimeAnimatorController& controller, const c
             };
             for (const auto& t : state->transitions)
                 if (early(t))
-                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to + "\" before its " + quoted +
-                                       " event; only \"Fall\" may");
+                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to + "\" before its " +
+                                       quoted + " event; only \"Fall\" may");
             for (const auto& t : layer.anyStateTransitions)
                 if ((t.to != name || t.canTransitionToSelf) && early(t))
-                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to + "\" from any state before its " +
-                                       quoted + " event; only \"Fall\" may");
+                    problems.push_back("leaves the state \"" + name + "\" for \"" + t.to +
+                                       "\" from any state before its " + quoted +
+                                       " event; only \"Fall\" may");
         }
     }
     if (!entered) problems.push_back("enters no state on " + quoted);
@@ -115,16 +118,18 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
             problems.push_back(std::string("has no ") + wanted.kind + " parameter \"" + wanted.name + "\"");
     }
     const auto clips = controller.animationClips();
-    if (std::none_of(clips.begin(), clips.end(), [](const engine::AnimationClip* c) { return c && c->name == "FallFlat"; }))
+    if (std::none_of(clips.begin(), clips.end(),
+                     [](const engine::AnimationClip* c) { return c && c->name == "FallFlat"; }))
         problems.push_back("has no clip \"FallFlat\"");
-    const bool fallEntered = std::any_of(machine->layers.begin(), machine->layers.end(), [&](const auto& layer) {
-        const engine::AnimatorState* state = layer.FindState("FallFlat");
-        if (!state) return false;
-        const engine::AnimationClip* clip = controller.ResolveClip(state->clip);
-        if (!clip || clip->name != "FallFlat") return false;
-        return std::any_of(layer.anyStateTransitions.begin(), layer.anyStateTransitions.end(),
-                           [](const auto& t) { return t.to == "FallFlat" && HasCondition(t, "Fall"); });
-    });
+    const bool fallEntered =
+        std::any_of(machine->layers.begin(), machine->layers.end(), [&](const auto& layer) {
+            const engine::AnimatorState* state = layer.FindState("FallFlat");
+            if (!state) return false;
+            const engine::AnimationClip* clip = controller.ResolveClip(state->clip);
+            if (!clip || clip->name != "FallFlat") return false;
+            return std::any_of(layer.anyStateTransitions.begin(), layer.anyStateTransitions.end(),
+                               [](const auto& t) { return t.to == "FallFlat" && HasCondition(t, "Fall"); });
+        });
     if (!fallEntered)
         problems.push_back("enters no state \"FallFlat\" playing that clip on \"Fall\" from any state");
     for (const char* moment : {"Get", "Put"}) CheckHandClips(controller, moment, problems);
@@ -133,7 +138,8 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
 
 std::vector<std::string> CheckFigure(const game::Character& character) {
     std::vector<std::string> problems;
-    if (!FindBelow<game::Holder>(character.gameObject())) problems.push_back("a Character without a Holder below it");
+    if (!FindBelow<game::Holder>(character.gameObject()))
+        problems.push_back("a Character without a Holder below it");
     const engine::Animator* animator = FindBelow<engine::Animator>(character.gameObject());
     if (!animator) {
         problems.push_back("a Character without an animation controller below it");
@@ -141,20 +147,21 @@ std::vector<std::string> CheckFigure(const game::Character& character) {
         problems.push_back("a Character whose animator has no controller");
     } else {
         for (auto& p : CheckFigureAnimator(*animator->runtimeAnimatorController()))
-            problems.push_back("the Character's animation controller " + animator->runtimeAnimatorController()->resourcePath() +
-                               " " + p);
+            problems.push_back("the Character's animation controller " +
+                               animator->runtimeAnimatorController()->resourcePath() + " " + p);
     }
     return problems;
 }
 
 // A volume sensor sees only what its own collider's layer meets.
-void CheckSensorLayers(const engine::VolumeSensor& sensor, const std::string& who, std::vector<std::string>& problems) {
+void CheckSensorLayers(const engine::VolumeSensor& sensor, const std::string& who,
+                       std::vector<std::string>& problems) {
     if (!engine::World::TryCurrent()) return;
     const int own = sensor.gameObject().layer();
     for (int layer = 0; layer < 32; ++layer)
         if (sensor.detectionMask.Contains(layer) && engine::Physics::GetIgnoreLayerCollision(own, layer))
-            problems.push_back(who + "'s sensor is on a layer that never meets layer " + std::to_string(layer) +
-                               ", which it looks for");
+            problems.push_back(who + "'s sensor is on a layer that never meets layer " +
+                               std::to_string(layer) + ", which it looks for");
 }
 
 // A sensor to list the candidates and a view cone to choose among them.
@@ -173,13 +180,15 @@ std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
     std::vector<std::string> problems;
     const game::Holder* holder = FindBelow<game::Holder>(figure);
     if (!holder) return {};  // every figure's check reports it
-    if (!holder->gameObject().GetComponent<game::HoldController>()) problems.push_back("the player's figure has no HoldController beside its Holder");
+    if (!holder->gameObject().GetComponent<game::HoldController>())
+        problems.push_back("the player's figure has no HoldController beside its Holder");
     CheckReach(holder->sensor.get(), holder->targetGetter, "the player's Holder", problems);
     const engine::Animator* animator = FindBelow<engine::Animator>(figure);
     if (!holder->eventReceiver) {
         problems.push_back("the player's Holder has no event receiver");
     } else if (animator && &holder->eventReceiver->gameObject() != &animator->gameObject()) {
-        problems.push_back("the player's Holder listens to an event receiver that is not on the animator's object");
+        problems.push_back(
+            "the player's Holder listens to an event receiver that is not on the animator's object");
     }
     if (animator && !animator->GetBoneTransform(engine::HumanBodyBones::RightLowerArm))
         problems.push_back("the player's animator maps no right lower-arm bone");
@@ -188,8 +197,10 @@ std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
         problems.push_back("the player's figure has no HoldableReleaserMission");
     } else {
         if (FindBelow<game::Holder>(releaser->gameObject()) != holder)
-            problems.push_back("the player's HoldableReleaserMission has not the player's Holder on or below it");
-        CheckReach(releaser->sensor.get(), releaser->targetGetter, "the player's HoldableReleaserMission", problems);
+            problems.push_back(
+                "the player's HoldableReleaserMission has not the player's Holder on or below it");
+        CheckReach(releaser->sensor.get(), releaser->targetGetter, "the player's HoldableReleaserMission",
+                   problems);
     }
     return problems;
 }
@@ -216,18 +227,21 @@ const engine::GameObject* ObjectOf(const engine::Object* target) {
 void CheckAudioObject(const game::AudioManager& manager, std::vector<std::string>& problems) {
     const engine::GameObject& o = manager.gameObject();
     const std::string at = PathOf(o) + ": ";
-    if (o.transform().parent()) problems.push_back(at + "the AudioManager must be on a root object of its own");
+    if (o.transform().parent())
+        problems.push_back(at + "the AudioManager must be on a root object of its own");
     if (!o.childObjects().empty()) problems.push_back(at + "the AudioManager's object must have no children");
     int libraries = 0;
     for (const auto& c : o.components()) {
         const engine::Component* component = c.get();
         if (component == &o.transform() || component == &manager) continue;
-        if (component == manager.audioSourceSounds.get() || component == manager.audioSourceMusic.get()) continue;
+        if (component == manager.audioSourceSounds.get() || component == manager.audioSourceMusic.get())
+            continue;
         if (dynamic_cast<const game::SFXLibrary*>(component) && ++libraries == 1) continue;
         problems.push_back(at + "the AudioManager's object also holds " + TypeNameOf(*component) +
                            "; it may hold only the manager, its two sources and one SFXLibrary");
     }
-    for (const engine::AudioSource* source : {manager.audioSourceSounds.get(), manager.audioSourceMusic.get()})
+    for (const engine::AudioSource* source :
+         {manager.audioSourceSounds.get(), manager.audioSourceMusic.get()})
         if (source && &source->gameObject() != &o)
             problems.push_back(at + "the AudioManager's source on " + PathOf(source->gameObject()) +
                                " must be on the manager's own object");
@@ -252,7 +266,8 @@ std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
     }
     if (!o.GetComponents<game::ButtonSound>().empty() && !o.GetComponent<engine::Button>())
         problems.push_back(at + "a ButtonSound without a Button");
-    for (const game::AudioManager* manager : o.GetComponents<game::AudioManager>()) CheckAudioObject(*manager, problems);
+    for (const game::AudioManager* manager : o.GetComponents<game::AudioManager>())
+        CheckAudioObject(*manager, problems);
     for (const auto& child : o.childObjects()) {
         auto below = CheckSceneObject(*child);
         problems.insert(problems.end(), below.begin(), below.end());
@@ -290,14 +305,18 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
             problem("step " + std::to_string(i) + " names no kind");
             continue;
         }
-        const bool hasSlot = std::any_of(holdables.begin(), holdables.end(), [&](const game::HoldableObject* h) {
-            return h->isMission && !h->installedOnStart && h->holdableType == kind;
-        });
-        if (!hasSlot) problem("step " + std::to_string(i) + " names the kind " + kind->resourcePath() + ", which has no slot");
+        const bool hasSlot =
+            std::any_of(holdables.begin(), holdables.end(), [&](const game::HoldableObject* h) {
+                return h->isMission && !h->installedOnStart && h->holdableType == kind;
+            });
+        if (!hasSlot)
+            problem("step " + std::to_string(i) + " names the kind " + kind->resourcePath() +
+                    ", which has no slot");
     }
     for (const game::HoldableObject* h : holdables) {
         if (!h->holdableType) problem(h->gameObject().name + ": a holdable object without a kind");
-        if (!h->GetComponent<engine::Rigidbody>()) problem(h->gameObject().name + ": a holdable object without a Rigidbody");
+        if (!h->GetComponent<engine::Rigidbody>())
+            problem(h->gameObject().name + ": a holdable object without a Rigidbody");
         if (h->GetComponentsInChildren<engine::Collider>(true).empty())
             problem(h->gameObject().name + ": a holdable object without a collider");
     }
@@ -311,8 +330,8 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
             ++(h->isMission ? slots : objects);
         }
         if (objects < slots)
-            problem("the step kind " + kind->resourcePath() + " has " + std::to_string(slots) + " slots but only " +
-                    std::to_string(objects) + " free objects");
+            problem("the step kind " + kind->resourcePath() + " has " + std::to_string(slots) +
+                    " slots but only " + std::to_string(objects) + " free objects");
     }
     try {
         const auto graph = level->Data();
@@ -371,7 +390,8 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
         ++n;
         const std::string where = "scenes/" + file.stem().string();
         try {
-            const auto roots = engine::BuildSceneObjects(engine::ReadJsonFile(file), engine::Paths::Display(file));
+            const auto roots =
+                engine::BuildSceneObjects(engine::ReadJsonFile(file), engine::Paths::Display(file));
             for (const auto& root : roots)
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
         } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 namespace stash {
 
 struct ContentProblem {
-    std::string where;    // "Levels/Level2 Variant" or "scenes/mission"
+    std::string where;  // "Levels/Level2 Variant" or "scenes/mission"
     std::string message;
 };
 

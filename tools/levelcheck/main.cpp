@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     const auto sceneProblems = stash::CheckScenes(&scenes);
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
-    std::cout << levels << " levels and " << scenes << " scenes checked, " << problems.size() << " problems\n";
+    std::cout << levels << " levels and " << scenes << " scenes checked, " << problems.size()
+              << " problems\n";
     return problems.empty() ? 0 : 1;
 }

@@ -10,7 +10,6 @@
 // first); with --component, into the first component of that type, which gets the field if it
 // lacks it.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,7 +35,8 @@ struct Options {
     std::string component;
     std::vector<std::string> layers;
     bool quiet = false;
-    std::optional<float> cellSize, cellHeight, agentHeight, agentRadius, agentMaxClimb, agentMaxSlope, edgeMaxError;
+    std::optional<float> cellSize, cellHeight, agentHeight, agentRadius, agentMaxClimb, agentMaxSlope,
+        edgeMaxError;
     std::optional<int> tileSize;
 };
 
@@ -122,12 +122,14 @@ int Run(const Options& o) {
     }
     if (!target)
         throw std::invalid_argument(shown + ": no component " +
-                                    (o.component.empty() ? "has a \"" + o.field + "\" field; name one with --component"
-                                                         : "of type " + o.component));
+                                    (o.component.empty()
+                                         ? "has a \"" + o.field + "\" field; name one with --component"
+                                         : "of type " + o.component));
 
     const auto geometry = engine::CollectNavGeometry(roots, settings.walkableLayers);
     if (!o.quiet)
-        std::cout << "navbake: " << shown << ": " << geometry.triangles.size() / 3 << " triangles" << std::endl;
+        std::cout << "navbake: " << shown << ": " << geometry.triangles.size() / 3 << " triangles"
+                  << std::endl;
     int lastShown = -1;
     const auto bytes = engine::BakeNavGraph(geometry, settings, [&](int done, int total) {
         if (o.quiet || total < 4) return;
@@ -149,7 +151,8 @@ int Run(const Options& o) {
     }
     std::filesystem::rename(temporary, out);
     if (!o.quiet)
-        std::cout << "navbake: wrote " << bytes.size() << " bytes of graph into " << out.string() << std::endl;
+        std::cout << "navbake: wrote " << bytes.size() << " bytes of graph into " << out.string()
+                  << std::endl;
     return 0;
 }
 

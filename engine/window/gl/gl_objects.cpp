@@ -8,11 +8,21 @@ namespace engine::gl {
 
 Object::Object(ObjectKind kind) : kind_(kind) {
     switch (kind) {
-        case ObjectKind::Buffer: glGenBuffers(1, &id_); break;
-        case ObjectKind::VertexArray: glGenVertexArrays(1, &id_); break;
-        case ObjectKind::Texture: glGenTextures(1, &id_); break;
-        case ObjectKind::Framebuffer: glGenFramebuffers(1, &id_); break;
-        case ObjectKind::Renderbuffer: glGenRenderbuffers(1, &id_); break;
+        case ObjectKind::Buffer:
+            glGenBuffers(1, &id_);
+            break;
+        case ObjectKind::VertexArray:
+            glGenVertexArrays(1, &id_);
+            break;
+        case ObjectKind::Texture:
+            glGenTextures(1, &id_);
+            break;
+        case ObjectKind::Framebuffer:
+            glGenFramebuffers(1, &id_);
+            break;
+        case ObjectKind::Renderbuffer:
+            glGenRenderbuffers(1, &id_);
+            break;
     }
 }
 
@@ -29,11 +39,21 @@ Object& Object::operator=(Object&& other) noexcept {
 void Object::Reset() {
     if (!id_) return;
     switch (kind_) {
-        case ObjectKind::Buffer: glDeleteBuffers(1, &id_); break;
-        case ObjectKind::VertexArray: glDeleteVertexArrays(1, &id_); break;
-        case ObjectKind::Texture: glDeleteTextures(1, &id_); break;
-        case ObjectKind::Framebuffer: glDeleteFramebuffers(1, &id_); break;
-        case ObjectKind::Renderbuffer: glDeleteRenderbuffers(1, &id_); break;
+        case ObjectKind::Buffer:
+            glDeleteBuffers(1, &id_);
+            break;
+        case ObjectKind::VertexArray:
+            glDeleteVertexArrays(1, &id_);
+            break;
+        case ObjectKind::Texture:
+            glDeleteTextures(1, &id_);
+            break;
+        case ObjectKind::Framebuffer:
+            glDeleteFramebuffers(1, &id_);
+            break;
+        case ObjectKind::Renderbuffer:
+            glDeleteRenderbuffers(1, &id_);
+            break;
     }
     id_ = 0;
 }
@@ -42,9 +62,11 @@ namespace {
 
 std::string InfoLog(GLuint object, bool program) {
     GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(size_t(std::max(1, length)));
-    program ? glGetProgramInfoLog(object, length, nullptr, log.data()) : glGetShaderInfoLog(object, length, nullptr, log.data());
+    program ? glGetProgramInfoLog(object, length, nullptr, log.data())
+            : glGetShaderInfoLog(object, length, nullptr, log.data());
     return std::string(log.data());
 }
 
@@ -57,7 +79,8 @@ GLuint Compile(std::string_view name, GLenum stage, const char* source) {
     if (!ok) {
         const std::string log = InfoLog(shader, false);
         glDeleteShader(shader);
-        throw std::runtime_error("shader " + std::string(name) + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+        throw std::runtime_error("shader " + std::string(name) +
+                                 (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                                  " does not compile: " + log);
     }
     return shader;
@@ -89,7 +112,9 @@ Program::Program(std::string_view name, const char* vertexSource, const char* fr
     }
 }
 
-Program::~Program() { glDeleteProgram(id_); }
+Program::~Program() {
+    glDeleteProgram(id_);
+}
 
 GLint Program::Uniform(const char* name) {
     auto it = uniforms_.find(name);

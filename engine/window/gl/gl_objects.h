@@ -11,7 +11,7 @@ namespace engine::gl {
 enum class ObjectKind { Buffer, VertexArray, Texture, Framebuffer, Renderbuffer };
 
 class Object {
-public:
+  public:
     Object() = default;
     explicit Object(ObjectKind kind);
     ~Object() { Reset(); }
@@ -24,13 +24,13 @@ public:
     explicit operator bool() const { return id_ != 0; }
     void Reset();
 
-private:
+  private:
     ObjectKind kind_ = ObjectKind::Buffer;
     GLuint id_ = 0;
 };
 
 class Program {
-public:
+  public:
     // Compiles and links; throws std::runtime_error with the driver's log when it fails.
     Program(std::string_view name, const char* vertexSource, const char* fragmentSource);
     ~Program();
@@ -41,7 +41,7 @@ public:
     // -1 for a uniform the program does not use (the driver dropped it).
     GLint Uniform(const char* name);
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };

@@ -32,13 +32,15 @@ double WallMs() {
 void RequireContext() {
     if (epoxy_gl_version() < 33)
         throw std::runtime_error("OpenGL 3.3 or newer is needed, the context offers " +
-                                 std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+                                 std::to_string(epoxy_gl_version() / 10) + "." +
+                                 std::to_string(epoxy_gl_version() % 10));
 }
 
 // The project settings may set the light from all around: {"render": {"ambientColor": [r, g, b, a]}}.
 Color AmbientFromSettings(const Color& fallback) {
     const auto& doc = ProjectSettings::Get().document;
-    if (!doc.is_object() || !doc.contains("render") || !doc["render"].contains("ambientColor")) return fallback;
+    if (!doc.is_object() || !doc.contains("render") || !doc["render"].contains("ambientColor"))
+        return fallback;
     const auto& c = doc["render"]["ambientColor"];
     if (!c.is_array() || c.size() < 3 || !c[0].is_number() || !c[1].is_number() || !c[2].is_number()) {
         Log::Warning("ProjectSettings render/ambientColor is no [r, g, b] list; the default is used");
@@ -76,8 +78,8 @@ struct GLRenderer::Impl {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.id(), 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth.id());
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("the offscreen frame of " + std::to_string(w) + " x " + std::to_string(h) +
-                                     " pixels cannot be made");
+            throw std::runtime_error("the offscreen frame of " + std::to_string(w) + " x " +
+                                     std::to_string(h) + " pixels cannot be made");
     }
 };
 
@@ -126,7 +128,8 @@ void GLRenderer::Present(int width, int height) const {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBlitFramebuffer(0, 0, impl_->width, impl_->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, impl_->width, impl_->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -147,11 +150,21 @@ std::shared_ptr<Texture> GLRenderer::ReadPixels() const {
     return image;
 }
 
-void GLRenderer::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
-const FrameStats& GLRenderer::stats() const { return impl_->stats; }
-Color GLRenderer::ambientColor() const { return impl_->scene.ambient; }
-void GLRenderer::setAmbientColor(const Color& color) { impl_->scene.ambient = color; }
-int GLRenderer::meshUploads() const { return impl_->cache.meshUploads(); }
+void GLRenderer::SetOverlay(std::vector<std::string> lines) {
+    impl_->overlay = std::move(lines);
+}
+const FrameStats& GLRenderer::stats() const {
+    return impl_->stats;
+}
+Color GLRenderer::ambientColor() const {
+    return impl_->scene.ambient;
+}
+void GLRenderer::setAmbientColor(const Color& color) {
+    impl_->scene.ambient = color;
+}
+int GLRenderer::meshUploads() const {
+    return impl_->cache.meshUploads();
+}
 std::string GLRenderer::driver() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return renderer ? renderer : "";

@@ -13,7 +13,7 @@
 namespace engine {
 
 class GLRenderer {
-public:
+  public:
     // Throws std::runtime_error when the context is older than 3.3 or a shader does not build.
     GLRenderer();
     ~GLRenderer();
@@ -41,7 +41,7 @@ public:
     // The renderer string of the driver ("llvmpipe ..." under Mesa's software renderer).
     std::string driver() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -70,7 +70,8 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
         const Vector3 normal = normals.size() == n ? normals[i] : Vector3(0.0f);
         const Vector2 uv = uvs.size() == n ? uvs[i] : Vector2(0.0f);
         const Color c = colors.size() == n ? colors[i] : Color::white;
-        const float values[kVertexFloats] = {p.x, p.y, p.z, normal.x, normal.y, normal.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+        const float values[kVertexFloats] = {p.x,  p.y,  p.z, normal.x, normal.y, normal.z,
+                                             uv.x, uv.y, c.r, c.g,      c.b,      c.a};
         std::copy(std::begin(values), std::end(values), v);
     }
     const auto& triangles = mesh.triangles();
@@ -130,7 +131,8 @@ void GpuCache::Upload(const engine::Texture& texture, GpuTexture& gpu) {
     if (mips) {
         glGenerateMipmap(GL_TEXTURE_2D);
         minFilter = point ? GL_NEAREST_MIPMAP_NEAREST
-                          : (texture.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+                          : (texture.filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                                                                         : GL_LINEAR_MIPMAP_NEAREST);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);

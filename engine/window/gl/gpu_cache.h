@@ -32,7 +32,7 @@ struct GpuTexture {
 inline constexpr int kVertexFloats = 12;
 
 class GpuCache {
-public:
+  public:
     GpuCache();
 
     // Marks the start of a frame (for dropping stale entries).
@@ -46,7 +46,7 @@ public:
     // Meshes uploaded since the cache was made.
     int meshUploads() const { return meshUploads_; }
 
-private:
+  private:
     void Upload(const engine::Mesh& mesh, GpuMesh& gpu);
     void Upload(const engine::Texture& texture, GpuTexture& gpu);
     void DropStale();

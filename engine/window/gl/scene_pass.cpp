@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/light.h"
@@ -27,7 +26,8 @@ std::array<Vector4, 6> FrustumPlanes(const Matrix4x4& m) {
 bool Outside(const std::array<Vector4, 6>& planes, const Bounds& box) {
     for (const Vector4& p : planes) {
         const Vector3 n(p.x, p.y, p.z);
-        const float reach = std::abs(n.x) * box.extents.x + std::abs(n.y) * box.extents.y + std::abs(n.z) * box.extents.z;
+        const float reach =
+            std::abs(n.x) * box.extents.x + std::abs(n.y) * box.extents.y + std::abs(n.z) * box.extents.z;
         if (glm::dot(n, box.center) + p.w + reach < 0) return true;
     }
     return false;
@@ -78,7 +78,8 @@ const ScenePass::Surface& ScenePass::SurfaceOf(const Material& material) {
     if (material.HasColor("_OutColor")) s.color = s.color * material.GetColor("_OutColor");
     const std::string textureName = material.mainTextureProperty();
     s.texture = material.GetTexture(textureName).get();
-    const Vector2 scale = material.GetTextureScale(textureName), offset = material.GetTextureOffset(textureName);
+    const Vector2 scale = material.GetTextureScale(textureName),
+                  offset = material.GetTextureOffset(textureName);
     s.textureST = Vector4(scale.x, scale.y, offset.x, offset.y);
     s.mode = material.shader.find("Unlit") != std::string::npos ? 1 : 0;
     s.gloss = material.HasFloat("_Glossiness") ? material.GetFloat("_Glossiness") : 0.2f;
@@ -131,7 +132,8 @@ void ScenePass::Prepare(int64_t frame) {
             int lightMask = 0;
             for (size_t i = 0; i < lights_.size(); ++i)
                 if (lights_[i].cullingMask & layerBit) lightMask |= 1 << i;
-            drawn_.push_back(Drawn{renderer, mesh, renderer->bounds(), model, NormalMatrix(model), layerBit, lightMask});
+            drawn_.push_back(
+                Drawn{renderer, mesh, renderer->bounds(), model, NormalMatrix(model), layerBit, lightMask});
         }
     }
     for (Camera* camera : cameras) {
@@ -156,10 +158,12 @@ void ScenePass::Prepare(int64_t frame) {
             }
         }
         view.count = items_.size() - view.first;
-        std::stable_sort(items_.begin() + std::ptrdiff_t(view.first), items_.end(), [](const Item& a, const Item& b) {
-            if (a.surface->queue != b.surface->queue) return a.surface->queue < b.surface->queue;
-            return a.surface->transparent ? a.depth > b.depth : a.depth < b.depth;
-        });
+        std::stable_sort(items_.begin() + std::ptrdiff_t(view.first), items_.end(),
+                         [](const Item& a, const Item& b) {
+                             if (a.surface->queue != b.surface->queue)
+                                 return a.surface->queue < b.surface->queue;
+                             return a.surface->transparent ? a.depth > b.depth : a.depth < b.depth;
+                         });
         views_.push_back(view);
     }
 }
@@ -191,7 +195,8 @@ void ScenePass::DrawItem(const Item& item, FrameStats& stats) {
         // The hull behind the surface, pushed out: only its rim shows around the silhouette.
         glCullFace(GL_FRONT);
         glUniform1i(u_.mode, 2);
-        glUniform4f(u_.color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b, item.outlineColor.a);
+        glUniform4f(u_.color, item.outlineColor.r, item.outlineColor.g, item.outlineColor.b,
+                    item.outlineColor.a);
         glUniform1f(u_.outlineWidth, item.outlineWidth);
         glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         glUniform1f(u_.outlineWidth, 0.0f);

@@ -18,7 +18,7 @@
 namespace engine::gl {
 
 class ScenePass {
-public:
+  public:
     explicit ScenePass(GpuCache& cache);
 
     void Prepare(int64_t frame);
@@ -28,7 +28,7 @@ public:
     Color skyHorizon{0.78f, 0.86f, 0.93f, 1.0f};
     Color skyZenith{0.36f, 0.56f, 0.82f, 1.0f};
 
-private:
+  private:
     // What a material asks of the surface shader, read once per material version.
     struct Surface {
         uint64_t version = ~uint64_t(0);
@@ -46,8 +46,8 @@ private:
         const Surface* surface;
         Matrix4x4 model;
         glm::mat3 normal;
-        float depth;         // along the camera's forward axis
-        int lightMask;       // bit i: light i reaches the renderer's layer
+        float depth;    // along the camera's forward axis
+        int lightMask;  // bit i: light i reaches the renderer's layer
         bool outline;
         Color outlineColor;
         float outlineWidth;
@@ -86,8 +86,8 @@ private:
     Program sky_;
     Object skyVao_{ObjectKind::VertexArray};
     struct {
-        GLint model, normalMatrix, viewProjection, textureST, outlineWidth, viewport, texture, color, mode, ambient,
-            camera, gloss, lightCount, lightMask, lightPosition, lightColor, lightSpot;
+        GLint model, normalMatrix, viewProjection, textureST, outlineWidth, viewport, texture, color, mode,
+            ambient, camera, gloss, lightCount, lightMask, lightPosition, lightColor, lightSpot;
     } u_{};
     GLint skyHorizon_ = -1, skyZenith_ = -1;
 

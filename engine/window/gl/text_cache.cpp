@@ -18,10 +18,14 @@ const char* const kSystemFontDir = "/usr/share/fonts/truetype/dejavu";
 
 const char* StyleSuffix(FontStyle style) {
     switch (style) {
-        case FontStyle::Bold: return "-Bold";
-        case FontStyle::Italic: return "-Oblique";
-        case FontStyle::BoldAndItalic: return "-BoldOblique";
-        default: return "";
+        case FontStyle::Bold:
+            return "-Bold";
+        case FontStyle::Italic:
+            return "-Oblique";
+        case FontStyle::BoldAndItalic:
+            return "-BoldOblique";
+        default:
+            return "";
     }
 }
 
@@ -97,8 +101,8 @@ Layout LayOut(TTF_Font* font, const TextRequest& r) {
 
 std::string Key(const TextRequest& r) {
     return r.font + '\x1f' + std::to_string(int(r.style)) + '\x1f' + std::to_string(r.pixelSize) + '\x1f' +
-           std::to_string(r.lineSpacing) + '\x1f' + std::to_string(r.wrapWidth) + '\x1f' + std::to_string(r.maxHeight) +
-           '\x1f' + std::to_string(r.alignment) + '\x1f' + r.text;
+           std::to_string(r.lineSpacing) + '\x1f' + std::to_string(r.wrapWidth) + '\x1f' +
+           std::to_string(r.maxHeight) + '\x1f' + std::to_string(r.alignment) + '\x1f' + r.text;
 }
 
 }  // namespace
@@ -114,7 +118,10 @@ struct TextCache::Impl {
         size = std::clamp(size, 1, 512);
         const auto file = FontFile(name, style);
         if (file.empty()) {
-            if (!warned) Log::Warning("no font found (install fonts-dejavu-core or put one under content/Fonts); texts are not drawn");
+            if (!warned)
+                Log::Warning(
+                    "no font found (install fonts-dejavu-core or put one under content/Fonts); texts are not "
+                    "drawn");
             warned = true;
             return nullptr;
         }
@@ -130,7 +137,8 @@ struct TextCache::Impl {
         // A file without the style's own face gets it drawn by the library.
         const std::string stem = file.stem().string();
         const std::string suffix = StyleSuffix(style);
-        if (!suffix.empty() && (stem.size() < suffix.size() || stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)) {
+        if (!suffix.empty() && (stem.size() < suffix.size() ||
+                                stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) != 0)) {
             int flags = TTF_STYLE_NORMAL;
             if (style == FontStyle::Bold || style == FontStyle::BoldAndItalic) flags |= TTF_STYLE_BOLD;
             if (style == FontStyle::Italic || style == FontStyle::BoldAndItalic) flags |= TTF_STYLE_ITALIC;
@@ -191,14 +199,16 @@ const TextImage* TextCache::Get(const TextRequest& request, int64_t frame) {
             image->width = layout.width;
             image->height = layout.height;
             image->pixels.assign(size_t(layout.width) * size_t(layout.height) * 4, 0);
-            for (size_t i = 0; i < image->pixels.size(); i += 4) image->pixels[i] = image->pixels[i + 1] = image->pixels[i + 2] = 255;
+            for (size_t i = 0; i < image->pixels.size(); i += 4)
+                image->pixels[i] = image->pixels[i + 1] = image->pixels[i + 2] = 255;
             for (size_t i = 0; i < layout.lines.size(); ++i) {
                 if (layout.lines[i].empty()) continue;
-                SurfacePtr rendered(TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255}));
+                SurfacePtr rendered(
+                    TTF_RenderUTF8_Blended(font, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255}));
                 if (!rendered) continue;
                 SurfacePtr line(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
                 if (!line) continue;
-                const int x0 = request.alignment == 0 ? 0
+                const int x0 = request.alignment == 0   ? 0
                                : request.alignment == 1 ? (layout.width - layout.widths[i]) / 2
                                                         : layout.width - layout.widths[i];
                 const int y0 = int(i) * layout.step;
@@ -207,7 +217,8 @@ const TextImage* TextCache::Get(const TextRequest& request, int64_t frame) {
                     for (int x = 0; x < line->w && x0 + x < layout.width; ++x) {
                         if (x0 + x < 0) continue;
                         const uint8_t a = src[size_t(y) * size_t(line->pitch) + size_t(x) * 4 + 3];
-                        uint8_t& dst = image->pixels[(size_t(y0 + y) * size_t(layout.width) + size_t(x0 + x)) * 4 + 3];
+                        uint8_t& dst =
+                            image->pixels[(size_t(y0 + y) * size_t(layout.width) + size_t(x0 + x)) * 4 + 3];
                         dst = std::max(dst, a);
                     }
             }
@@ -222,8 +233,8 @@ int TextCache::BestFit(TextRequest request, int minSize, int maxSize, int width,
     minSize = std::max(1, minSize);
     maxSize = std::max(minSize, maxSize);
     if (!impl_->ttf || request.text.empty()) return minSize;
-    const std::string key = Key(request) + '\x1f' + std::to_string(minSize) + ',' + std::to_string(maxSize) + ',' +
-                            std::to_string(width) + ',' + std::to_string(height);
+    const std::string key = Key(request) + '\x1f' + std::to_string(minSize) + ',' + std::to_string(maxSize) +
+                            ',' + std::to_string(width) + ',' + std::to_string(height);
     auto it = impl_->fits.find(key);
     if (it != impl_->fits.end()) {
         it->second.second = frame;
@@ -255,7 +266,8 @@ GLuint TextCache::TextureOf(const TextImage& image) {
         image.texture = Object(ObjectKind::Texture);
         glBindTexture(GL_TEXTURE_2D, image.texture.id());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -265,7 +277,8 @@ GLuint TextCache::TextureOf(const TextImage& image) {
 }
 
 void TextCache::DropStale(int64_t frame) {
-    std::erase_if(impl_->images, [frame](const auto& e) { return e.second->lastUsed < frame - kStaleFrames; });
+    std::erase_if(impl_->images,
+                  [frame](const auto& e) { return e.second->lastUsed < frame - kStaleFrames; });
     std::erase_if(impl_->fits, [frame](const auto& e) { return e.second.second < frame - kStaleFrames; });
 }
 

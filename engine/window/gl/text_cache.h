@@ -33,7 +33,7 @@ struct TextImage {
 };
 
 class TextCache {
-public:
+  public:
     TextCache();
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -51,7 +51,7 @@ public:
     // The font file a name and style resolve to (empty when there is none).
     static std::filesystem::path FontFile(const std::string& name, FontStyle style);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

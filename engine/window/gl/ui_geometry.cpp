@@ -26,16 +26,18 @@ Rect ScreenRect::Bounds() const {
 
 namespace {
 
-Vector2 UvAt(const Rect& uv, float s, float t) { return Vector2(uv.x + uv.width * s, uv.y + uv.height * t); }
+Vector2 UvAt(const Rect& uv, float s, float t) {
+    return Vector2(uv.x + uv.width * s, uv.y + uv.height * t);
+}
 
-void Triangle(std::vector<UiVertex>& out, const ScreenRect& r, const Rect& uv, const Color& color, Vector2 a, Vector2 b,
-              Vector2 c) {
+void Triangle(std::vector<UiVertex>& out, const ScreenRect& r, const Rect& uv, const Color& color, Vector2 a,
+              Vector2 b, Vector2 c) {
     for (const Vector2& p : {a, b, c}) out.push_back({r.At(p.x, p.y), UvAt(uv, p.x, p.y), color});
 }
 
 // A cell between fractions (s0, t0) and (s1, t1) of the rect, sampling between (u0, v0) and (u1, v1).
-void Cell(std::vector<UiVertex>& out, const ScreenRect& r, float s0, float t0, float s1, float t1, float u0, float v0,
-          float u1, float v1, const Color& color) {
+void Cell(std::vector<UiVertex>& out, const ScreenRect& r, float s0, float t0, float s1, float t1, float u0,
+          float v0, float u1, float v1, const Color& color) {
     if (s1 <= s0 || t1 <= t0) return;
     const UiVertex ll{r.At(s0, t0), {u0, v0}, color}, ul{r.At(s0, t1), {u0, v1}, color};
     const UiVertex ur{r.At(s1, t1), {u1, v1}, color}, lr{r.At(s1, t0), {u1, v0}, color};
@@ -67,7 +69,8 @@ Pie PieOf(Image::FillMethod method, int origin) {
             return pies[origin];
         }
         case Image::FillMethod::Radial180: {
-            const Pie pies[4] = {{{0.5f, 0}, 0, 180}, {{0, 0.5f}, -90, 180}, {{0.5f, 1}, -180, 180}, {{1, 0.5f}, 90, 180}};
+            const Pie pies[4] = {
+                {{0.5f, 0}, 0, 180}, {{0, 0.5f}, -90, 180}, {{0.5f, 1}, -180, 180}, {{1, 0.5f}, 90, 180}};
             return pies[origin];
         }
         default: {
@@ -88,8 +91,10 @@ void AppendSliced(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect
                   const Vector4& uvBorder, bool fillCenter, const Color& color) {
     const float w = rect.width(), h = rect.height();
     if (w <= 0 || h <= 0) return;
-    if (border.x + border.z > w) border *= Vector4(w / (border.x + border.z), 1, w / (border.x + border.z), 1);
-    if (border.y + border.w > h) border *= Vector4(1, h / (border.y + border.w), 1, h / (border.y + border.w));
+    if (border.x + border.z > w)
+        border *= Vector4(w / (border.x + border.z), 1, w / (border.x + border.z), 1);
+    if (border.y + border.w > h)
+        border *= Vector4(1, h / (border.y + border.w), 1, h / (border.y + border.w));
     const float s[4] = {0, border.x / w, 1 - border.z / w, 1};
     const float t[4] = {0, border.y / h, 1 - border.w / h, 1};
     const float u[4] = {uv.x, uv.x + uvBorder.x, uv.xMax() - uvBorder.z, uv.xMax()};
@@ -101,8 +106,8 @@ void AppendSliced(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect
         }
 }
 
-void AppendFilled(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect& uv, Image::FillMethod method,
-                  int origin, float amount, bool clockwise, const Color& color) {
+void AppendFilled(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect& uv,
+                  Image::FillMethod method, int origin, float amount, bool clockwise, const Color& color) {
     amount = Clamp01(amount);
     if (amount <= 0) return;
     if (method == Image::FillMethod::Horizontal || method == Image::FillMethod::Vertical) {
@@ -111,7 +116,8 @@ void AppendFilled(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect
         if (method == Image::FillMethod::Horizontal)
             Cell(out, rect, lo, 0, hi, 1, uv.x + uv.width * lo, uv.y, uv.x + uv.width * hi, uv.yMax(), color);
         else
-            Cell(out, rect, 0, lo, 1, hi, uv.x, uv.y + uv.height * lo, uv.xMax(), uv.y + uv.height * hi, color);
+            Cell(out, rect, 0, lo, 1, hi, uv.x, uv.y + uv.height * lo, uv.xMax(), uv.y + uv.height * hi,
+                 color);
         return;
     }
     if (amount >= 1) {

@@ -41,8 +41,8 @@ void AppendSliced(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect
                   const Vector4& uvBorder, bool fillCenter, const Color& color);
 
 // The filled part of an image: a strip for horizontal and vertical fills, a pie for radial ones.
-void AppendFilled(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect& uv, Image::FillMethod method,
-                  int origin, float amount, bool clockwise, const Color& color);
+void AppendFilled(std::vector<UiVertex>& out, const ScreenRect& rect, const Rect& uv,
+                  Image::FillMethod method, int origin, float amount, bool clockwise, const Color& color);
 
 // The part of a rect of `size` (pixels) that a picture of `aspect` (width over height) fills
 // without distortion, placed by `pivot`; as fractions of the rect.

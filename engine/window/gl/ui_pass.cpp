@@ -16,7 +16,8 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     if (!a) return b;
     const float x0 = std::max(a->xMin(), b.xMin()), y0 = std::max(a->yMin(), b.yMin());
     // Disjoint rects leave an empty one, which draws nothing.
-    return Rect::MinMaxRect(x0, y0, std::max(x0, std::min(a->xMax(), b.xMax())), std::max(y0, std::min(a->yMax(), b.yMax())));
+    return Rect::MinMaxRect(x0, y0, std::max(x0, std::min(a->xMax(), b.xMax())),
+                            std::max(y0, std::min(a->yMax(), b.yMax())));
 }
 
 // Screen pixels per unit of the rect's own space.
@@ -75,7 +76,8 @@ void UiPass::Prepare(int width, int height, int64_t frame, const std::vector<std
     if (World* world = World::TryCurrent())
         if (auto* system = world->Find<CanvasUpdateSystem>())
             for (Canvas* c : system->canvases())
-                if (c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas())) canvases.push_back(c);
+                if (c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas()))
+                    canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->renderOrder() < b->renderOrder(); });
     for (Canvas* canvas : canvases) Visit(canvas->gameObject(), *canvas, std::nullopt);
@@ -99,7 +101,8 @@ void UiPass::Visit(const GameObject& object, const Canvas& owner, std::optional<
             if (rectMask) {
                 const float s = PixelScale(*rt, screen);
                 const Vector4 p = rectMask->padding * s;
-                area = Rect::MinMaxRect(area.xMin() + p.x, area.yMin() + p.y, std::max(area.xMin() + p.x, area.xMax() - p.z),
+                area = Rect::MinMaxRect(area.xMin() + p.x, area.yMin() + p.y,
+                                        std::max(area.xMin() + p.x, area.xMax() - p.z),
                                         std::max(area.yMin() + p.y, area.yMax() - p.w));
             }
             clip = Intersect(clip, area);
@@ -139,19 +142,20 @@ void UiPass::EmitImage(Image& image, const RectTransform& rt, const ScreenRect& 
         if (material->HasTexture(name)) {
             if (!sprite) texture = material->GetTexture(name).get();
             const Vector2 scale = material->GetTextureScale(name), offset = material->GetTextureOffset(name);
-            uv = Rect(uv.x * scale.x + offset.x, uv.y * scale.y + offset.y, uv.width * scale.x, uv.height * scale.y);
+            uv = Rect(uv.x * scale.x + offset.x, uv.y * scale.y + offset.y, uv.width * scale.x,
+                      uv.height * scale.y);
         }
     }
     Use(texture, nullptr, clip);
     ScreenRect area = rect;
     if (image.preserveAspect && sprite && sprite->rect.height > 0 && image.type != Image::Type::Sliced) {
-        area = rect.Sub(PreserveAspectArea(Vector2(rect.width(), rect.height()), sprite->rect.width / sprite->rect.height,
-                                           rt.pivot()));
+        area = rect.Sub(PreserveAspectArea(Vector2(rect.width(), rect.height()),
+                                           sprite->rect.width / sprite->rect.height, rt.pivot()));
     }
     switch (image.type) {
         case Image::Type::Filled:
-            AppendFilled(vertices_, area, uv, image.fillMethod, image.fillOrigin, image.fillAmount(), image.fillClockwise,
-                         color);
+            AppendFilled(vertices_, area, uv, image.fillMethod, image.fillOrigin, image.fillAmount(),
+                         image.fillClockwise, color);
             return;
         case Image::Type::Sliced:
         case Image::Type::Tiled:
@@ -159,7 +163,8 @@ void UiPass::EmitImage(Image& image, const RectTransform& rt, const ScreenRect& 
                 const Canvas* canvas = image.canvas();
                 const float reference = canvas ? canvas->referencePixelsPerUnit : 100.0f;
                 const float spritePixelsPerUnit =
-                    std::max(1e-6f, sprite->pixelsPerUnit / reference * std::max(1e-6f, image.pixelsPerUnitMultiplier));
+                    std::max(1e-6f, sprite->pixelsPerUnit / reference *
+                                        std::max(1e-6f, image.pixelsPerUnitMultiplier));
                 const float s = PixelScale(rt, rect);
                 const Vector4 border = sprite->border / spritePixelsPerUnit * s;
                 const Vector2 texSize = texture->size();
@@ -230,14 +235,16 @@ void UiPass::EmitOverlay(const std::vector<std::string>& lines) {
     }
     const float top = float(height_);
     Use(nullptr, nullptr, std::nullopt);
-    AppendQuad(vertices_, ScreenRect{{0, top - total - 2 * margin}, {widest + 2 * margin, 0}, {0, total + 2 * margin}},
+    AppendQuad(vertices_,
+               ScreenRect{{0, top - total - 2 * margin}, {widest + 2 * margin, 0}, {0, total + 2 * margin}},
                Rect(0, 0, 1, 1), Color(0, 0, 0, 0.65f));
     float y = top - margin;
     for (const TextImage* image : images) {
         y -= float(size) * 1.25f;
         if (!image) continue;
         Use(nullptr, image, std::nullopt);
-        AppendQuad(vertices_, ScreenRect{{margin, std::round(y)}, {float(image->width), 0}, {0, float(image->height)}},
+        AppendQuad(vertices_,
+                   ScreenRect{{margin, std::round(y)}, {float(image->width), 0}, {0, float(image->height)}},
                    Rect(0, 1, 1, -1), Color(0.85f, 1.0f, 0.85f, 1.0f));
     }
 }
@@ -256,17 +263,20 @@ void UiPass::Submit(FrameStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, buffer_.id());
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(UiVertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(UiVertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     for (const Batch& batch : batches_) {
         if (batch.clip) {
             glEnable(GL_SCISSOR_TEST);
-            const GLint x0 = GLint(std::floor(batch.clip->xMin())), y0 = GLint(std::floor(batch.clip->yMin()));
+            const GLint x0 = GLint(std::floor(batch.clip->xMin())),
+                        y0 = GLint(std::floor(batch.clip->yMin()));
             const GLint x1 = GLint(std::ceil(batch.clip->xMax())), y1 = GLint(std::ceil(batch.clip->yMax()));
             glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glBindTexture(GL_TEXTURE_2D, batch.text ? text_.TextureOf(*batch.text) : cache_.TextureFor(batch.texture));
+        glBindTexture(GL_TEXTURE_2D,
+                      batch.text ? text_.TextureOf(*batch.text) : cache_.TextureFor(batch.texture));
         glDrawArrays(GL_TRIANGLES, GLint(batch.first), GLsizei(batch.count));
         ++stats.drawCalls;
         stats.triangles += int(batch.count / 3);

@@ -18,13 +18,13 @@
 namespace engine::gl {
 
 class UiPass {
-public:
+  public:
     UiPass(GpuCache& cache, TextCache& text);
 
     void Prepare(int width, int height, int64_t frame, const std::vector<std::string>& overlay);
     void Submit(FrameStats& stats);
 
-private:
+  private:
     struct Batch {
         const engine::Texture* texture = nullptr;
         const TextImage* text = nullptr;

@@ -1,14 +1,14 @@
 #pragma once
 // A figure driven by a behaviour tree: guards that patrol, chase, strike and carry objects back.
 #include "engine/behaviour/behaviour_tree.h"
-#include "game/world/character/character.h"
 #include "game/world/ai/field_of_view.h"
+#include "game/world/character/character.h"
 #include "game/world/holding/holder.h"
 
 namespace game {
 
 class CharacterAI : public engine::Behaviour {
-public:
+  public:
     engine::Ref<Character> character;
     engine::Ref<engine::BehaviourTree> behaviourTree;
     engine::Ref<FieldOfView> fieldOfView;

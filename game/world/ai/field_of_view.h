@@ -8,7 +8,7 @@
 namespace game {
 
 class FieldOfView : public engine::Behaviour {
-public:
+  public:
     // The targets in sight, nearest last seen first; destroyed ones read as empty.
     std::vector<engine::Ref<engine::Transform>> visibleTargets;
 };

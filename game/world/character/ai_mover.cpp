@@ -40,7 +40,8 @@ void AIMover::OnControllerColliderHit(const engine::ControllerColliderHit& hit) 
     // A racer is never remembered as one to ignore: each contact with it is reported again, but
     // it is listed once.
     if (!Holds(touchedControllers_, collider)) touchedControllers_.emplace_back(collider);
-    engine::Log::Error("Hit " + collider->ToString() + " " + Describe(hit.moveDirection, hit.moveLength), this);
+    engine::Log::Error("Hit " + collider->ToString() + " " + Describe(hit.moveDirection, hit.moveLength),
+                       this);
 }
 
 ENGINE_REGISTER(AIMover) {}

@@ -9,20 +9,22 @@
 namespace game {
 
 class AIMover : public CapsuleMover {
-public:
+  public:
     // One movement step along `direction` (its height ignored) at the character's MoveSpeed; a
     // jump asked for stays pending until the figure stands.
     void Input(const engine::Vector3& direction, bool jump);
 
     // What the capsule ran into, each collider once: run controllers apart from the rest.
     const std::vector<engine::Ref<engine::Collider>>& touchedColliders() const { return touchedColliders_; }
-    const std::vector<engine::Ref<engine::Collider>>& touchedControllers() const { return touchedControllers_; }
+    const std::vector<engine::Ref<engine::Collider>>& touchedControllers() const {
+        return touchedControllers_;
+    }
 
     // Every contact with a run controller is logged as an error: "Hit " with the collider, the
     // move direction and the move length.
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override;
 
-private:
+  private:
     std::vector<engine::Ref<engine::Collider>> touchedColliders_;
     std::vector<engine::Ref<engine::Collider>> touchedControllers_;
 };

@@ -21,7 +21,8 @@ engine::Vector3 Character::TimeScaledVelocity() const {
 float Character::GetAnimationLength(const engine::Animator& animationController, std::string_view clipName) {
     for (const engine::AnimationClip* clip : animationController.animationClips())
         if (clip && clip->name == clipName) return clip->length;
-    engine::Log::Error("Cant find animation called " + std::string(clipName), &animationController.gameObject());
+    engine::Log::Error("Cant find animation called " + std::string(clipName),
+                       &animationController.gameObject());
     return 0;
 }
 
@@ -41,11 +42,15 @@ void Character::ResetMeasurement() {
     velocity_ = {0, 0, 0};
 }
 
-void Character::OnEnable() { ResetMeasurement(); }
+void Character::OnEnable() {
+    ResetMeasurement();
+}
 
 // Also here, so that a figure placed after it was made, in the same frame, does not read its
 // placement as motion.
-void Character::Start() { ResetMeasurement(); }
+void Character::Start() {
+    ResetMeasurement();
+}
 
 void Character::Update() {
     engine::Animator* animator = animator_.get();
@@ -133,7 +138,9 @@ void Character::OnDisable() {
 }
 
 // A component disabled earlier gets no OnDisable now, and its routines ran on meanwhile.
-void Character::OnDestroy() { ReleaseLocks(false); }
+void Character::OnDestroy() {
+    ReleaseLocks(false);
+}
 
 ENGINE_REGISTER(Character) {
     type.Op("Hit", [](Character& c) { c.Hit(); });

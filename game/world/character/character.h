@@ -19,7 +19,7 @@ namespace game {
 class Holder;
 
 class ICharacter {
-public:
+  public:
     virtual ~ICharacter() = default;
     virtual float MoveSpeed() const = 0;
     virtual void setMoveSpeed(float value) = 0;
@@ -33,7 +33,7 @@ public:
 };
 
 class Character : public engine::Behaviour, public ICharacter {
-public:
+  public:
     enum class ControlType : int32_t { player = 0, AI = 1 };
 
     ControlType controlType = ControlType::AI;
@@ -51,7 +51,9 @@ public:
 
     float MoveSpeed() const override { return isKnockDown_ ? moveSpeed * knockDownMult : moveSpeed; }
     void setMoveSpeed(float value) override { moveSpeed = value; }
-    float RotationSpeed() const override { return isKnockDown_ ? rotationSpeed * knockDownMult : rotationSpeed; }
+    float RotationSpeed() const override {
+        return isKnockDown_ ? rotationSpeed * knockDownMult : rotationSpeed;
+    }
     void setRotationSpeed(float value) override { rotationSpeed = value; }
     Forbidder& IsCanMove() override { return isCanMove_; }
     Forbidder& IsCanRotate() override { return isCanRotate_; }
@@ -97,7 +99,7 @@ public:
         v("onOutFromKnockDown", onOutFromKnockDown);
     }
 
-private:
+  private:
     engine::Routine KnockDownRoutine();
     engine::Routine FallRoutine();
     void ResetMeasurement();
@@ -127,6 +129,7 @@ private:
     int holdLocks_ = 0;
 };
 
-ENGINE_ENUM_NAMES(Character::ControlType, {Character::ControlType::player, "player"}, {Character::ControlType::AI, "AI"})
+ENGINE_ENUM_NAMES(Character::ControlType, {Character::ControlType::player, "player"},
+                  {Character::ControlType::AI, "AI"})
 
 }  // namespace game

@@ -6,7 +6,9 @@
 
 namespace game {
 
-void CharacterFalling::Awake() { controller_ = GetComponent<engine::CharacterController>(); }
+void CharacterFalling::Awake() {
+    controller_ = GetComponent<engine::CharacterController>();
+}
 
 void CharacterFalling::Update() {
     if (engine::CharacterController* capsule = controller_.get())

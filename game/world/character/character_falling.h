@@ -7,14 +7,14 @@
 namespace game {
 
 class CharacterFalling : public engine::Behaviour {
-public:
+  public:
     // The capsule on the same object, taken at creation.
     engine::CharacterController* Controller() const { return controller_.get(); }
 
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     engine::Ref<engine::CharacterController> controller_;
 };
 

@@ -22,9 +22,13 @@ void CharacterMover::OnEnable() {
     Follow(GetComponent<ICharacter>());
 }
 
-void CharacterMover::OnDisable() { OnDisactivate(); }
+void CharacterMover::OnDisable() {
+    OnDisactivate();
+}
 
-void CharacterMover::OnDestroy() { Unfollow(); }
+void CharacterMover::OnDestroy() {
+    Unfollow();
+}
 
 void CharacterMover::Follow(ICharacter* character) {
     if (character == character_.get()) return;
@@ -55,7 +59,9 @@ engine::CharacterController* CapsuleMover::Controller() {
     return controller_.get();
 }
 
-void CapsuleMover::Awake() { controller_ = GetComponent<engine::CharacterController>(); }
+void CapsuleMover::Awake() {
+    controller_ = GetComponent<engine::CharacterController>();
+}
 
 void CapsuleMover::OnActivate() {
     if (engine::CharacterController* capsule = Controller()) capsule->setEnabled(true);
@@ -96,7 +102,8 @@ void CapsuleMover::Step(const engine::Vector3& direction, bool jump) {
     const engine::Vector3 facing = Flatten(velocity);
     if (engine::SqrMagnitude(facing) > 0) {
         engine::Transform& t = transform();
-        t.setRotation(engine::Lerp(t.rotation(), engine::LookRotation(facing), dt * character->RotationSpeed()));
+        t.setRotation(
+            engine::Lerp(t.rotation(), engine::LookRotation(facing), dt * character->RotationSpeed()));
     }
 }
 

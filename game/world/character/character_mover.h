@@ -16,7 +16,7 @@ namespace game {
 // leaves it at destruction: nothing piles up over repeated falls, and a destroyed mover is never
 // called.
 class CharacterMover : public engine::Behaviour {
-public:
+  public:
     // The figure this mover drives: the ICharacter on its own object (taken when the mover is
     // enabled; looked up again while there is none).
     virtual ICharacter* GetCharacter() const;
@@ -29,10 +29,10 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
+  protected:
     CharacterMover() = default;
 
-private:
+  private:
     void Follow(ICharacter* character);
     void Unfollow();
 
@@ -45,7 +45,7 @@ private:
 // the world's, a jump remembered until the figure stands, the obstacle probe's push, and turning
 // toward the motion. The capsule is switched on and off with the mover.
 class CapsuleMover : public CharacterMover {
-public:
+  public:
     static constexpr float kGravityScale = 1.2f;
     static constexpr float kJumpSpeed = 5.0f;  // units per second
 
@@ -66,14 +66,14 @@ public:
     // The obstacle probe, after every regular step.
     void LateUpdate() override;
 
-protected:
+  protected:
     CapsuleMover() = default;
 
     // One frame: walks along `direction` (its height ignored) at the character's MoveSpeed; a
     // jump asked for stays pending until it is used. Does nothing without a capsule or character.
     void Step(const engine::Vector3& direction, bool jump);
 
-private:
+  private:
     engine::Ref<engine::CharacterController> controller_;
     bool jumpRequested_ = false;
     bool isJumping_ = false;
@@ -85,7 +85,7 @@ private:
 // The player's mover in the mission mode: walks by the keyboard axes plus the on-screen stick,
 // jumps on space. Does nothing while it has no stick.
 class JoystickMover : public CapsuleMover {
-public:
+  public:
     engine::Ref<engine::Joystick> joystick;
 
     void Update() override;

@@ -18,7 +18,7 @@
 namespace game {
 
 class ForbidderBase {
-public:
+  public:
     using Requester = const void*;
 
     ForbidderBase() = default;
@@ -42,7 +42,7 @@ public:
     engine::Event<> onAllow;
     engine::Event<> onDisallow;
 
-private:
+  private:
     void Changed(bool wasAllowed);
 
     std::vector<Requester> forbidders_;
@@ -51,7 +51,7 @@ private:
 };
 
 class Forbidder : public ForbidderBase {
-public:
+  public:
     explicit operator bool() const { return IsAllow(); }
 };
 

@@ -41,8 +41,9 @@ float FirstOrderInterceptTime(float speed, const engine::Vector3& relativePositi
     return t <= std::numeric_limits<float>::max() ? static_cast<float>(t) : 0.0f;
 }
 
-engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition, const engine::Vector3& chaserVelocity,
-                                    float chaserSpeed, const engine::Vector3& targetPosition,
+engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition,
+                                    const engine::Vector3& chaserVelocity, float chaserSpeed,
+                                    const engine::Vector3& targetPosition,
                                     const engine::Vector3& targetVelocity) {
     const engine::Vector3 relativeVelocity = targetVelocity - chaserVelocity;
     const float t = FirstOrderInterceptTime(chaserSpeed, targetPosition - chaserPosition, relativeVelocity);
@@ -50,8 +51,10 @@ engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition, const
 }
 
 engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition, float chaserSpeed,
-                                    const engine::Vector3& targetPosition, const engine::Vector3& targetVelocity) {
-    return FirstOrderIntercept(chaserPosition, engine::Vec3::zero, chaserSpeed, targetPosition, targetVelocity);
+                                    const engine::Vector3& targetPosition,
+                                    const engine::Vector3& targetVelocity) {
+    return FirstOrderIntercept(chaserPosition, engine::Vec3::zero, chaserSpeed, targetPosition,
+                               targetVelocity);
 }
 
 }  // namespace game

@@ -10,11 +10,13 @@ namespace game {
 float FirstOrderInterceptTime(float speed, const engine::Vector3& relativePosition,
                               const engine::Vector3& relativeVelocity);
 
-engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition, const engine::Vector3& chaserVelocity,
-                                    float chaserSpeed, const engine::Vector3& targetPosition,
+engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition,
+                                    const engine::Vector3& chaserVelocity, float chaserSpeed,
+                                    const engine::Vector3& targetPosition,
                                     const engine::Vector3& targetVelocity);
 // The chaser taken as standing.
 engine::Vector3 FirstOrderIntercept(const engine::Vector3& chaserPosition, float chaserSpeed,
-                                    const engine::Vector3& targetPosition, const engine::Vector3& targetVelocity);
+                                    const engine::Vector3& targetPosition,
+                                    const engine::Vector3& targetVelocity);
 
 }  // namespace game

@@ -19,7 +19,7 @@ namespace game {
 engine::RaycastHit ContactAtStart(const engine::RaycastHit& hit, const engine::Vector3& origin);
 
 class ObstacleProbe {
-public:
+  public:
     // Push factor applied per frame while no obstacle is met.
     static constexpr float kFade = 0.95f;
     // Units per second along the normal.
@@ -38,10 +38,10 @@ public:
     // figure rests against the face); heading away it loses |n|.
     static engine::Vector3 Correct(const engine::Vector3& velocity, const engine::Vector3& normal);
     // The frame's displacement: the corrected flat velocity, the vertical speed and the push.
-    static engine::Vector3 Motion(const engine::Vector3& corrected, float verticalSpeed, const engine::Vector3& normal,
-                                  float dt);
+    static engine::Vector3 Motion(const engine::Vector3& corrected, float verticalSpeed,
+                                  const engine::Vector3& normal, float dt);
 
-private:
+  private:
     engine::Vector3 normal_{0, 0, 0};
     engine::Vector3 point_{0, 0, 0};
 };

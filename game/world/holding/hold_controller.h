@@ -9,7 +9,7 @@
 namespace game {
 
 class HoldController : public engine::Behaviour {
-public:
+  public:
     // The Holder on the same object, found at creation.
     Holder* GetHolder() const { return holder_.get(); }
 
@@ -18,7 +18,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     void OnWin();
 
     engine::Ref<Holder> holder_;

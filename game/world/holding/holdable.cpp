@@ -9,7 +9,9 @@ engine::Transform& Holdable::HoldingTransform() const {
     return transform();
 }
 
-engine::Vector3 Holdable::HoldPosition() const { return HoldingTransform().TransformPoint(holdLocalOffset); }
+engine::Vector3 Holdable::HoldPosition() const {
+    return HoldingTransform().TransformPoint(holdLocalOffset);
+}
 
 void Holdable::SetHoldPosition(const engine::Vector3& worldPoint) {
     holdLocalOffset = HoldingTransform().InverseTransformPoint(worldPoint);
@@ -20,8 +22,8 @@ engine::Quaternion Holdable::HoldRotation() const {
 }
 
 void Holdable::SetHoldRotation(const engine::Quaternion& worldRotation) {
-    const engine::Quaternion local =
-        engine::Inverse(HoldingTransform().rotation()) * worldRotation * engine::Inverse(FixTransformQuaternion());
+    const engine::Quaternion local = engine::Inverse(HoldingTransform().rotation()) * worldRotation *
+                                     engine::Inverse(FixTransformQuaternion());
     localRotation = engine::EulerAngles(local);
 }
 

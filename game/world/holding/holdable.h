@@ -23,9 +23,9 @@ struct SavedTRSData {
 };
 
 class Holdable : public Logger {
-public:
-    engine::Vector3 holdLocalOffset{1, 1, 1};      // a point in the holding node's space
-    engine::Vector3 localRotation{0, 0, 0};        // Euler degrees
+  public:
+    engine::Vector3 holdLocalOffset{1, 1, 1};        // a point in the holding node's space
+    engine::Vector3 localRotation{0, 0, 0};          // Euler degrees
     engine::Vector3 fixTransformDirection{0, 0, 0};  // Euler degrees of a fixed correction
     engine::Ref<engine::Transform> holdingTransform;
 

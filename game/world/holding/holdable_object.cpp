@@ -30,7 +30,8 @@ void HoldableObject::Init() {
     renderers_.clear();
     for (engine::Renderer* r : GetComponentsInChildren<engine::Renderer>(true)) renderers_.emplace_back(r);
     navigationCuts_.clear();
-    for (engine::NavObstacle* n : GetComponentsInChildren<engine::NavObstacle>(true)) navigationCuts_.emplace_back(n);
+    for (engine::NavObstacle* n : GetComponentsInChildren<engine::NavObstacle>(true))
+        navigationCuts_.emplace_back(n);
     // 5. A slot filled from the start is no slot; an empty slot shows and says so.
     if (isMission) {
         if (installedOnStart) isMission = false;
@@ -95,7 +96,8 @@ void HoldableObject::ReturnToStartPos() {
 }
 
 void HoldableObject::SetInstalledObject(HoldableObject* object) {
-    if (HoldableObject* previous = installedObject_.get()) previous->onHold.RemoveListener(installedHoldListener_);
+    if (HoldableObject* previous = installedObject_.get())
+        previous->onHold.RemoveListener(installedHoldListener_);
     installedHoldListener_ = 0;
     installedObject_ = object;
     if (object) {

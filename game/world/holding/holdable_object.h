@@ -19,7 +19,7 @@
 namespace game {
 
 class HoldableObject : public Holdable {
-public:
+  public:
     // Physics layers of holdables' colliders.
     static constexpr int kHoldableLayer = 11;
     static constexpr int kMissionSlotLayer = 13;
@@ -96,7 +96,7 @@ public:
         v("outlineRegisters", outlineRegisters);
     }
 
-private:
+  private:
     bool isHolding_ = false;
     engine::Ref<engine::Rigidbody> physicsBody_;
     std::vector<engine::Ref<engine::Collider>> colliders_;

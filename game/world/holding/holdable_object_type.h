@@ -9,7 +9,7 @@
 namespace game {
 
 class HoldableObjectType : public engine::Asset {
-public:
+  public:
     std::shared_ptr<engine::Sprite> icon;
 
     template <class V>

@@ -7,7 +7,8 @@ namespace game {
 void HoldableReleaser::Awake() {
     TriggerSensorHandler();
     holder_ = GetComponentInChildren<Holder>();
-    if (Holder* holder = holder_.get()) holder->onRelease.AddListener(*this, [this](HoldableObject* o) { OnRelease(o); });
+    if (Holder* holder = holder_.get())
+        holder->onRelease.AddListener(*this, [this](HoldableObject* o) { OnRelease(o); });
 }
 
 void HoldableReleaser::OnRelease(HoldableObject*) {}

@@ -14,13 +14,15 @@
 namespace game {
 
 class HoldableReleaser : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::VolumeSensor> sensor;
 
     // The Holder on this object or below it, found at creation.
     Holder* GetHolder() const { return holder_.get(); }
     // What the sensor detects now (built on first use when the sensor was set late).
-    SensorTargetList<HoldableObject>* TriggerSensorHandler() { return TrackSensor(triggerSensorHandler_, sensor.get()); }
+    SensorTargetList<HoldableObject>* TriggerSensorHandler() {
+        return TrackSensor(triggerSensorHandler_, sensor.get());
+    }
     virtual void OnRelease(HoldableObject* object);
 
     void Awake() override;
@@ -30,13 +32,13 @@ public:
         v("sensor", sensor);
     }
 
-private:
+  private:
     engine::Ref<Holder> holder_;
     std::unique_ptr<SensorTargetList<HoldableObject>> triggerSensorHandler_;
 };
 
 class HoldableReleaserMission : public HoldableReleaser {
-public:
+  public:
     TargetGetter targetGetter;
 
     // The slot to install the held object into: an empty, shown mission slot of its kind, the one

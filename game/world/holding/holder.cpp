@@ -42,8 +42,10 @@ void Holder::Awake() {
     TriggerSensorHandler();
     cachedSwingBones_ = swingBones;
     if (cachedSwingBones_.empty()) {
-        const engine::Component& below = character ? static_cast<const engine::Component&>(*character) : *this;
-        for (engine::SwingBone* bone : below.GetComponentsInChildren<engine::SwingBone>()) cachedSwingBones_.emplace_back(bone);
+        const engine::Component& below =
+            character ? static_cast<const engine::Component&>(*character) : *this;
+        for (engine::SwingBone* bone : below.GetComponentsInChildren<engine::SwingBone>())
+            cachedSwingBones_.emplace_back(bone);
     }
 }
 
@@ -73,9 +75,13 @@ void Holder::ConnectEvents() {
     });
 }
 
-void Holder::OnGetEvent() { RunPending(pendingHold_); }
+void Holder::OnGetEvent() {
+    RunPending(pendingHold_);
+}
 
-void Holder::OnPutEvent() { RunPending(pendingRelease_); }
+void Holder::OnPutEvent() {
+    RunPending(pendingRelease_);
+}
 
 SensorTargetList<HoldableObject>* Holder::TriggerSensorHandler() {
     return TrackSensor(triggerSensorHandler_, sensor.get());
@@ -107,7 +113,8 @@ void Holder::Release(bool silent) {
     ConnectEvents();
     engine::Animator* animator = AnimationController();
     if (animator) animator->SetTrigger(kPut);
-    if (engine::Transform* arm = animator ? animator->GetBoneTransform(engine::HumanBodyBones::RightLowerArm) : nullptr)
+    if (engine::Transform* arm =
+            animator ? animator->GetBoneTransform(engine::HumanBodyBones::RightLowerArm) : nullptr)
         HoldingObject()->transform().SetParent(arm, true);
     pendingRelease_ = [this, silent] { PerformRelease(silent); };
     IsCanRelease().Forbid(this);
@@ -125,7 +132,8 @@ void Holder::PerformHold(HoldableObject* object) {
     } else {
         node.setRotation(engine::Quaternion(1, 0, 0, 0));
         node.setLocalPosition(holdLocalOffset);
-        node.setLocalRotation(FixTransformQuaternion() * engine::Inverse(engine::Euler(object->localRotation)));
+        node.setLocalRotation(FixTransformQuaternion() *
+                              engine::Inverse(engine::Euler(object->localRotation)));
         node.Translate(-object->holdLocalOffset, engine::Space::Self);
         const engine::Vector3 w = HoldingTransform().rotation() * localRotation;
         const float degrees = engine::Magnitude(w);
@@ -138,7 +146,8 @@ void Holder::PerformHold(HoldableObject* object) {
     object->Hold();
     holdingObject_ = object;
     onHold.Invoke(object);
-    if (auto bus = EventManager::Instance()) bus->InvokeEvent(Events::OnGetObject, HolderObjectPair{this, object});
+    if (auto bus = EventManager::Instance())
+        bus->InvokeEvent(Events::OnGetObject, HolderObjectPair{this, object});
     PlayFeedback(holdSound);
 }
 
@@ -166,10 +175,12 @@ void Holder::PerformRelease(bool silent) {
     object->Release();
     // Straight above or below the holder there is no direction to face: it keeps its turn.
     const engine::Vector3 toHolder = Flatten(transform().position() - object->transform().position());
-    if (engine::SqrMagnitude(toHolder) > 1e-12f) object->transform().setRotation(engine::LookRotation(toHolder, engine::Vec3::up));
+    if (engine::SqrMagnitude(toHolder) > 1e-12f)
+        object->transform().setRotation(engine::LookRotation(toHolder, engine::Vec3::up));
     onRelease.Invoke(object);
     if (!silent)
-        if (auto bus = EventManager::Instance()) bus->InvokeEvent(Events::OnLoseObject, HolderObjectPair{this, object});
+        if (auto bus = EventManager::Instance())
+            bus->InvokeEvent(Events::OnLoseObject, HolderObjectPair{this, object});
     holdingObject_ = nullptr;
     if (auto* list = TriggerSensorHandler()) list->Rebuild();
     PlayFeedback(releaseSound);

@@ -35,7 +35,7 @@ struct HolderObjectPair {
 };
 
 class Holder : public Holdable {
-public:
+  public:
     engine::Ref<Character> character;  // the owner; its animator gets the hold parameters
     engine::Ref<engine::VolumeSensor> sensor;
     TargetGetter targetGetter;
@@ -94,7 +94,7 @@ public:
         v("onRelease", onRelease);
     }
 
-private:
+  private:
     engine::Animator* AnimationController() const;
     // Registers the "Get" and "Put" handlers with the event receiver, once per receiver.
     void ConnectEvents();

@@ -25,11 +25,13 @@ SensorTargetListBase::~SensorTargetListBase() {
 
 void SensorTargetListBase::OnDetected(engine::GameObject* object) {
     if (!object) return;
-    if (engine::Component* found = Find(*object)) entries_.push_back({object, engine::Ref<engine::Component>(found)});
+    if (engine::Component* found = Find(*object))
+        entries_.push_back({object, engine::Ref<engine::Component>(found)});
 }
 
 void SensorTargetListBase::OnLostDetection(engine::GameObject* object) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.source == object; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.source == object; });
     if (it != entries_.end()) entries_.erase(it);
 }
 

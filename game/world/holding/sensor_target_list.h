@@ -14,7 +14,7 @@
 namespace game {
 
 class SensorTargetListBase {
-public:
+  public:
     SensorTargetListBase(const SensorTargetListBase&) = delete;
     SensorTargetListBase& operator=(const SensorTargetListBase&) = delete;
     virtual ~SensorTargetListBase();
@@ -26,7 +26,7 @@ public:
     // Forgets everything and lists what the sensor detects now, in its order.
     void Rebuild();
 
-protected:
+  protected:
     explicit SensorTargetListBase(engine::VolumeSensor* sensor);
     virtual engine::Component* Find(const engine::GameObject& object) const = 0;
 
@@ -36,7 +36,7 @@ protected:
     };
     std::vector<Entry> entries_;
 
-private:
+  private:
     engine::Ref<engine::VolumeSensor> sensor_;
     engine::EventBase::ListenerId detected_ = 0;
     engine::EventBase::ListenerId lost_ = 0;
@@ -46,7 +46,7 @@ private:
 
 template <class T>
 class SensorTargetList final : public SensorTargetListBase {
-public:
+  public:
     // Subscribes to the sensor; the list starts empty.
     explicit SensorTargetList(engine::VolumeSensor* sensor) : SensorTargetListBase(sensor) {}
 
@@ -64,8 +64,10 @@ public:
         for (const auto& t : targets) entries_.push_back({nullptr, engine::Ref<engine::Component>(t.get())});
     }
 
-protected:
-    engine::Component* Find(const engine::GameObject& object) const override { return object.GetComponentInParent<T>(); }
+  protected:
+    engine::Component* Find(const engine::GameObject& object) const override {
+        return object.GetComponentInParent<T>();
+    }
 };
 
 // Keeps `list` built over `sensor`: a sensor set or changed after creation gets a new list, filled

@@ -10,7 +10,8 @@
 
 namespace game {
 
-HoldableObject* TargetGetter::PickTarget(const SensorTargetList<HoldableObject>& list, const Filter& filter) const {
+HoldableObject* TargetGetter::PickTarget(const SensorTargetList<HoldableObject>& list,
+                                         const Filter& filter) const {
     const engine::ViewCone* cone = fovCollider.get();
     if (!cone) return nullptr;
     std::vector<HoldableObject*> candidates;
@@ -27,7 +28,8 @@ HoldableObject* TargetGetter::PickTarget(const SensorTargetList<HoldableObject>&
                                  engine::QueryTriggerInteraction::Collide)) {
         if (engine::Collider* collider = hit.collider.get()) {
             HoldableObject* seen = collider->GetComponentInParent<HoldableObject>();
-            if (seen && std::find(candidates.begin(), candidates.end(), seen) != candidates.end()) return seen;
+            if (seen && std::find(candidates.begin(), candidates.end(), seen) != candidates.end())
+                return seen;
         }
     }
 

@@ -17,7 +17,7 @@ inline std::vector<std::string>& AnimCalls() {
 
 // Receives animation events ("Record" with a string, "Ping" without an argument).
 class EventSink : public engine::Behaviour {
-public:
+  public:
     void Record(const std::string& what) {
         AnimCalls().push_back(what);
         times.push_back(engine::Time::time());
@@ -27,7 +27,7 @@ public:
 };
 
 class StateRecorder : public engine::StateMachineBehaviour {
-public:
+  public:
     void OnStateEnter(engine::Animator& a, const engine::AnimatorStateInfo& info, int) override {
         AnimCalls().push_back(tag + "enter:" + info.name);
         ++enters;
@@ -48,12 +48,14 @@ public:
 
 // A content folder of its own, with no animation calls recorded yet.
 class ContentTest : public ContentFolderTest {
-public:
+  public:
     void SetUp() override {
         ContentFolderTest::SetUp();
         AnimCalls().clear();
     }
-    void WriteResource(const std::string& path, const std::string& text) { WriteResourceFile(path + ".json", text); }
+    void WriteResource(const std::string& path, const std::string& text) {
+        WriteResourceFile(path + ".json", text);
+    }
 };
 
 }  // namespace stash::testing

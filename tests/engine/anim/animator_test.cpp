@@ -24,12 +24,13 @@ const char* kGuard = R"({"type": "AnimatorController",
     "anyStateTransitions": [{"to": "FallFlat", "conditions": [{"parameter": "Fall", "mode": "If"}]}]}]})";
 
 class AnimatorTest : public ContentTest {
-protected:
+  protected:
     Animator& Figure(const std::string& controller, const std::string& name = "Figure") {
         auto& o = GameObject::Create(name);
         o.AddComponent<EventSink>();
         auto& a = o.AddComponent<Animator>();
-        a.setRuntimeAnimatorController(engine::Resources::Load<engine::RuntimeAnimatorController>(controller));
+        a.setRuntimeAnimatorController(
+            engine::Resources::Load<engine::RuntimeAnimatorController>(controller));
         return a;
     }
     static std::string State(const Animator& a) { return a.GetCurrentAnimatorStateInfo(0).name; }
@@ -114,9 +115,11 @@ TEST_F(AnimatorTest, AStateLeftInsideALongFrameFiresWhatItPassedAndTheNextStateG
         Strings expected;
     };
     const std::vector<Case> cases = {
-        {"cut: A's moments after the exit are never reached", 0.0f,
+        {"cut: A's moments after the exit are never reached",
+         0.0f,
          {"enter:A", "a85", "exit:A", "enter:B", "b02", "b50"}},
-        {"blended: A plays on for 0.1 s beside B, both in time order", 0.1f,
+        {"blended: A plays on for 0.1 s beside B, both in time order",
+         0.1f,
          {"enter:A", "a85", "enter:B", "b02", "a95", "exit:A", "b50"}},
     };
     for (const auto& c : cases) {
@@ -130,7 +133,7 @@ TEST_F(AnimatorTest, AStateLeftInsideALongFrameFiresWhatItPassedAndTheNextStateG
           "layers": [{"states": [
              {"name": "A", "clip": "A", "behaviours": [{"type": "StateRecorder"}],
               "transitions": [{"to": "B", "hasExitTime": true, "exitTime": 0.9, "duration": )") +
-                                        std::to_string(c.duration) + R"(}]},
+                                      std::to_string(c.duration) + R"(}]},
              {"name": "B", "clip": "B", "behaviours": [{"type": "StateRecorder"}]}]}]})");
         engine::SceneManager::CreateScene("cut");
         AnimCalls().clear();
@@ -192,7 +195,8 @@ TEST_F(AnimatorTest, AnOverrideSetReplacesClipsAndKeepsParametersAndTheStatePlay
     EXPECT_FLOAT_EQ(a.GetCurrentAnimatorStateInfo(0).length, 2.5f);
     Tick(24, 0.1f);
     EXPECT_EQ(State(a), "Idle");
-    EXPECT_EQ(AnimCalls(), (Strings{"enter:Idle", "exit:Idle", "f-enter:FallFlat", "rifle", "f-exit:FallFlat", "enter:Idle"}));
+    EXPECT_EQ(AnimCalls(), (Strings{"enter:Idle", "exit:Idle", "f-enter:FallFlat", "rifle", "f-exit:FallFlat",
+                                    "enter:Idle"}));
 }
 
 TEST_F(AnimatorTest, ABadControllerNamesItsFileAndThePlace) {
@@ -206,7 +210,8 @@ TEST_F(AnimatorTest, ABadControllerNamesItsFileAndThePlace) {
          R"({"type": "AnimatorController", "clips": [], "layers": [{"states": [{"name": "S"}],
              "anyStateTransitions": [{"to": "S", "conditions": [{"parameter": "Nope"}]}]}]})",
          "/layers/0/anyStateTransitions/0/conditions/0/parameter"},
-        {"missing clip", R"({"type": "AnimatorController", "layers": [{"states": [{"name": "S", "clip": "X"}]}]})",
+        {"missing clip",
+         R"({"type": "AnimatorController", "layers": [{"states": [{"name": "S", "clip": "X"}]}]})",
          "/layers/0/states/0/clip"},
         {"transition that can never be taken",
          R"({"type": "AnimatorController", "layers": [{"states": [{"name": "S", "transitions": [{"to": "S"}]}]}]})",
@@ -218,7 +223,8 @@ TEST_F(AnimatorTest, ABadControllerNamesItsFileAndThePlace) {
          R"({"type": "AnimatorController", "parameters": [{"name": "F", "type": "Float"}],
              "layers": [{"states": [{"name": "S", "transitions": [{"to": "S", "conditions": [{"parameter": "F", "mode": "If"}]}]}]}]})",
          "/layers/0/states/0/transitions/0/conditions/0/mode"},
-        {"unknown field", R"({"type": "AnimatorController", "layers": [{"states": [{"name": "S", "lenght": 2}]}]})",
+        {"unknown field",
+         R"({"type": "AnimatorController", "layers": [{"states": [{"name": "S", "lenght": 2}]}]})",
          "/layers/0/states/0"},
     };
     for (const auto& c : cases) {
@@ -251,7 +257,8 @@ TEST_F(AnimatorTest, DisablingResetsParametersAndStatesUnlessAskedToKeepThem) {
         EXPECT_FLOAT_EQ(a.GetFloat("MoveSpeed"), keep ? 4.0f : 1.0f);
         EXPECT_EQ(State(a), keep ? "FallFlat" : "Idle");
         if (keep) {
-            EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.2f / 1.2f, 1e-4f) << "no time passed while inactive";
+            EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.2f / 1.2f, 1e-4f)
+                << "no time passed while inactive";
         }
     }
 }
@@ -270,7 +277,9 @@ TEST_F(AnimatorTest, UnknownParametersWarnOnceAndChangeNothing) {
 TEST_F(AnimatorTest, PlayJumpsAndAHookRunsAfterEachUpdate) {
     WriteResource("Anim/Guard", kGuard);
     struct Lean : engine::Behaviour, engine::AnimatorMoveReceiver {
-        void OnAnimatorMove() override { AnimCalls().push_back("lean:" + GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).name); }
+        void OnAnimatorMove() override {
+            AnimCalls().push_back("lean:" + GetComponent<Animator>()->GetCurrentAnimatorStateInfo(0).name);
+        }
     };
     Animator& a = Figure("Anim/Guard");
     a.gameObject().AddComponent<Lean>();

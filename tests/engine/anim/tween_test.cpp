@@ -1,10 +1,11 @@
+#include "engine/anim/tween.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "anim_support.h"
-#include "engine/anim/tween.h"
 
 namespace stash::testing {
 namespace {
@@ -17,7 +18,7 @@ using engine::Vector3;
 using Strings = std::vector<std::string>;
 
 class TweenTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         WorldTest::SetUp();
         AnimCalls().clear();
@@ -35,14 +36,22 @@ TEST(EaseTest, KnownPointsAndEnds) {
     };
     const float pi = std::numbers::pi_v<float>;
     const std::vector<Case> cases = {
-        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f},
-        {Ease::InSine, 0.5f, 1 - std::cos(pi / 4)}, {Ease::OutSine, 0.5f, std::sin(pi / 4)},
-        {Ease::InOutSine, 0.5f, 0.5f},       {Ease::InBack, 0.5f, -0.0876975f},
-        {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::OutBounce, 0.5f, 0.765625f},
-        {Ease::InBounce, 0.5f, 0.234375f},   {Ease::OutElastic, 0.1f, 1.25f},
+        {Ease::Linear, 0.3f, 0.3f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InSine, 0.5f, 1 - std::cos(pi / 4)},
+        {Ease::OutSine, 0.5f, std::sin(pi / 4)},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::InBounce, 0.5f, 0.234375f},
+        {Ease::OutElastic, 0.1f, 1.25f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(engine::EnumToString(c.ease) + " at " + std::to_string(c.t));
@@ -147,15 +156,20 @@ TEST_F(TweenTest, ATweenOfADestroyedTargetStopsWithoutTouchingIt) {
 }
 
 TEST_F(TweenTest, ASequenceKeepsTimelineOrderAtAnyFrameRate) {
-    const Strings expected = {"A start", "inserted", "A done", "callback", "B start", "C start", "C done", "B done", "sequence done"};
+    const Strings expected = {"A start", "inserted", "A done", "callback",     "B start",
+                              "C start", "C done",   "B done", "sequence done"};
     for (float dt : {0.01f, 0.1f, 0.3f}) {
         SCOPED_TRACE(dt);
         AnimCalls().clear();
         auto& o = Make();
         Sequence s = Sequence::Create();
-        s.Append(Tween::MoveLocal(o.transform(), Vector3(1, 0, 0), 0.3f).OnStart(Note("A start")).OnComplete(Note("A done")))
+        s.Append(Tween::MoveLocal(o.transform(), Vector3(1, 0, 0), 0.3f)
+                     .OnStart(Note("A start"))
+                     .OnComplete(Note("A done")))
             .AppendCallback(Note("callback"))
-            .Append(Tween::MoveLocal(o.transform(), Vector3(1, 2, 0), 0.2f).OnStart(Note("B start")).OnComplete(Note("B done")))
+            .Append(Tween::MoveLocal(o.transform(), Vector3(1, 2, 0), 0.2f)
+                        .OnStart(Note("B start"))
+                        .OnComplete(Note("B done")))
             .Join(Tween::Scale(o.transform(), 2.0f, 0.1f).OnStart(Note("C start")).OnComplete(Note("C done")))
             .InsertCallback(0.05f, Note("inserted"));
         s.OnComplete(Note("sequence done"));
@@ -183,7 +197,9 @@ TEST_F(TweenTest, AShakeStaysInItsBoundsAndEndsExactlyWhereItBegan) {
         float widest = 0;
         for (int frame = 0; frame < 120; ++frame) {
             while (next < c.starts.size() && c.starts[next] <= elapsed + 1e-6f) {
-                Tween::ShakePosition(o.transform(), 1.0f, Vector3(1, 0, 1), 10, 90).OnComplete([&] { ++completed; });
+                Tween::ShakePosition(o.transform(), 1.0f, Vector3(1, 0, 1), 10, 90).OnComplete([&] {
+                    ++completed;
+                });
                 ++next;
             }
             Tick(1, 1.0f / 60);

@@ -1,8 +1,9 @@
+#include "engine/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/event.h"
@@ -18,7 +19,7 @@ using Kind = engine::NullAudioBackend::Kind;
 using Timeline = std::vector<std::tuple<Kind, std::string, double>>;
 
 class AudioTest : public WorldTest {
-protected:
+  protected:
     engine::NullAudioBackend& Recorder() { return *world->Get<engine::AudioSystem>().recorder(); }
     AudioSource& Source(const std::string& name = "Speaker") {
         auto& source = Make(name).AddComponent<AudioSource>();
@@ -28,7 +29,8 @@ protected:
     // Every record so far.
     Timeline History() {
         Timeline out;
-        for (const auto& r : Recorder().records()) out.emplace_back(r.kind, r.clip, std::round(r.time * 1000) / 1000);
+        for (const auto& r : Recorder().records())
+            out.emplace_back(r.kind, r.clip, std::round(r.time * 1000) / 1000);
         return out;
     }
 };
@@ -43,7 +45,10 @@ TEST_F(AudioTest, OneShotsOverlapAndEachEndsAfterItsLength) {
     EXPECT_FALSE(source.isPlaying()) << "one-shots are not the source's clip";
     Tick(6, 0.1f);
     EXPECT_EQ(source.voiceCount(), 0);
-    EXPECT_EQ(History(), (Timeline{{Kind::Start, "hit", 0.0}, {Kind::Start, "hit", 0.1}, {Kind::End, "hit", 0.3}, {Kind::End, "hit", 0.4}}));
+    EXPECT_EQ(History(), (Timeline{{Kind::Start, "hit", 0.0},
+                                   {Kind::Start, "hit", 0.1},
+                                   {Kind::End, "hit", 0.3},
+                                   {Kind::End, "hit", 0.4}}));
     EXPECT_FLOAT_EQ(Recorder().records()[1].volume, 0.5f);
 }
 
@@ -60,7 +65,9 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndPlayRestartsIt) {
     Tick(1, 0.1f);
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(History(), (Timeline{{Kind::Start, "menu", 0.0}, {Kind::Stop, "menu", 3.5}, {Kind::Start, "menu", 3.5},
+    EXPECT_EQ(History(), (Timeline{{Kind::Start, "menu", 0.0},
+                                   {Kind::Stop, "menu", 3.5},
+                                   {Kind::Start, "menu", 3.5},
                                    {Kind::Stop, "menu", 3.6}}));
     EXPECT_TRUE(Recorder().records()[0].loop);
 }

@@ -52,8 +52,8 @@ TEST_F(TreeTest, CompositesAndDecoratorsAgainstTheirChildrensResults) {
         {"parallel: fails when one fails, ending the others",
          Node("Parallel", {}, {Act("a", {R}), Act("b", {R, F}), Act("c", {R})}),
          2,
-         {"a:enter", "a:tick", "b:enter", "b:tick", "c:enter", "c:tick", "a:tick", "b:tick", "b:exit", "a:exit",
-          "c:exit", "root=failure"}},
+         {"a:enter", "a:tick", "b:enter", "b:tick", "c:enter", "c:tick", "a:tick", "b:tick", "b:exit",
+          "a:exit", "c:exit", "root=failure"}},
         {"inverter: success becomes failure",
          Node("Inverter", {}, {Act("a")}),
          1,
@@ -96,7 +96,8 @@ TEST_F(TreeTest, CompositesAndDecoratorsAgainstTheirChildrensResults) {
 }
 
 TEST_F(TreeTest, EveryStartedTaskExitsDeepestFirstWhateverEndsIt) {
-    const Json nested = Node("Group", {{"label", "outer"}}, {Node("Group", {{"label", "inner"}}, {Act("leaf", {R})})});
+    const Json nested =
+        Node("Group", {{"label", "outer"}}, {Node("Group", {{"label", "inner"}}, {Act("leaf", {R})})});
     const Json flags = Json::array({{{"name", "seen"}, {"type", "bool"}, {"default", true}},
                                     {{"name", "found"}, {"type", "bool"}, {"default", false}}});
     struct Case {
@@ -110,25 +111,32 @@ TEST_F(TreeTest, EveryStartedTaskExitsDeepestFirstWhateverEndsIt) {
          Node("Group", {{"label", "outer"}}, {Node("Group", {{"label", "inner"}}, {Act("leaf", {R, S})})}),
          [](TreeTest& t, BehaviourTree&) { t.Tick(); },
          {"leaf:tick", "leaf:exit", "inner:exit", "outer:exit"}},
-        {"restart, then the root again at the next tick", nested,
+        {"restart, then the root again at the next tick",
+         nested,
          [](TreeTest& t, BehaviourTree& tree) {
              tree.Restart();
              t.Tick();
          },
          {"leaf:exit", "inner:exit", "outer:exit", "outer:enter", "inner:enter", "leaf:enter", "leaf:tick"}},
-        {"tree disabled", nested, [](TreeTest&, BehaviourTree& tree) { tree.setEnabled(false); },
+        {"tree disabled",
+         nested,
+         [](TreeTest&, BehaviourTree& tree) { tree.setEnabled(false); },
          {"leaf:exit", "inner:exit", "outer:exit"}},
         {"tree disabled by its own running task: after the tick unwinds",
          Node("Sequence", {},
               {Node("Group", {{"label", "outer"}},
                     {Node("Group", {{"label", "inner"}},
-                          {Node("Scripted", {{"label", "leaf"}, {"results", {R, S}}, {"disablesTreeAtTick", 1}})})}),
+                          {Node("Scripted",
+                                {{"label", "leaf"}, {"results", {R, S}}, {"disablesTreeAtTick", 1}})})}),
                Act("next")}),
          [](TreeTest& t, BehaviourTree&) { t.Tick(); },
          {"leaf:tick", "leaf:exit", "inner:exit", "outer:exit"}},
-        {"object deactivated", nested, [](TreeTest&, BehaviourTree& tree) { tree.gameObject().SetActive(false); },
+        {"object deactivated",
+         nested,
+         [](TreeTest&, BehaviourTree& tree) { tree.gameObject().SetActive(false); },
          {"leaf:exit", "inner:exit", "outer:exit"}},
-        {"object destroyed: at the end of the frame, without another tick", nested,
+        {"object destroyed: at the end of the frame, without another tick",
+         nested,
          [](TreeTest& t, BehaviourTree& tree) {
              engine::Destroy(tree.gameObject());
              t.Tick();
@@ -155,7 +163,8 @@ TEST_F(TreeTest, EveryStartedTaskExitsDeepestFirstWhateverEndsIt) {
          {"find:tick", "leaf:exit", "inner:exit", "hit:enter", "hit:tick", "hit:exit", "outer:exit"}},
         {"a parallel ending its running branches",
          Node("Group", {{"label", "outer"}},
-              {Node("Parallel", {}, {Node("Group", {{"label", "inner"}}, {Act("leaf", {R})}), Act("fail", {R, F})})}),
+              {Node("Parallel", {},
+                    {Node("Group", {{"label", "inner"}}, {Act("leaf", {R})}), Act("fail", {R, F})})}),
          [](TreeTest& t, BehaviourTree&) { t.Tick(); },
          {"leaf:tick", "fail:tick", "fail:exit", "leaf:exit", "inner:exit", "outer:exit"}},
     };
@@ -170,61 +179,82 @@ TEST_F(TreeTest, EveryStartedTaskExitsDeepestFirstWhateverEndsIt) {
     }
 }
 
-
 TEST_F(TreeTest, ConditionalAbortsEndTheRunningBranchInTheTickTheirResultChanges) {
     const Json seen = Json::array({{{"name", "seen"}, {"type", "bool"}}});
-    auto sequence = [](const char* abort, Json children) { return Node("Sequence", {{"abort", abort}}, std::move(children)); };
+    auto sequence = [](const char* abort, Json children) {
+        return Node("Sequence", {{"abort", abort}}, std::move(children));
+    };
     struct Case {
         const char* name;
         Json root;
         bool seenBefore;
-        Strings steady;    // each tick before the change
+        Strings steady;  // each tick before the change
         bool seenAfter;
-        Strings changed;   // the tick after the change
-        Strings active;    // afterwards
+        Strings changed;  // the tick after the change
+        Strings active;   // afterwards
     };
     const std::vector<Case> cases = {
         {"lower priority ends a running Forever",
-         Node("Selector", {}, {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
-         false, {"see:tick"},
-         true, {"see:tick", "chase:enter", "chase:tick"},
+         Node("Selector", {},
+              {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
+         false,
+         {"see:tick"},
+         true,
+         {"see:tick", "chase:enter", "chase:tick"},
          {"Selector", "Sequence", "Scripted"}},
         {"lower priority under a higher common parent",
          Node("Selector", {},
-              {Node("Selector", {}, {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Act("miss", {F})}),
+              {Node("Selector", {},
+                    {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Act("miss", {F})}),
                Node("Forever")}),
-         false, {"see:tick"},
-         true, {"see:tick", "chase:enter", "chase:tick"},
+         false,
+         {"see:tick"},
+         true,
+         {"see:tick", "chase:enter", "chase:tick"},
          {"Selector", "Selector", "Sequence", "Scripted"}},
         {"self ends its own running child; the sequence fails and the selector goes on",
          Node("Selector", {}, {sequence("self", {If("see", "seen"), Act("chase", {R})}), Act("search", {R})}),
-         true, {"see:tick", "chase:tick"},
-         false, {"see:tick", "chase:exit", "search:enter", "search:tick"},
+         true,
+         {"see:tick", "chase:tick"},
+         false,
+         {"see:tick", "chase:exit", "search:enter", "search:tick"},
          {"Selector", "Scripted"}},
         {"both: aborts itself too",
          Node("Selector", {}, {sequence("both", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
-         true, {"see:tick", "chase:tick"},
-         false, {"see:tick", "chase:exit"},
+         true,
+         {"see:tick", "chase:tick"},
+         false,
+         {"see:tick", "chase:exit"},
          {"Selector", "Forever"}},
         {"an unchanged result aborts nothing",
-         Node("Selector", {}, {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
-         false, {"see:tick"},
-         false, {"see:tick"},
+         Node("Selector", {},
+              {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
+         false,
+         {"see:tick"},
+         false,
+         {"see:tick"},
          {"Selector", "Forever"}},
         {"none: the condition is not looked at again",
          Node("Selector", {}, {sequence("none", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
-         false, {},
-         true, {},
+         false,
+         {},
+         true,
+         {},
          {"Selector", "Forever"}},
         {"self is not lower priority",
          Node("Selector", {}, {sequence("self", {If("see", "seen"), Act("chase", {R})}), Node("Forever")}),
-         false, {},
-         true, {},
+         false,
+         {},
+         true,
+         {},
          {"Selector", "Forever"}},
         {"lower priority is not self",
-         Node("Selector", {}, {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Act("search", {R})}),
-         true, {"chase:tick"},
-         false, {"chase:tick"},
+         Node("Selector", {},
+              {sequence("lowerPriority", {If("see", "seen"), Act("chase", {R})}), Act("search", {R})}),
+         true,
+         {"chase:tick"},
+         false,
+         {"chase:tick"},
          {"Selector", "Sequence", "Scripted"}},
     };
     for (const auto& c : cases) {
@@ -243,13 +273,17 @@ TEST_F(TreeTest, ConditionalAbortsEndTheRunningBranchInTheTickTheirResultChanges
 TEST_F(TreeTest, EachConditionalIsEvaluatedOnceATick) {
     // Two watched conditionals (one lower priority, one self) and one that resumes after an
     // abort: none is ticked twice in a frame.
-    const Json vars = Json::array({{{"name", "a"}, {"type", "bool"}}, {{"name", "b"}, {"type", "bool"}, {"default", true}}});
-    auto& tree = MakeTree(Doc(Node("Selector", {},
-                                   {Node("Sequence", {{"abort", "lowerPriority"}}, {If("a", "a"), Act("first", {R})}),
-                                    Node("Sequence", {{"abort", "both"}}, {If("b", "b"), Act("second", {R})})}),
-                              vars));
+    const Json vars = Json::array(
+        {{{"name", "a"}, {"type", "bool"}}, {{"name", "b"}, {"type", "bool"}, {"default", true}}});
+    auto& tree =
+        MakeTree(Doc(Node("Selector", {},
+                          {Node("Sequence", {{"abort", "lowerPriority"}}, {If("a", "a"), Act("first", {R})}),
+                           Node("Sequence", {{"abort", "both"}}, {If("b", "b"), Act("second", {R})})}),
+                     vars));
     Tick();
-    auto count = [](const Strings& calls, const std::string& what) { return std::count(calls.begin(), calls.end(), what); };
+    auto count = [](const Strings& calls, const std::string& what) {
+        return std::count(calls.begin(), calls.end(), what);
+    };
     for (int i = 0; i < 4; ++i) {
         const Strings calls = During([&] { Tick(); });
         EXPECT_EQ(count(calls, "a:tick"), 1);
@@ -268,13 +302,15 @@ TEST_F(TreeTest, AbortsWatchOnlyWhatTheCurrentRunEvaluated) {
                                    {{"name", "b"}, {"type", "bool"}}});
     {
         SCOPED_TRACE("a watch ends when its parent runs again");
-        auto& tree = MakeTree(Doc(
-            Node("Selector", {},
-                 {Node("Sequence", {{"abort", "lowerPriority"}}, {If("alarm", "alarm"), Act("alarmed")}),
-                  Node("Selector", {},
-                       {Node("Sequence", {}, {If("gate", "gate"), Node("Sequence", {{"abort", "lowerPriority"}}, {If("b", "b"), Act("chase", {R})})}),
-                        Node("Forever")})}),
-            vars));
+        auto& tree = MakeTree(
+            Doc(Node("Selector", {},
+                     {Node("Sequence", {{"abort", "lowerPriority"}}, {If("alarm", "alarm"), Act("alarmed")}),
+                      Node("Selector", {},
+                           {Node("Sequence", {},
+                                 {If("gate", "gate"), Node("Sequence", {{"abort", "lowerPriority"}},
+                                                           {If("b", "b"), Act("chase", {R})})}),
+                            Node("Forever")})}),
+                vars));
         Tick();  // the gate is open, b is false: the inner sequence fails and is watched
         tree.SetVariable("gate", false);
         tree.SetVariable("alarm", true);
@@ -282,16 +318,17 @@ TEST_F(TreeTest, AbortsWatchOnlyWhatTheCurrentRunEvaluated) {
         tree.SetVariable("alarm", false);
         Tick();  // a new run: the gate is shut, so the inner sequence is never reached
         tree.SetVariable("b", true);
-        EXPECT_EQ(During([&] { Tick(); }), (Strings{"alarm:tick"})) << "the old watch must not skip the shut gate";
+        EXPECT_EQ(During([&] { Tick(); }), (Strings{"alarm:tick"}))
+            << "the old watch must not skip the shut gate";
         engine::DestroyImmediate(tree.gameObject());
     }
     {
         SCOPED_TRACE("a conditional not reached in this run is not watched");
-        auto& tree = MakeTree(Doc(
-            Node("Selector", {},
-                 {Node("Sequence", {{"abort", "lowerPriority"}}, {If("a", "a"), If("b", "b"), Act("chase", {R})}),
-                  Node("Forever")}),
-            vars));
+        auto& tree = MakeTree(Doc(Node("Selector", {},
+                                       {Node("Sequence", {{"abort", "lowerPriority"}},
+                                             {If("a", "a"), If("b", "b"), Act("chase", {R})}),
+                                        Node("Forever")}),
+                                  vars));
         Tick();  // a true, b false
         tree.Restart();
         tree.SetVariable("a", false);
@@ -308,13 +345,15 @@ TEST_F(TreeTest, InstantTasksTickOnceAFrame) {
     };
     const std::vector<Case> cases = {
         {"a root that ends starts again at the next tick", Node("Sequence", {}, {Act("a"), Act("b")})},
-        {"a repeater runs its child at most once a tick", Node("Repeater", {{"forever", true}}, {Node("Sequence", {}, {Act("a"), Act("b")})})},
+        {"a repeater runs its child at most once a tick",
+         Node("Repeater", {{"forever", true}}, {Node("Sequence", {}, {Act("a"), Act("b")})})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& tree = MakeTree(Doc(c.root));
         for (int frame = 0; frame < 3; ++frame)
-            EXPECT_EQ(During([&] { Tick(); }), (Strings{"a:enter", "a:tick", "a:exit", "b:enter", "b:tick", "b:exit"}));
+            EXPECT_EQ(During([&] { Tick(); }),
+                      (Strings{"a:enter", "a:tick", "a:exit", "b:enter", "b:tick", "b:exit"}));
         engine::DestroyImmediate(tree.gameObject());
     }
     auto& once = MakeTree(Doc(Act("a")));
@@ -325,11 +364,12 @@ TEST_F(TreeTest, InstantTasksTickOnceAFrame) {
 
 TEST_F(TreeTest, AThrowingTaskFailsForThatTickAndIsLogged) {
     engine::LogCapture log;
-    auto& tree = MakeTree(Doc(Node("Capture", {},
-                                   {Node("Selector", {}, {Node("Scripted", {{"label", "bad"}, {"throws", true}}), Act("ok")})})));
+    auto& tree = MakeTree(Doc(
+        Node("Capture", {},
+             {Node("Selector", {}, {Node("Scripted", {{"label", "bad"}, {"throws", true}}), Act("ok")})})));
     tree.repeatWhenDone = false;
-    EXPECT_EQ(During([&] { Tick(); }),
-              (Strings{"bad:enter", "bad:tick", "bad:exit", "ok:enter", "ok:tick", "ok:exit", "root=success"}));
+    EXPECT_EQ(During([&] { Tick(); }), (Strings{"bad:enter", "bad:tick", "bad:exit", "ok:enter", "ok:tick",
+                                                "ok:exit", "root=success"}));
     ASSERT_EQ(log.Count(engine::LogLevel::Error), 1u);
     const std::string line = log.Messages(engine::LogLevel::Error)[0];
     EXPECT_EQ(line, "OnTick of task Scripted on Guard failed: scripted failure");

@@ -17,12 +17,20 @@ Strings& Loads() {
 }
 
 namespace {
-void Record(const std::string& label, const char* hook) { Calls().push_back(label + ":" + hook); }
+void Record(const std::string& label, const char* hook) {
+    Calls().push_back(label + ":" + hook);
+}
 }  // namespace
 
-void Scripted::OnLoad() { Loads().push_back(label); }
-void Scripted::OnEnter() { Record(label, "enter"); }
-void Scripted::OnExit() { Record(label, "exit"); }
+void Scripted::OnLoad() {
+    Loads().push_back(label);
+}
+void Scripted::OnEnter() {
+    Record(label, "enter");
+}
+void Scripted::OnExit() {
+    Record(label, "exit");
+}
 TaskResult Scripted::OnTick() {
     Record(label, "tick");
     if (throws) throw std::runtime_error("scripted failure");
@@ -36,9 +44,15 @@ TaskResult IsTrue::OnTick() {
     return value.Value() ? TaskResult::Success : TaskResult::Failure;
 }
 
-void Group::OnEnter() { Record(label, "enter"); }
-void Group::OnExit() { Record(label, "exit"); }
-TaskResult Group::OnTick() { return ParentTask::OnTick(); }
+void Group::OnEnter() {
+    Record(label, "enter");
+}
+void Group::OnExit() {
+    Record(label, "exit");
+}
+TaskResult Group::OnTick() {
+    return ParentTask::OnTick();
+}
 
 TaskResult Capture::OnTick() {
     const TaskResult r = childCount() ? RunChild(0) : TaskResult::Success;
@@ -72,7 +86,10 @@ Json If(const std::string& label, const std::string& variable) {
 }
 
 Json Doc(Json root, Json variables, const std::string& name) {
-    return {{"type", "TreeDocument"}, {"name", name}, {"variables", std::move(variables)}, {"root", std::move(root)}};
+    return {{"type", "TreeDocument"},
+            {"name", name},
+            {"variables", std::move(variables)},
+            {"root", std::move(root)}};
 }
 
 engine::BehaviourTree& TreeTest::MakeTree(const Json& doc, const std::string& object) {

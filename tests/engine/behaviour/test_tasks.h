@@ -24,7 +24,7 @@ Strings& Loads();
 
 // An action that answers its script, one result per tick (the last one repeats), or throws.
 class Scripted : public engine::ActionTask {
-public:
+  public:
     std::string label;
     std::vector<TaskResult> results{TaskResult::Success};
     bool throws = false;
@@ -50,7 +50,7 @@ class SpecialChase : public Chase {};
 
 // A conditional that succeeds while its shared bool is true.
 class IsTrue : public engine::ConditionalTask {
-public:
+  public:
     std::string label;
     engine::Shared<bool> value;
 
@@ -64,7 +64,7 @@ public:
 
 // A plain parent task (children as a sequence) that records like Scripted.
 class Group : public engine::ParentTask {
-public:
+  public:
     std::string label;
 
     template <class V>
@@ -78,7 +78,7 @@ public:
 
 // Records its child's result as "label=result".
 class Capture : public engine::ParentTask {
-public:
+  public:
     std::string label = "root";
     int MaxChildren() const override { return 1; }
     template <class V>
@@ -90,13 +90,13 @@ public:
 
 // Something for variables to refer to.
 class Target : public engine::Behaviour {
-public:
+  public:
     int hits = 0;
 };
 
 // A task with a field of every kind of shared value, for the round trip.
 class Everything : public engine::ActionTask {
-public:
+  public:
     engine::Shared<float> reach{0.5f};
     engine::Shared<int> count;
     engine::Shared<bool> flag;
@@ -126,7 +126,7 @@ Json If(const std::string& label, const std::string& variable);
 Json Doc(Json root, Json variables = Json::array(), const std::string& name = "Test");
 
 class TreeTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         Calls().clear();

@@ -15,7 +15,7 @@ using engine::Vector3;
 using ::testing::HasSubstr;
 
 class DocumentTest : public TreeTest {
-public:
+  public:
     void SetUp() override {
         TreeTest::SetUp();
         engine::Paths::SetContentDir(std::string(STASH_TEST_DATA_DIR) + "/data");
@@ -112,8 +112,10 @@ TEST_F(TreeTest, ADestroyedReferenceReadsEmptyAndPrintsNull) {
 }
 
 TEST_F(TreeTest, WritesAreKeptBeforeTheFirstTickAndNeverRestartAnything) {
-    const Json vars = Json::array({{{"name", "go"}, {"type", "bool"}}, {{"name", "reach"}, {"type", "float"}}});
-    auto& tree = MakeTree(Doc(Node("Capture", {}, {Node("Sequence", {}, {If("go", "go"), Act("run", {R})})}), vars));
+    const Json vars =
+        Json::array({{{"name", "go"}, {"type", "bool"}}, {{"name", "reach"}, {"type", "float"}}});
+    auto& tree =
+        MakeTree(Doc(Node("Capture", {}, {Node("Sequence", {}, {If("go", "go"), Act("run", {R})})}), vars));
     tree.SetVariable("go", true);
     EXPECT_EQ(During([&] { Tick(); }), (Strings{"go:tick", "run:enter", "run:tick"}));
     for (int i = 0; i < 3; ++i) {
@@ -124,7 +126,8 @@ TEST_F(TreeTest, WritesAreKeptBeforeTheFirstTickAndNeverRestartAnything) {
 }
 
 TEST_F(TreeTest, ActiveTasksListRootFirstAndMatchDerivedClasses) {
-    auto& tree = MakeTree(Doc(Node("Sequence", {}, {Node("SpecialChase", {{"label", "c"}, {"results", {R, R, S}}}), Node("Forever")})));
+    auto& tree = MakeTree(Doc(Node(
+        "Sequence", {}, {Node("SpecialChase", {{"label", "c"}, {"results", {R, R, S}}}), Node("Forever")})));
     EXPECT_FALSE(tree.HasActiveTask<Chase>());
     Tick();
     const auto active = tree.ActiveTasks();
@@ -194,7 +197,8 @@ TEST_F(DocumentTest, ExternalTreesAreInlinedAndShareTheHostsVariables) {
     ASSERT_EQ(sequence.childCount(), 2);
     EXPECT_EQ(sequence.child(0).TypeName(), "IsTrue");
     auto& look = dynamic_cast<Everything&>(sequence.child(1));
-    EXPECT_EQ(look.target.variable(), tree.FindVariable("Victim")) << "one variable for host and external tree";
+    EXPECT_EQ(look.target.variable(), tree.FindVariable("Victim"))
+        << "one variable for host and external tree";
     EXPECT_EQ(look.target.Value(), &target);
     EXPECT_FLOAT_EQ(tree.Variable<float>("speed"), 3.0f) << "the external tree's variable joined the host";
     std::vector<std::string> names;
@@ -230,7 +234,8 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
     const std::vector<Case> cases = {
         {"unknown task type", Doc(Node("Sequence", {}, {Act("a"), Node("Nope")})),
          "(test): /root/children/1/type: unknown task type \"Nope\""},
-        {"a registered type that is no task", Doc(Node("Target")), "(test): /root/type: Target is not a task type"},
+        {"a registered type that is no task", Doc(Node("Target")),
+         "(test): /root/type: Target is not a task type"},
         {"unknown field", Doc(Node("Wait", {{"secs", 1}})), "(test): /root/secs: unknown field"},
         {"unknown variable", Doc(If("c", "nope")), "(test): /root/value: unknown variable \"nope\""},
         {"binding of the wrong type", Doc(If("c", "n"), floatVar),
@@ -241,17 +246,23 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
          "(test): /root/children: Wait is not a parent task; it takes no children"},
         {"unknown variable type", Doc(Node("Forever"), Json::array({{{"name", "x"}, {"type", "Nope"}}})),
          "(test): /variables/0/type: unknown variable type \"Nope\""},
-        {"a variable declared twice", Doc(Node("Forever"), Json::array({{{"name", "x"}, {"type", "int"}}, {{"name", "x"}, {"type", "int"}}})),
+        {"a variable declared twice",
+         Doc(Node("Forever"),
+             Json::array({{{"name", "x"}, {"type", "int"}}, {{"name", "x"}, {"type", "int"}}})),
          "(test): /variables/1/name: the variable \"x\" is declared twice"},
-        {"a default of the wrong kind", Doc(Node("Forever"), Json::array({{{"name", "x"}, {"type", "float"}, {"default", "a"}}})),
+        {"a default of the wrong kind",
+         Doc(Node("Forever"), Json::array({{{"name", "x"}, {"type", "float"}, {"default", "a"}}})),
          "(test): /variables/0/default: expected a number, got a string"},
         {"\"owner\" for a number", Doc(Node("Wait", {{"seconds", "owner"}})),
          "(test): /root/seconds: \"owner\" stands only for a component reference"},
-        {"unknown abort type", Doc(Node("Selector", {{"abort", "sometimes"}})), "(test): /root/abort: unknown value \"sometimes\""},
-        {"no root", Json{{"type", "TreeDocument"}, {"name", "x"}}, "(test): /root: a tree document needs a root task"},
+        {"unknown abort type", Doc(Node("Selector", {{"abort", "sometimes"}})),
+         "(test): /root/abort: unknown value \"sometimes\""},
+        {"no root", Json{{"type", "TreeDocument"}, {"name", "x"}},
+         "(test): /root: a tree document needs a root task"},
         {"a reference to nothing", Doc(Node("BehaviourReference")),
          "(test): /root/trees: a behaviour reference needs at least one tree"},
-        {"a reference to a missing tree", Doc(Node("BehaviourReference", {{"trees", Json::array({"Trees/Nothing"})}})),
+        {"a reference to a missing tree",
+         Doc(Node("BehaviourReference", {{"trees", Json::array({"Trees/Nothing"})}})),
          "(test): /root/trees/0: no behaviour tree at resource path \"Trees/Nothing\""},
     };
     for (const auto& c : cases) {
@@ -262,12 +273,17 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
               "content/Resources/Trees/Self.json: /root/trees/0: a reference cycle: "
               "content/Resources/Trees/Self.json -> content/Resources/Trees/Self.json");
     const std::string cycle = LoadError(std::string("Trees/CycleA"));
-    EXPECT_THAT(cycle, HasSubstr("content/Resources/Trees/CycleA.json: /root/trees/0: the tree \"Trees/CycleB\" does not load"));
-    EXPECT_THAT(cycle, HasSubstr("content/Resources/Trees/CycleB.json: /root/children/0/trees/0: a reference cycle: "
-                                 "content/Resources/Trees/CycleA.json -> content/Resources/Trees/CycleB.json -> "
-                                 "content/Resources/Trees/CycleA.json"));
+    EXPECT_THAT(
+        cycle,
+        HasSubstr(
+            "content/Resources/Trees/CycleA.json: /root/trees/0: the tree \"Trees/CycleB\" does not load"));
+    EXPECT_THAT(cycle,
+                HasSubstr("content/Resources/Trees/CycleB.json: /root/children/0/trees/0: a reference cycle: "
+                          "content/Resources/Trees/CycleA.json -> content/Resources/Trees/CycleB.json -> "
+                          "content/Resources/Trees/CycleA.json"));
     EXPECT_EQ(LoadError(std::string("Trees/Clash")),
-              "content/Resources/Trees/Clash.json: /root/trees/0: the variable \"alert\" is a float here and a bool in "
+              "content/Resources/Trees/Clash.json: /root/trees/0: the variable \"alert\" is a float here and "
+              "a bool in "
               "content/Resources/Trees/Patrol.json");
 }
 
@@ -288,7 +304,8 @@ TEST_F(DocumentTest, ATemplateOverridesVariablesWithReferencesIntoItself) {
         auto* eye = o->transform().Find("Eye")->GetComponent<Target>();
         auto* other = o->transform().Find("Other")->GetComponent<Target>();
         EXPECT_EQ(tree.Variable<Target*>("target"), other);
-        EXPECT_EQ(tree.Variable<Target*>("first"), eye) << "\"owner\": the first on the owner or its children";
+        EXPECT_EQ(tree.Variable<Target*>("first"), eye)
+            << "\"owner\": the first on the owner or its children";
         EXPECT_EQ(tree.Variable<engine::Transform*>("self"), &o->transform());
         auto& task = dynamic_cast<Everything&>(*tree.root());
         EXPECT_EQ(task.target.Value(), other);
@@ -301,7 +318,8 @@ TEST_F(DocumentTest, ATemplateOverridesVariablesWithReferencesIntoItself) {
         engine::BuildTemplateObject(bad, "guard");
         ADD_FAILURE() << "loaded";
     } catch (const engine::DataError& e) {
-        EXPECT_STREQ(e.what(), "guard: /components/0/variables/nope: the tree Owned declares no variable \"nope\"");
+        EXPECT_STREQ(e.what(),
+                     "guard: /components/0/variables/nope: the tree Owned declares no variable \"nope\"");
     }
 }
 

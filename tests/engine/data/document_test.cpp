@@ -1,6 +1,7 @@
+#include "engine/data/document.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/data/document.h"
 #include "engine/scene/scene.h"
 #include "test_types.h"
 #include "tests/support/world_fixture.h"
@@ -11,7 +12,7 @@ namespace {
 using engine::Json;
 
 class DocumentTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(std::string(STASH_TEST_DATA_DIR) + "/content");
@@ -48,7 +49,8 @@ TEST_F(DocumentTest, EveryKindOfFieldLoadsAndRoundTrips) {
     EXPECT_EQ(p.partner.get(), roots[0]->childObjects()[0].get());
     EXPECT_EQ(p.peer.get(), roots[1]->GetComponent<Probe>());
     ASSERT_EQ(p.points.size(), 2u);
-    EXPECT_EQ(p.points[0].get(), &roots[0]->childObjects()[0]->transform()) << "an object id read as its transform";
+    EXPECT_EQ(p.points[0].get(), &roots[0]->childObjects()[0]->transform())
+        << "an object id read as its transform";
     EXPECT_FALSE(p.points[1]);
     ASSERT_TRUE(p.kind);
     EXPECT_EQ(p.kind->label, "heavy");
@@ -76,17 +78,26 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {R"({"objects": [{"components": [{"type": "Nope"}]}]})", "scene.json: /objects/0/components/0/type: unknown type \"Nope\""},
-        {R"({"objects": [{"components": [{"type": "Probe", "cuont": 1}]}]})", "scene.json: /objects/0/components/0/cuont: unknown field"},
+        {R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         "scene.json: /objects/0/components/0/type: unknown type \"Nope\""},
+        {R"({"objects": [{"components": [{"type": "Probe", "cuont": 1}]}]})",
+         "scene.json: /objects/0/components/0/cuont: unknown field"},
         {R"({"objects": [{}, {}, {}, {"components": [{"type": "Target"}, {"type": "Probe", "count": "3"}]}]})",
          "scene.json: /objects/3/components/1/count: expected an integer, got a string"},
-        {R"({"objects": [{"components": [{"type": "Probe", "count": 1.5}]}]})", "/objects/0/components/0/count: expected an integer"},
-        {R"({"objects": [{"components": [{"type": "Probe", "mood": "sad"}]}]})", "/mood: unknown value \"sad\""},
-        {R"({"objects": [{"components": [{"type": "Probe", "peer": {"ref": 99}}]}]})", "/peer: dangling reference: no object or component has id 99"},
-        {R"({"objects": [{"id": 1, "components": [{"type": "Probe", "id": 1}]}]})", "/objects/0/components/0/id: the id 1 is used twice"},
-        {R"({"objects": [{"id": 1}, {"components": [{"type": "Probe", "peer": {"ref": 1}}]}]})", "points to GameObject (GameObject), which has no Probe"},
-        {R"({"objects": [{"components": [{"type": "Probe", "kind": "Kinds/Missing"}]}]})", "/kind: no asset at resource path \"Kinds/Missing\""},
-        {R"({"objects": [{"components": [{"type": "Probe", "offset": [1, 2]}]}]})", "/offset: expected an array of 3 numbers"},
+        {R"({"objects": [{"components": [{"type": "Probe", "count": 1.5}]}]})",
+         "/objects/0/components/0/count: expected an integer"},
+        {R"({"objects": [{"components": [{"type": "Probe", "mood": "sad"}]}]})",
+         "/mood: unknown value \"sad\""},
+        {R"({"objects": [{"components": [{"type": "Probe", "peer": {"ref": 99}}]}]})",
+         "/peer: dangling reference: no object or component has id 99"},
+        {R"({"objects": [{"id": 1, "components": [{"type": "Probe", "id": 1}]}]})",
+         "/objects/0/components/0/id: the id 1 is used twice"},
+        {R"({"objects": [{"id": 1}, {"components": [{"type": "Probe", "peer": {"ref": 1}}]}]})",
+         "points to GameObject (GameObject), which has no Probe"},
+        {R"({"objects": [{"components": [{"type": "Probe", "kind": "Kinds/Missing"}]}]})",
+         "/kind: no asset at resource path \"Kinds/Missing\""},
+        {R"({"objects": [{"components": [{"type": "Probe", "offset": [1, 2]}]}]})",
+         "/offset: expected an array of 3 numbers"},
         {R"({"objects": [{"layer": "NoSuchLayer"}]})", "/objects/0/layer: unknown layer"},
         {R"({"objects": [{"tag": "Undeclared"}]})", "/objects/0/tag: the tag \"Undeclared\" is not declared"},
         {R"({"objects": [{"components": [{"type": "Target", "id": 2}, {"type": "Probe", "onPoke": [{"target": {"ref": 2}, "method": "Fly"}]}]}]})",
@@ -116,7 +127,8 @@ TEST_F(DocumentTest, ABadSceneFileLeavesTheRunningSceneUntouched) {
     try {
         engine::SceneManager::LoadSceneImmediate("broken");
     } catch (const engine::DataError& e) {
-        EXPECT_NE(std::string(e.what()).find("content/scenes/broken.json: not valid JSON at line 3"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("content/scenes/broken.json: not valid JSON at line 3"),
+                  std::string::npos)
             << e.what();
     }
 }

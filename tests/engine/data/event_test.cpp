@@ -1,8 +1,9 @@
+#include "engine/data/event.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/data/document.h"
-#include "engine/data/event.h"
 #include "test_types.h"
 #include "tests/support/world_fixture.h"
 
@@ -33,9 +34,11 @@ TEST_F(EventTest, PersistentBindingsWithEachFixedArgumentKindAndOverloads) {
         SCOPED_TRACE(c.binding);
         Json binding = Json::parse(c.binding);
         if (!binding.contains("target")) binding["target"] = Json{{"ref", 2}};
-        const Json doc = {{"id", 1}, {"name", "Holder"},
-                          {"components", Json::array({{{"type", "Target"}, {"id", 2}},
-                                                      {{"type", "Probe"}, {"onPoke", Json::array({binding})}}})}};
+        const Json doc = {
+            {"id", 1},
+            {"name", "Holder"},
+            {"components", Json::array({{{"type", "Target"}, {"id", 2}},
+                                        {{"type", "Probe"}, {"onPoke", Json::array({binding})}}})}};
         auto built = engine::BuildTemplateObject(doc, "test");
         auto& holder = engine::Instantiate(built->transform().gameObject());
         holder.GetComponent<Probe>()->onPoke.Invoke();
@@ -53,7 +56,8 @@ TEST_F(EventTest, DynamicBindingsReceiveTheListsOwnArgument) {
     onCount.AddPersistentCall(target, "Set", std::nullopt, true);
     onCount.Invoke(9);
     EXPECT_EQ(target.calls, Strings{"Set(int 9)"});
-    EXPECT_THROW(onCount.AddPersistentCall(target, "Toggle", engine::Payload(std::string("x"))), std::invalid_argument);
+    EXPECT_THROW(onCount.AddPersistentCall(target, "Toggle", engine::Payload(std::string("x"))),
+                 std::invalid_argument);
 }
 
 TEST_F(EventTest, DestroyedReceiversAreSkippedAndCodeListenersAreSeparate) {

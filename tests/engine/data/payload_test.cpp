@@ -1,6 +1,7 @@
+#include "engine/data/payload.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/data/payload.h"
 #include "test_types.h"
 #include "tests/support/world_fixture.h"
 

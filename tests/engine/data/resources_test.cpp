@@ -8,7 +8,7 @@ namespace stash::testing {
 namespace {
 
 class ResourcesTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(std::string(STASH_TEST_DATA_DIR) + "/content");
@@ -23,7 +23,8 @@ TEST_F(ResourcesTest, SamePathSameObjectMissingIsNullAndUnusedAssetsUnload) {
     EXPECT_EQ(heavy, engine::Resources::Load<Kind>("Kinds/Heavy"));
     EXPECT_EQ(engine::Resources::Load<Kind>("Kinds/Nothing"), nullptr);
     EXPECT_FALSE(engine::Resources::Exists("Kinds/Nothing"));
-    EXPECT_EQ(engine::Resources::Load<engine::Prefab>("Kinds/Heavy"), nullptr) << "a data record is not a template";
+    EXPECT_EQ(engine::Resources::Load<engine::Prefab>("Kinds/Heavy"), nullptr)
+        << "a data record is not a template";
 
     const Kind* before = heavy.get();
     engine::Resources::UnloadUnusedAssets();

@@ -25,7 +25,7 @@ struct Limits {
 };
 
 class Kind : public engine::Asset {
-public:
+  public:
     std::string label;
     int weight = 0;
     template <class V>
@@ -36,7 +36,7 @@ public:
 };
 
 class Probe : public engine::Behaviour {
-public:
+  public:
     int count = 0;
     float speed = 1.5f;
     bool flag = false;
@@ -79,7 +79,7 @@ public:
 
 // Records the operations that callback lists call on it.
 class Target : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> calls;
     void Ping() { calls.push_back("Ping()"); }
     void Set(int n) { calls.push_back("Set(int " + std::to_string(n) + ")"); }

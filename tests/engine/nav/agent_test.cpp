@@ -10,7 +10,7 @@ using engine::NavAgent;
 using engine::Vector3;
 
 class AgentTest : public NavTest {
-protected:
+  protected:
     void SetUp() override {
         NavTest::SetUp();
         Floor("Floor", 0, 0, 30, 30);
@@ -30,11 +30,13 @@ TEST_F(AgentTest, WalksAroundAWallAndReachesTheEndOfItsPath) {
     EXPECT_GT(agent.remainingDistance(), 10.5f);
     float fastest = 0;
     Vector3 heading(0);
-    ASSERT_TRUE(TickUntil([&] {
-        fastest = std::max(fastest, engine::Magnitude(agent.velocity()));
-        if (engine::Magnitude(agent.velocity()) > 1) heading = engine::Normalized(agent.velocity());
-        return agent.reachedEndOfPath();
-    }, 500));
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            fastest = std::max(fastest, engine::Magnitude(agent.velocity()));
+            if (engine::Magnitude(agent.velocity()) > 1) heading = engine::Normalized(agent.velocity());
+            return agent.reachedEndOfPath();
+        },
+        500));
     EXPECT_LE(agent.remainingDistance(), agent.endReachedDistance);
     EXPECT_LT(Flat(agent.transform().position(), {0, 0, 5}), agent.endReachedDistance + 0.05f);
     EXPECT_LE(fastest, 4.0f + 1e-3f);
@@ -50,10 +52,12 @@ TEST_F(AgentTest, TwoAgentsCrossingAvoidEachOtherAndBothArrive) {
     a.SetDestination({8, 0, -6});
     b.SetDestination({-8, 0, -6});
     float closest = 1e9f;
-    ASSERT_TRUE(TickUntil([&] {
-        closest = std::min(closest, Flat(a.transform().position(), b.transform().position()));
-        return a.reachedEndOfPath() && b.reachedEndOfPath();
-    }, 1000));
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            closest = std::min(closest, Flat(a.transform().position(), b.transform().position()));
+            return a.reachedEndOfPath() && b.reachedEndOfPath();
+        },
+        1000));
     EXPECT_GT(closest, (a.radius + b.radius) * 0.8f) << "they passed each other";
     EXPECT_LT(Flat(a.transform().position(), {8, 0, -6}), 0.3f);
     EXPECT_LT(Flat(b.transform().position(), {-8, 0, -6}), 0.3f);
@@ -74,7 +78,8 @@ TEST_F(AgentTest, EnabledAgainItStartsWhereItsNodeStandsAtRest) {
     EXPECT_LT(Flat(agent.position(), {-8, 0, 8}), 1e-3f);
     Tick();
     EXPECT_LT(Flat(agent.transform().position(), {-8, 0, 8}), 0.2f) << "from there, not from where it was";
-    EXPECT_LT(engine::Magnitude(agent.velocity()), agent.acceleration * 0.02f + 1e-3f) << "accelerating from rest";
+    EXPECT_LT(engine::Magnitude(agent.velocity()), agent.acceleration * 0.02f + 1e-3f)
+        << "accelerating from rest";
 }
 
 TEST_F(AgentTest, MovingTheNodeFromCodeIsAWarp) {
@@ -87,7 +92,8 @@ TEST_F(AgentTest, MovingTheNodeFromCodeIsAWarp) {
     EXPECT_FALSE(agent.Warp({100, 0, 0})) << "off the graph";
     EXPECT_TRUE(agent.Warp({5, 0, 5}));
     EXPECT_LT(Flat(agent.transform().position(), {5, 0, 5}), 1e-3f);
-    ASSERT_TRUE(TickUntil([&] { return agent.reachedEndOfPath(); }, 500)) << "still heading for its destination";
+    ASSERT_TRUE(TickUntil([&] { return agent.reachedEndOfPath(); }, 500))
+        << "still heading for its destination";
     EXPECT_LT(Flat(agent.transform().position(), {-8, 0, 8}), 0.3f);
 }
 

@@ -15,7 +15,7 @@ using engine::NavPathStatus;
 using engine::Vector3;
 
 class GraphTest : public NavTest {
-protected:
+  protected:
     // A 20 x 20 floor with a wall across its middle (x from -6 to 6), and an island beyond a gap.
     NavGraph& Level() {
         Floor("Floor", 0, 0, 20, 20);
@@ -65,11 +65,10 @@ TEST_F(GraphTest, NearestPointWithinARadius) {
         bool found;
     };
     const Case cases[] = {
-        {{2, 0.5f, 3}, 1, true},
-        {{2, 2.5f, 3}, 1, false},      // too high above the floor
-        {{0, 0, 0.2f}, 0.3f, false},   // inside the wall
-        {{0, 0, 0.2f}, 1.5f, true},    // but its side is near
-        {{13, 0, 0}, 1, false},        // beyond the edge
+        {{2, 0.5f, 3}, 1, true},     {{2, 2.5f, 3}, 1, false},  // too high above the floor
+        {{0, 0, 0.2f}, 0.3f, false},                            // inside the wall
+        {{0, 0, 0.2f}, 1.5f, true},                             // but its side is near
+        {{13, 0, 0}, 1, false},                                 // beyond the edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point.x + 100 * c.point.y + 10000 * c.point.z);
@@ -173,11 +172,12 @@ TEST_F(GraphTest, ManyTilesJoinUp) {
     settings.tileSize = 16;  // 3.2 units: about twenty tiles along the floor
     int calls = 0, total = 0;
     auto roots = engine::SceneManager::GetActiveScene().GetRootGameObjects();
-    const auto bytes = engine::BakeNavGraph(engine::CollectNavGeometry(roots, -1), settings, [&](int done, int all) {
-        ++calls;
-        total = all;
-        EXPECT_EQ(done, calls);
-    });
+    const auto bytes =
+        engine::BakeNavGraph(engine::CollectNavGeometry(roots, -1), settings, [&](int done, int all) {
+            ++calls;
+            total = all;
+            EXPECT_EQ(done, calls);
+        });
     EXPECT_EQ(calls, total);
     EXPECT_GE(total, 19);
     auto& graph = Make("Navigation").AddComponent<NavGraph>();

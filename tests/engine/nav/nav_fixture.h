@@ -16,8 +16,9 @@
 namespace stash::testing {
 
 class NavTest : public WorldTest {
-public:
-    engine::GameObject& Box(const std::string& name, const engine::Vector3& position, const engine::Vector3& size) {
+  public:
+    engine::GameObject& Box(const std::string& name, const engine::Vector3& position,
+                            const engine::Vector3& size) {
         auto& o = Make(name);
         o.transform().setPosition(position);
         o.AddComponent<engine::BoxCollider>().setSize(size);

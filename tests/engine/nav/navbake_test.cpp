@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "engine/data/document.h"
 #include "nav_fixture.h"
@@ -16,14 +16,15 @@ namespace {
 using engine::Json;
 
 class NavbakeTest : public NavTest {
-protected:
+  protected:
     struct Result {
         int code;
         std::string output;
     };
     Result Run(const std::string& arguments) {
         const auto log = dir.path() / "navbake.log";
-        const std::string command = std::string("\"") + STASH_NAVBAKE + "\" " + arguments + " > \"" + log.string() + "\" 2>&1";
+        const std::string command =
+            std::string("\"") + STASH_NAVBAKE + "\" " + arguments + " > \"" + log.string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         std::stringstream text;
@@ -82,7 +83,8 @@ TEST_F(NavbakeTest, BakesALevelTheRuntimeLoadsAndQueries) {
     engine::NavHit hit;
     EXPECT_TRUE(graph->SamplePosition({-5, 0, -5}, hit, 0.2f)) << "a body's collider is not baked as a wall";
     EXPECT_FALSE(graph->SamplePosition({0, 0, 0}, hit, 0.2f));
-    EXPECT_TRUE(graph->SamplePosition({0, 0, 0.95f}, hit, 0.2f)) << "the wall is cut with the configured radius";
+    EXPECT_TRUE(graph->SamplePosition({0, 0, 0.95f}, hit, 0.2f))
+        << "the wall is cut with the configured radius";
 }
 
 TEST_F(NavbakeTest, FieldComponentOutputAndSettingsFromTheCommandLine) {
@@ -126,7 +128,8 @@ TEST_F(NavbakeTest, FailsClearlyOnADocumentItCannotRead) {
     };
     const Case cases[] = {
         {"broken JSON", "{\"name\": \"Level\",\n  \"components\": [}", "line 2"},
-        {"unknown component", R"({"name": "Level", "components": [{"type": "NoSuchThing"}]})", "unknown type"},
+        {"unknown component", R"({"name": "Level", "components": [{"type": "NoSuchThing"}]})",
+         "unknown type"},
         {"nothing walkable", R"({"name": "Level", "components": [{"type": "NavGraph", "bytes": ""}]})",
          "no walkable geometry"},
     };

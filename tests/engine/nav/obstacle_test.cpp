@@ -14,7 +14,7 @@ using engine::NavPathStatus;
 using engine::Vector3;
 
 class ObstacleTest : public NavTest {
-protected:
+  protected:
     // Two rooms joined by a corridor 3 wide along x from -2 to 2.
     NavGraph& Rooms() {
         Floor("West", -7, 0, 10, 10);
@@ -93,11 +93,13 @@ TEST_F(ObstacleTest, AgentsReplanAroundANewObstacle) {
     Tick(10);
     Block({0, 0.5f, 0}, {1, 2, 6});
     float closest = 1e9f;
-    ASSERT_TRUE(TickUntil([&] {
-        const Vector3 p = agent.transform().position();
-        if (std::abs(p.x) < 0.5f) closest = std::min(closest, std::abs(p.z));
-        return agent.reachedEndOfPath();
-    }, 600));
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            const Vector3 p = agent.transform().position();
+            if (std::abs(p.x) < 0.5f) closest = std::min(closest, std::abs(p.z));
+            return agent.reachedEndOfPath();
+        },
+        600));
     EXPECT_GT(closest, 3.0f) << "it went round the block";
 }
 

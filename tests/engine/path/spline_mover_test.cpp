@@ -1,3 +1,5 @@
+#include "engine/path/spline_mover.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "engine/core/log.h"
 #include "engine/data/document.h"
-#include "engine/path/spline_mover.h"
 #include "engine/time/time.h"
 #include "tests/support/world_fixture.h"
 
@@ -28,13 +29,15 @@ void ExpectNear(const Vector3& got, const Vector3& expected, float tolerance = 1
 }
 
 class PathTest : public WorldTest {
-public:
+  public:
     WaypointPath& MakePath(const std::vector<Vector3>& points, bool curved = false) {
         auto& o = Make("Path");
         auto& path = o.AddComponent<WaypointPath>();
         path.curved = curved;
         for (size_t i = 0; i < points.size(); ++i)
-            engine::GameObject::Create("W" + std::to_string(i), o.transform()).transform().setPosition(points[i]);
+            engine::GameObject::Create("W" + std::to_string(i), o.transform())
+                .transform()
+                .setPosition(points[i]);
         return path;
     }
     // Waypoints 0..n-1 one unit apart along x.
@@ -98,11 +101,26 @@ TEST_F(PathTest, EachLoopModeVisitsTheWaypointsInItsOrder) {
     const std::vector<Case> cases = {
         {"none stops at the last", LoopMode::None, false, 0, {0, 1, 2, 3}, true},
         {"loop goes on to the first", LoopMode::Loop, false, 0, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1}, false},
-        {"ping-pong turns at each end, raising a turn once", LoopMode::PingPong, false, 0, {0, 1, 2, 3, 2, 1, 0, 1, 2, 3}, false},
+        {"ping-pong turns at each end, raising a turn once",
+         LoopMode::PingPong,
+         false,
+         0,
+         {0, 1, 2, 3, 2, 1, 0, 1, 2, 3},
+         false},
         {"yoyo goes there and back once", LoopMode::Yoyo, false, 0, {0, 1, 2, 3, 2, 1, 0}, true},
-        {"random draws among the others (seeded)", LoopMode::Random, false, 0, {0, 1, 0, 3, 0, 2, 3, 2, 1, 3}, false},
+        {"random draws among the others (seeded)",
+         LoopMode::Random,
+         false,
+         0,
+         {0, 1, 0, 3, 0, 2, 3, 2, 1, 3},
+         false},
         {"reversed runs from last to first", LoopMode::None, true, 0, {3, 2, 1, 0}, true},
-        {"reversed counts startIndex along its way", LoopMode::PingPong, true, 1, {2, 1, 0, 1, 2, 3, 2, 1, 0, 1}, false},
+        {"reversed counts startIndex along its way",
+         LoopMode::PingPong,
+         true,
+         1,
+         {2, 1, 0, 1, 2, 3, 2, 1, 0, 1},
+         false},
         {"loop from a later start", LoopMode::Loop, false, 2, {2, 3, 0, 1, 2, 3, 0, 1, 2, 3}, false},
         {"yoyo from a later start comes back to the first", LoopMode::Yoyo, false, 2, {2, 3, 2, 1, 0}, true},
     };
@@ -156,18 +174,24 @@ TEST_F(PathTest, StartAndStopCallbacksComeInTheirOrder) {
     Strings log;
     mover.onStarted.AddListener([&] { log.push_back("started"); });
     mover.onStopped.AddListener([&] { log.push_back("stopped"); });
-    for (int i = 0; i < 3; ++i) mover.WaypointEvent(i).AddListener([&log, i] { log.push_back("w" + std::to_string(i)); });
+    for (int i = 0; i < 3; ++i)
+        mover.WaypointEvent(i).AddListener([&log, i] { log.push_back("w" + std::to_string(i)); });
     struct Step {
         const char* name;
         std::function<void()> act;
         Strings expected;
     };
     const std::vector<Step> steps = {
-        {"a run to the end of a none path", [&] { mover.Run(), TickUntil([&] { return !mover.IsStarted(); }); },
+        {"a run to the end of a none path",
+         [&] { mover.Run(), TickUntil([&] { return !mover.IsStarted(); }); },
          {"started", "w0", "w1", "w2", "stopped"}},
-        {"running a started mover again skips onStopped", [&] { mover.Run(), mover.Run(); }, {"started", "started"}},
+        {"running a started mover again skips onStopped",
+         [&] { mover.Run(), mover.Run(); },
+         {"started", "started"}},
         {"stop, and stop again", [&] { mover.Stop(), mover.Stop(); }, {"stopped"}},
-        {"rewind stops a started mover only", [&] { mover.Rewind(), mover.Run(), mover.Rewind(); }, {"started", "stopped"}},
+        {"rewind stops a started mover only",
+         [&] { mover.Rewind(), mover.Run(), mover.Rewind(); },
+         {"started", "stopped"}},
         {"a listener's stop ends the run on its waypoint",
          [&] {
              auto id = mover.WaypointEvent(1).AddListener([&] { mover.Stop(); });
@@ -248,8 +272,10 @@ TEST_F(PathTest, AStartIndexOutsideThePathIsLoggedAndStartsAtZero) {
     mover.Run();
     Tick();
     EXPECT_EQ(arrivals, (Ints{0, 1}));
-    EXPECT_EQ(log.Messages(engine::LogLevel::Error),
-              (Strings{"startIndex 7 is outside the path of 3 waypoints of Guard (SplineMover); the run begins at 0"}));
+    EXPECT_EQ(
+        log.Messages(engine::LogLevel::Error),
+        (Strings{
+            "startIndex 7 is outside the path of 3 waypoints of Guard (SplineMover); the run begins at 0"}));
     EXPECT_EQ(log.Lines()[0].context, "Guard");
 }
 
@@ -299,7 +325,7 @@ TEST_F(PathTest, ACurvedPathBendsThroughItsWaypoints) {
 // A task starts the mover, whose start callback starts a routine on the still-disabled
 // controller next to it: that routine runs.
 class Controller : public engine::Behaviour {
-public:
+  public:
     int frames = 0;
     void Awake() override {
         GetComponent<SplineMover>()->onStarted.AddListener(*this, [this] { StartCoroutine(Count()); });

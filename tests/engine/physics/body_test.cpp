@@ -93,7 +93,8 @@ TEST_F(BodyTest, PoseIsWrittenToANodeUnderAParentAndCodeTeleports) {
     const float fallen = 0.5f * 9.81f * 0.2f * 0.2f;
     EXPECT_NEAR(child.transform().position().y, 10 - fallen, 0.02f);
     EXPECT_NEAR(child.transform().position().x, 5, 1e-4f);
-    EXPECT_NEAR(child.transform().localPosition().y, 10 - fallen, 0.02f) << "local pose follows through the parent";
+    EXPECT_NEAR(child.transform().localPosition().y, 10 - fallen, 0.02f)
+        << "local pose follows through the parent";
 
     const Vector3 v = rb.velocity();
     child.transform().setPosition({20, 30, 0});
@@ -141,7 +142,8 @@ TEST_F(BodyTest, KinematicBodyFollowsAnAnimatedParentAndPushesWithItsVelocity) {
 TEST_F(BodyTest, ConstraintsFreezeAxes) {
     auto& o = Sphere("Ball", {0, 0, 0}, 0.5f);
     auto& rb = Body(o);
-    rb.setConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+    rb.setConstraints(engine::RigidbodyConstraints::FreezePositionY |
+                      engine::RigidbodyConstraints::FreezeRotation);
     rb.setVelocity({1, 5, 0});
     rb.setAngularVelocity({0, 3, 0});
     Steps(10);

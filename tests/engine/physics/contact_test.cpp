@@ -12,7 +12,7 @@ using engine::Vector3;
 using Strings = std::vector<std::string>;
 
 class ContactTest : public PhysicsTest {
-protected:
+  protected:
     // A static trigger zone with a kinematic ball resting inside it, both recording.
     struct Zone {
         GameObject* zone;
@@ -57,7 +57,9 @@ TEST_F(ContactTest, ExitIsReportedForEveryWayAPairEnds) {
         Strings expected;  // the log of the ending, then of one more step
     };
     const std::vector<Case> cases = {
-        {"the other object deactivated", [](Zone& z) { z.ball->SetActive(false); }, {"Zone:TriggerExit:Ball"}},
+        {"the other object deactivated",
+         [](Zone& z) { z.ball->SetActive(false); },
+         {"Zone:TriggerExit:Ball"}},
         {"the zone deactivated", [](Zone& z) { z.zone->SetActive(false); }, {"Ball:TriggerExit:Zone"}},
         {"the other object destroyed", [](Zone& z) { engine::Destroy(*z.ball); }, {"Zone:TriggerExit:Ball"}},
         {"the collider disabled",
@@ -71,7 +73,8 @@ TEST_F(ContactTest, ExitIsReportedForEveryWayAPairEnds) {
              z.ball->GetComponent<engine::Rigidbody>()->setUseGravity(false);
              z.ball->GetComponent<engine::Rigidbody>()->setIsKinematic(false);
          },
-         {"Zone:TriggerExit:Ball", "Ball:TriggerExit:Zone", "Zone:TriggerEnter:Ball", "Ball:TriggerEnter:Zone"}},
+         {"Zone:TriggerExit:Ball", "Ball:TriggerExit:Zone", "Zone:TriggerEnter:Ball",
+          "Ball:TriggerEnter:Zone"}},
         {"a layer that no longer collides",
          [](Zone& z) {
              engine::Physics::IgnoreLayerCollision(0, 4);
@@ -199,8 +202,10 @@ TEST_F(ContactTest, ContactNormalsPointTowardTheReceiverOnBothSides) {
     EXPECT_EQ(onBall.rigidbody, nullptr);
     EXPECT_EQ(onFloor.rigidbody, ball.GetComponent<engine::Rigidbody>());
     EXPECT_EQ(onBall.GetContact(0).thisCollider, ball.GetComponent<engine::Collider>());
-    EXPECT_GT(onBall.relativeVelocity.y, 2.5f) << "the other side's velocity minus the ball's: the floor came up";
-    EXPECT_NEAR(engine::Magnitude(onBall.relativeVelocity), engine::Magnitude(onFloor.relativeVelocity), 1e-4f);
+    EXPECT_GT(onBall.relativeVelocity.y, 2.5f)
+        << "the other side's velocity minus the ball's: the floor came up";
+    EXPECT_NEAR(engine::Magnitude(onBall.relativeVelocity), engine::Magnitude(onFloor.relativeVelocity),
+                1e-4f);
 }
 
 TEST_F(ContactTest, EventsReachTheBodysObjectForAChildCollider) {
@@ -219,7 +224,9 @@ TEST_F(ContactTest, EventsReachTheBodysObjectForAChildCollider) {
 TEST_F(ContactTest, ACallbackThatDestroysTheOtherSideEndsThePairCleanly) {
     auto z = MakeZone();
     struct Killer : engine::Behaviour {
-        void OnTriggerEnter(engine::Collider& other) override { engine::DestroyImmediate(other.gameObject()); }
+        void OnTriggerEnter(engine::Collider& other) override {
+            engine::DestroyImmediate(other.gameObject());
+        }
     };
     z.zone->AddComponent<Killer>();
     Steps(3);

@@ -12,7 +12,7 @@ using engine::GameObject;
 using engine::Vector3;
 
 class ControllerTest : public PhysicsTest {
-protected:
+  protected:
     void SetUp() override {
         PhysicsTest::SetUp();
         Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
@@ -104,8 +104,9 @@ TEST_F(ControllerTest, SlidesAlongAWallAndReportsIt) {
     EXPECT_GE(wallHit->moveLength, 0.0f);
     EXPECT_LE(wallHit->moveLength, std::sqrt(0.02f) + 1e-4f);
     EXPECT_EQ(wallHit->controller, &cc);
-    const bool floorReported = std::any_of(rec.hits.begin(), rec.hits.end(),
-                                           [](const auto& h) { return h.collider->gameObject().name == "Floor"; });
+    const bool floorReported = std::any_of(rec.hits.begin(), rec.hits.end(), [](const auto& h) {
+        return h.collider->gameObject().name == "Floor";
+    });
     EXPECT_TRUE(floorReported) << "the ground is reported too";
 }
 

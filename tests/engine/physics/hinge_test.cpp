@@ -11,7 +11,7 @@ using engine::JointLimits;
 using engine::Vector3;
 
 class HingeTest : public PhysicsTest {
-protected:
+  protected:
     // A door leaf 1 wide, hinged on its left edge about the vertical axis.
     HingeJoint& Door(engine::Rigidbody*& body, bool limits) {
         auto& leaf = Box("Leaf", {0.5f, 1, 0}, {1, 2, 0.1f});

@@ -23,7 +23,7 @@ inline std::vector<std::string>& ContactLog() {
 
 // Records "receiver:Event:other" for every contact callback, Stay included only when asked.
 class ContactRecorder : public engine::Behaviour {
-public:
+  public:
     void OnTriggerEnter(engine::Collider& other) override { Record("TriggerEnter", other); }
     void OnTriggerStay(engine::Collider& other) override {
         ++triggerStays;
@@ -55,14 +55,14 @@ public:
 };
 
 class PhysicsTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         ContactLog().clear();
     }
 
-    engine::GameObject& Box(const std::string& name, const engine::Vector3& position, const engine::Vector3& size,
-                            bool trigger = false) {
+    engine::GameObject& Box(const std::string& name, const engine::Vector3& position,
+                            const engine::Vector3& size, bool trigger = false) {
         auto& o = Make(name);
         o.transform().setPosition(position);
         auto& c = o.AddComponent<engine::BoxCollider>();

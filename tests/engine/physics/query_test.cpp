@@ -13,7 +13,7 @@ using engine::RaycastHit;
 using engine::Vector3;
 
 class QueryTest : public PhysicsTest {
-protected:
+  protected:
     static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
         std::vector<std::string> out;
         for (const auto& h : hits) out.push_back(h.collider->gameObject().name);
@@ -75,8 +75,10 @@ TEST_F(QueryTest, QueriesFollowTheLayerMaskAndTheTriggerOption) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"default: triggers count, Ignore Raycast does not", Physics::DefaultRaycastLayers,
-         QueryTriggerInteraction::UseGlobal, {"Zone", "Wall"}},
+        {"default: triggers count, Ignore Raycast does not",
+         Physics::DefaultRaycastLayers,
+         QueryTriggerInteraction::UseGlobal,
+         {"Zone", "Wall"}},
         {"triggers ignored", Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore, {"Wall"}},
         {"layer 8 only", 1 << 8, QueryTriggerInteraction::Collide, {"Wall"}},
         {"every layer", Physics::AllLayers, QueryTriggerInteraction::Ignore, {"Wall", "Ignored"}},
@@ -119,7 +121,8 @@ TEST_F(QueryTest, OverlapsAndChecks) {
     capsule.AddComponent<engine::CapsuleCollider>().setDirection(0);  // lying along x, 2 long
     EXPECT_EQ(Names(Physics::OverlapSphere({1.5f, 0, 0}, 1.05f)), (std::vector<std::string>{"Box", "Ball"}));
     EXPECT_EQ(Names(Physics::OverlapSphere({1.5f, 0, 0}, 0.9f)), (std::vector<std::string>{}));
-    EXPECT_EQ(Names(Physics::OverlapBox({0.9f, 0, 3}, {0.2f, 0.2f, 0.2f})), (std::vector<std::string>{"Capsule"}));
+    EXPECT_EQ(Names(Physics::OverlapBox({0.9f, 0, 3}, {0.2f, 0.2f, 0.2f})),
+              (std::vector<std::string>{"Capsule"}));
     EXPECT_EQ(Names(Physics::OverlapBox({0, 0, 1.5f}, {0.1f, 0.1f, 1.6f}, engine::Euler(0, 90, 0))),
               (std::vector<std::string>{}))
         << "turned across, the box misses both";

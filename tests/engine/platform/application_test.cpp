@@ -1,3 +1,5 @@
+#include "engine/platform/application.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/project_settings.h"
-#include "engine/platform/application.h"
 #include "engine/platform/haptics.h"
 #include "tests/support/world_fixture.h"
 
@@ -17,7 +18,7 @@ using engine::Application;
 using Strings = std::vector<std::string>;
 
 class ApplicationTest : public WorldTest {
-protected:
+  protected:
     void TearDown() override {
         Application::Reset();
         WorldTest::TearDown();
@@ -62,9 +63,15 @@ TEST_F(ApplicationTest, OnlyWebLinksAreOpenedAndEachIsRecorded) {
         bool opened;
     };
     const std::vector<Case> cases = {
-        {"https://example.com/privacy", true}, {"http://example.com", true},  {"HTTPS://EXAMPLE.COM", true},
-        {"ftp://example.com", false},          {"javascript:alert(1)", false}, {"file:///etc/passwd", false},
-        {"", false},                           {"https://", false},            {"https://a b", false},
+        {"https://example.com/privacy", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"ftp://example.com", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+        {"https://", false},
+        {"https://a b", false},
         {"market://details?id=x", false},
     };
     Strings handed;
@@ -83,8 +90,12 @@ TEST_F(ApplicationTest, OnlyWebLinksAreOpenedAndEachIsRecorded) {
 
 TEST_F(ApplicationTest, PauseAndFocusReachEnabledBehavioursOnce) {
     struct Listener : engine::Behaviour {
-        void OnApplicationPause(bool paused) override { calls.push_back(std::string("pause:") + (paused ? "1" : "0")); }
-        void OnApplicationFocus(bool focused) override { calls.push_back(std::string("focus:") + (focused ? "1" : "0")); }
+        void OnApplicationPause(bool paused) override {
+            calls.push_back(std::string("pause:") + (paused ? "1" : "0"));
+        }
+        void OnApplicationFocus(bool focused) override {
+            calls.push_back(std::string("focus:") + (focused ? "1" : "0"));
+        }
         Strings calls;
     };
     auto& on = Make("On").AddComponent<Listener>();

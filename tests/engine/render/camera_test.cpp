@@ -1,7 +1,8 @@
+#include "engine/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/screen.h"
-#include "engine/render/camera.h"
 #include "engine/render/camera_follow.h"
 #include "tests/support/world_fixture.h"
 
@@ -18,7 +19,7 @@ void ExpectNear(const Vector3& got, const Vector3& want, float tolerance) {
 }
 
 class CameraTest : public WorldTest {
-protected:
+  protected:
     void TearDown() override {
         engine::Screen::Reset();
         WorldTest::TearDown();

@@ -19,8 +19,9 @@ TEST_F(MeshTest, PrimitivesHaveTheirSizesAndSoundTriangles) {
         Vector3 size;
     };
     const std::vector<Case> cases = {
-        {PrimitiveType::Cube, {1, 1, 1}},     {PrimitiveType::Sphere, {1, 1, 1}}, {PrimitiveType::Capsule, {1, 2, 1}},
-        {PrimitiveType::Cylinder, {1, 2, 1}}, {PrimitiveType::Plane, {10, 0, 10}}, {PrimitiveType::Quad, {1, 1, 0}},
+        {PrimitiveType::Cube, {1, 1, 1}},    {PrimitiveType::Sphere, {1, 1, 1}},
+        {PrimitiveType::Capsule, {1, 2, 1}}, {PrimitiveType::Cylinder, {1, 2, 1}},
+        {PrimitiveType::Plane, {10, 0, 10}}, {PrimitiveType::Quad, {1, 1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(engine::EnumToString(c.type));
@@ -68,7 +69,8 @@ TEST_F(MeshTest, ADynamicMeshIsRebuiltAndCheckedAndARendererBoundsFollowItsNode)
     }
     EXPECT_THROW(mesh->SetTriangles({0, 1, 99}), std::out_of_range);
     EXPECT_THROW(mesh->SetTriangles({0, 1}), std::invalid_argument);
-    EXPECT_EQ(Mesh::CreatePrimitive(PrimitiveType::Cube)->vertexCount(), 24) << "the shared cube is untouched";
+    EXPECT_EQ(Mesh::CreatePrimitive(PrimitiveType::Cube)->vertexCount(), 24)
+        << "the shared cube is untouched";
 }
 
 TEST_F(MeshTest, AParticleEffectPlaysForItsDurationAndItsStopActionRuns) {

@@ -16,7 +16,7 @@ using engine::GameObject;
 using Strings = std::vector<std::string>;
 
 class LifecycleTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         WorldTest::SetUp();
         Calls().clear();
@@ -27,7 +27,8 @@ protected:
         f();
         Strings out;
         for (auto& c : Calls()) {
-            const bool frame = c.ends_with(":Update") || c.ends_with(":LateUpdate") || c.ends_with(":FixedUpdate");
+            const bool frame =
+                c.ends_with(":Update") || c.ends_with(":LateUpdate") || c.ends_with(":FixedUpdate");
             if (frames || !frame) out.push_back(c);
         }
         return out;
@@ -126,7 +127,8 @@ TEST_F(LifecycleTest, ObjectCreatedMidFrameStartsNextFrame) {
     };
     GameObject::Create("S").AddComponent<Spawner>();
     const Strings first = During([&] { Tick(); });
-    EXPECT_EQ(first, (Strings{"Late:Awake", "Late:OnEnable"})) << "created during Update: LateUpdate waits for Start too";
+    EXPECT_EQ(first, (Strings{"Late:Awake", "Late:OnEnable"}))
+        << "created during Update: LateUpdate waits for Start too";
     const Strings second = During([&] { Tick(); });
     EXPECT_EQ(second, (Strings{"Late:Start", "Late:Update", "Late:LateUpdate"}));
 }
@@ -137,7 +139,8 @@ TEST_F(LifecycleTest, LoadedDocumentAwakensEveryObjectBeforeAnyOnEnable) {
         "children": [{"name": "Child", "components": [{"type": "Recorder"}]},
                      {"name": "Off", "active": false, "components": [{"type": "Recorder"}]}]})");
     auto tree = engine::BuildTemplateObject(doc, "test");
-    auto prefab = std::make_shared<engine::Prefab>(std::move(tree), std::make_shared<engine::Json>(doc), "test");
+    auto prefab =
+        std::make_shared<engine::Prefab>(std::move(tree), std::make_shared<engine::Json>(doc), "test");
     const Strings got = During([&] { engine::Instantiate(*prefab); });
     EXPECT_EQ(got, (Strings{"Root(Clone):Awake", "Child:Awake", "Root(Clone):OnEnable", "Child:OnEnable"}));
 }

@@ -13,7 +13,7 @@ inline std::vector<std::string>& Calls() {
 }
 
 class Recorder : public engine::Behaviour {
-public:
+  public:
     void Awake() override { Record("Awake"); }
     void OnEnable() override { Record("OnEnable"); }
     void Start() override { Record("Start"); }
@@ -31,7 +31,7 @@ public:
 
 // Only Update is overridden: the frame loop must not call the others.
 class UpdateOnly : public engine::Behaviour {
-public:
+  public:
     void Update() override { ++updates; }
     int updates = 0;
 };

@@ -1,6 +1,7 @@
+#include "engine/scene/ref.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/scene/ref.h"
 #include "engine/scene/scene.h"
 #include "recorder.h"
 #include "tests/support/world_fixture.h"
@@ -63,7 +64,7 @@ struct Speaker {
     virtual int Say() const = 0;
 };
 class Parrot : public engine::Behaviour, public Speaker {
-public:
+  public:
     int Say() const override { return 7; }
 };
 

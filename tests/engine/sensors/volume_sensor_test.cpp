@@ -1,8 +1,9 @@
+#include "engine/sensors/volume_sensor.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/sensors/volume_sensor.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -13,7 +14,7 @@ using engine::Vector3;
 using Strings = std::vector<std::string>;
 
 class VolumeSensorTest : public WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         auto& o = GameObject::Create("Sensor");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/time/random.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "engine/time/routine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/time/routine.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -16,19 +17,23 @@ using engine::Routine;
 
 // A behaviour that runs routines handed to it by the test and records what they saw.
 class Host : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> log;
     int start = 0;
     int Frame() const { return engine::Time::frameCount() - start; }
-    void Note(std::string s) { log.push_back(std::move(s) + "@" + std::to_string(engine::Time::frameCount())); }
+    void Note(std::string s) {
+        log.push_back(std::move(s) + "@" + std::to_string(engine::Time::frameCount()));
+    }
 };
 
 class RoutineTest : public WorldTest {
-protected:
+  protected:
     Host& NewHost() { return GameObject::Create("Host").AddComponent<Host>(); }
 };
 
-Routine Steps(Host& h, std::function<Routine(Host&)> body) { co_await body(h); }
+Routine Steps(Host& h, std::function<Routine(Host&)> body) {
+    co_await body(h);
+}
 
 TEST_F(RoutineTest, EachAwaitableResumesWhenItShould) {
     struct Case {
@@ -44,32 +49,37 @@ TEST_F(RoutineTest, EachAwaitableResumesWhenItShould) {
              co_await engine::NextFrame{};
              h.Note("b");
          },
-         3, {"a@0", "b@1"}},
+         3,
+         {"a@0", "b@1"}},
         {"seconds of scaled time (0.02 s frames: 0.1 s is 5 frames)",
          [](Host& h) -> Routine {
              co_await engine::WaitForSeconds{0.1f};
              h.Note("t");
          },
-         8, {"t@5"}},
+         8,
+         {"t@5"}},
         {"zero seconds still waits one frame",
          [](Host& h) -> Routine {
              co_await engine::WaitForSeconds{0};
              h.Note("z");
          },
-         3, {"z@1"}},
+         3,
+         {"z@1"}},
         {"end of frame is the same frame",
          [](Host& h) -> Routine {
              co_await engine::NextFrame{};
              co_await engine::WaitForEndOfFrame{};
              h.Note("e");
          },
-         3, {"e@1"}},
+         3,
+         {"e@1"}},
         {"fixed update in the next frame's fixed step",
          [](Host& h) -> Routine {
              co_await engine::WaitForFixedUpdate{};
              h.Note("f");
          },
-         2, {"f@1"}},
+         2,
+         {"f@1"}},
         {"wait until a condition, checked from the next frame on",
          [](Host& h) -> Routine {
              co_await engine::WaitUntil([&h] { return h.Frame() >= 3; });
@@ -77,7 +87,8 @@ TEST_F(RoutineTest, EachAwaitableResumesWhenItShould) {
              co_await engine::WaitWhile([&h] { return h.Frame() < 5; });
              h.Note("w");
          },
-         6, {"u@3", "w@5"}},
+         6,
+         {"u@3", "w@5"}},
         {"nested routines run inside and resume the outer one",
          [](Host& h) -> Routine {
              h.Note("outer");
@@ -88,7 +99,8 @@ TEST_F(RoutineTest, EachAwaitableResumesWhenItShould) {
              });
              h.Note("outer done");
          },
-         3, {"outer@0", "inner@0", "inner done@1", "outer done@1"}},
+         3,
+         {"outer@0", "inner@0", "inner done@1", "outer done@1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +114,8 @@ TEST_F(RoutineTest, EachAwaitableResumesWhenItShould) {
         std::vector<std::string> relative;
         for (const auto& entry : h.log) {
             const auto at = entry.rfind('@');
-            relative.push_back(entry.substr(0, at + 1) + std::to_string(std::stoi(entry.substr(at + 1)) - start));
+            relative.push_back(entry.substr(0, at + 1) +
+                               std::to_string(std::stoi(entry.substr(at + 1)) - start));
         }
         EXPECT_EQ(relative, c.expected);
     }

@@ -25,7 +25,8 @@ using engine::Vector2;
 using engine::Vector3;
 
 inline bool Near(const Color& a, const Color& b, float tolerance = 0.04f) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 inline std::string Describe(const Color& c) {
@@ -44,10 +45,12 @@ inline bool SameHue(const Color& a, const Color& b, float tolerance = 0.035f) {
 }
 
 // Where the frames of the drawing tests are kept (in the build folder, for looking at).
-inline std::filesystem::path ScreenshotDir() { return STASH_SCREENSHOT_DIR; }
+inline std::filesystem::path ScreenshotDir() {
+    return STASH_SCREENSHOT_DIR;
+}
 
 class DrawingTest : public WorldTest {
-protected:
+  protected:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 300;
     static inline const Color kBackground{0.1f, 0.1f, 0.12f, 1.0f};
@@ -81,7 +84,8 @@ protected:
         renderer->Render(width(), height());
         frame = renderer->ReadPixels();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        engine::WritePng(ScreenshotDir() / (std::string(info->test_suite_name()) + "." + info->name() + ".png"), *frame);
+        engine::WritePng(
+            ScreenshotDir() / (std::string(info->test_suite_name()) + "." + info->name() + ".png"), *frame);
         return *frame;
     }
 
@@ -109,14 +113,16 @@ protected:
     }
 
     // A material drawn exactly in its colour (no light).
-    static std::shared_ptr<engine::Material> Flat(const Color& color, int queue = engine::RenderQueue::Geometry) {
+    static std::shared_ptr<engine::Material> Flat(const Color& color,
+                                                  int queue = engine::RenderQueue::Geometry) {
         auto material = std::make_shared<engine::Material>("Unlit/Color");
         material->SetColor("_Color", color);
         material->renderQueue = queue;
         return material;
     }
 
-    engine::GameObject& MakePrimitive(engine::PrimitiveType type, const Vector3& position, std::shared_ptr<engine::Material> material,
+    engine::GameObject& MakePrimitive(engine::PrimitiveType type, const Vector3& position,
+                                      std::shared_ptr<engine::Material> material,
                                       const Vector3& scale = {1, 1, 1}) {
         auto& object = engine::CreatePrimitive(type);
         object.transform().setPosition(position);
@@ -133,7 +139,8 @@ protected:
     }
 
     // An image covering [min, max] of its parent's rect, from the parent's lower-left corner.
-    engine::Image& MakeImage(const std::string& name, engine::Transform& parent, Vector2 min, Vector2 max, const Color& color) {
+    engine::Image& MakeImage(const std::string& name, engine::Transform& parent, Vector2 min, Vector2 max,
+                             const Color& color) {
         auto& object = engine::GameObject::Create(name, parent);
         auto& rect = engine::EnsureRectTransform(object);
         rect.setAnchorMin({0, 0});

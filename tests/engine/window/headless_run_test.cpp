@@ -9,8 +9,9 @@ namespace stash::testing {
 namespace {
 
 std::string Game(const TempDir& data) {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(STASHDASH_EXE) + " --scene mission --fixed-dt 0.02 --data-dir " +
-           Quoted(data.path().string()) + " --content " + Quoted(STASH_CONTENT_DIR);
+    return "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(STASHDASH_EXE) +
+           " --scene mission --fixed-dt 0.02 --data-dir " + Quoted(data.path().string()) + " --content " +
+           Quoted(STASH_CONTENT_DIR);
 }
 
 TEST(HeadlessRun, WithoutADisplayTheGameRunsHeadless) {
@@ -25,7 +26,8 @@ TEST(HeadlessRun, WithoutADisplayTheGameRunsHeadless) {
 
 TEST(HeadlessRun, AScreenshotAsksForAWindowAndRefusesHeadless) {
     TempDir data;
-    const RunResult run = RunCommand(Game(data) + " --headless --screenshot " + Quoted((data.path() / "x.png").string()));
+    const RunResult run =
+        RunCommand(Game(data) + " --headless --screenshot " + Quoted((data.path() / "x.png").string()));
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("--screenshot needs a window"), std::string::npos) << run.output;
 }

@@ -16,14 +16,15 @@ using engine::Image;
 using engine::RectTransform;
 
 class InterfaceDrawingTest : public DrawingTest {
-protected:
+  protected:
     // Pixels of a rect, from its world corners (screen points on an overlay canvas).
     static engine::Rect PixelRect(const RectTransform& rect) {
         const auto c = rect.GetWorldCorners();
         return engine::Rect::MinMaxRect(c[0].x, c[0].y, c[2].x, c[2].y);
     }
     // White text filling its parent's rect.
-    static engine::Text& MakeLabel(engine::Transform& parent, const std::string& words, int size, engine::TextAnchor alignment) {
+    static engine::Text& MakeLabel(engine::Transform& parent, const std::string& words, int size,
+                                   engine::TextAnchor alignment) {
         auto& object = engine::GameObject::Create("Label", parent);
         auto& rect = engine::EnsureRectTransform(object);
         rect.setAnchorMin({0, 0});
@@ -65,7 +66,9 @@ TEST_F(InterfaceDrawingTest, AButtonsColourFillsItsRectOverAPlainScene) {
     EXPECT_EQ(Share(x0 - 6, y0, x0 - 5, y1, isFace), 0.0);  // left of it
     EXPECT_EQ(Share(x0, y1 + 5, x1, y1 + 6, isFace), 0.0);  // above it
     if (!engine::gl::TextCache::FontFile("", engine::FontStyle::Normal).empty()) {
-        EXPECT_GT(Share(x0, y0, x1, y1, [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }), 0.03);
+        EXPECT_GT(
+            Share(x0, y0, x1, y1, [](const Color& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
+            0.03);
     }
 }
 
@@ -131,7 +134,8 @@ TEST_F(InterfaceDrawingTest, GroupsMasksFillsAndHiddenElementsShapeWhatIsDrawn) 
         c.build(canvas);
         Draw();
         for (const auto& [at, colour] : c.expected)
-            EXPECT_TRUE(Near(At(at), colour)) << c.name << " at (" << at.x << ", " << at.y << "): " << Describe(At(at));
+            EXPECT_TRUE(Near(At(at), colour))
+                << c.name << " at (" << at.x << ", " << at.y << "): " << Describe(At(at));
         engine::DestroyImmediate(canvas.gameObject());
     }
 }
@@ -151,7 +155,8 @@ TEST_F(InterfaceDrawingTest, SpritesShowTheirRectOfTheTexture) {
 }
 
 TEST_F(InterfaceDrawingTest, TextSitsWhereItsAlignmentPutsIt) {
-    if (engine::gl::TextCache::FontFile("", engine::FontStyle::Normal).empty()) GTEST_SKIP() << "no font installed";
+    if (engine::gl::TextCache::FontFile("", engine::FontStyle::Normal).empty())
+        GTEST_SKIP() << "no font installed";
     MakeCamera();
     auto& canvas = MakeCanvas();
     struct Case {
@@ -160,8 +165,10 @@ TEST_F(InterfaceDrawingTest, TextSitsWhereItsAlignmentPutsIt) {
         bool horizontal;
     };
     const std::vector<Case> cases = {
-        {engine::TextAnchor::MiddleLeft, 0.0f, 0.35f, true},  {engine::TextAnchor::MiddleRight, 0.65f, 1.0f, true},
-        {engine::TextAnchor::UpperCenter, 0.65f, 1.0f, false}, {engine::TextAnchor::LowerCenter, 0.0f, 0.35f, false},
+        {engine::TextAnchor::MiddleLeft, 0.0f, 0.35f, true},
+        {engine::TextAnchor::MiddleRight, 0.65f, 1.0f, true},
+        {engine::TextAnchor::UpperCenter, 0.65f, 1.0f, false},
+        {engine::TextAnchor::LowerCenter, 0.0f, 0.35f, false},
     };
     for (const Case& c : cases) {
         auto& object = MakeLabel(canvas.transform(), "Hi", 30, c.alignment).gameObject();

@@ -10,7 +10,7 @@ namespace stash::testing {
 namespace {
 
 class MissionScreenshotTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         if (!VirtualDisplay::Ensure()) GTEST_SKIP() << "no display, and no Xvfb to start one";
         WorldTest::SetUp();
@@ -24,10 +24,10 @@ TEST_F(MissionScreenshotTest, TheFloorFillsTheViewAndThePlayerStandsInTheMiddle)
     // The game closes the window system as it exits, and the libraries that unloads leave
     // allocations the leak checker cannot name; the drawing tests check the same code for leaks
     // with the libraries held open.
-    const RunResult run = RunCommand("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + std::string(STASHDASH_EXE) +
-                                     " --scene mission --frames 30 --fixed-dt 0.02 --screenshot " +
-                                     Quoted(file.string()) + " --data-dir " + Quoted(data.path().string()) + " --content " +
-                                     Quoted(STASH_CONTENT_DIR));
+    const RunResult run =
+        RunCommand("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + std::string(STASHDASH_EXE) +
+                   " --scene mission --frames 30 --fixed-dt 0.02 --screenshot " + Quoted(file.string()) +
+                   " --data-dir " + Quoted(data.path().string()) + " --content " + Quoted(STASH_CONTENT_DIR));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto shot = engine::Texture::LoadFromFile(file);
     EXPECT_EQ(shot->width(), 540);

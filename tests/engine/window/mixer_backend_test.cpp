@@ -1,5 +1,3 @@
-#include "engine/window/sdl_mixer_backend.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/window/sdl_mixer_backend.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -37,13 +36,14 @@ std::vector<uint8_t> ToneWav(float seconds, int frequency = 22050) {
     put(16, 2);
     tag("data");
     put(frames * 2, 4);
-    for (uint32_t i = 0; i < frames; ++i) put(uint32_t(uint16_t(int16_t(8000 * std::sin(float(i) * 0.05f)))), 2);
+    for (uint32_t i = 0; i < frames; ++i)
+        put(uint32_t(uint16_t(int16_t(8000 * std::sin(float(i) * 0.05f)))), 2);
     return out;
 }
 
 // The mixer on SDL's dummy device: it mixes without speakers, as on a machine without sound.
 class MixerBackendTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         WorldTest::SetUp();
         setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -1,10 +1,10 @@
 #pragma once
 // Runs the stashdash executable and collects what it prints.
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
-
-#include <sys/wait.h>
 
 namespace stash::testing {
 
@@ -24,6 +24,8 @@ inline RunResult RunCommand(const std::string& command) {
     return result;
 }
 
-inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+inline std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 }  // namespace stash::testing

@@ -12,7 +12,7 @@ namespace {
 using engine::PrimitiveType;
 
 class SceneDrawingTest : public DrawingTest {
-protected:
+  protected:
     Vector2 OnScreen(const engine::Camera& camera, const Vector3& world) const {
         const Vector3 p = camera.WorldToScreenPoint(world);
         return Vector2(p.x, p.y);
@@ -40,7 +40,8 @@ TEST_F(SceneDrawingTest, NearerSurfacesHideFartherOnesAndCulledLayersAreNotDrawn
 
 TEST_F(SceneDrawingTest, TransparentSurfacesBlendOverOpaqueOnesWhateverTheirOrder) {
     MakeCamera();
-    MakePrimitive(PrimitiveType::Quad, {0, 0, 0}, Flat(Color(1, 0, 0, 0.5f), engine::RenderQueue::Transparent), {3, 3, 1});
+    MakePrimitive(PrimitiveType::Quad, {0, 0, 0},
+                  Flat(Color(1, 0, 0, 0.5f), engine::RenderQueue::Transparent), {3, 3, 1});
     MakePrimitive(PrimitiveType::Cube, {0, 0, 2}, Flat(Color::blue), {2, 2, 1});
     Draw();
     EXPECT_TRUE(Near(At(Centre()), Color(0.5f, 0, 0.5f, 1))) << Describe(At(Centre()));
@@ -91,7 +92,8 @@ TEST_F(SceneDrawingTest, SurfacesFacingTheLightAreLitAndOthersGetTheAmbientLight
 
     sun.transform().setEulerAngles({0, 0, 0});  // shining along +z, onto the face toward the camera
     Draw();
-    EXPECT_TRUE(Near(At(Centre()), Color(ambient.r + 0.5f, ambient.g + 0.5f, ambient.b + 0.5f, 1))) << Describe(At(Centre()));
+    EXPECT_TRUE(Near(At(Centre()), Color(ambient.r + 0.5f, ambient.g + 0.5f, ambient.b + 0.5f, 1)))
+        << Describe(At(Centre()));
 
     sun.transform().setEulerAngles({0, 180, 0});  // from behind
     Draw();
@@ -125,7 +127,12 @@ TEST_F(SceneDrawingTest, MainTextureOffsetScaleAndTintAreHonoured) {
         {"as it is", {1, 1}, {0, 0}, Color::white, Color::red, Color::green},
         {"the left half stretched", {0.5f, 1}, {0, 0}, Color::white, Color::red, Color::red},
         {"the right half, moved", {0.5f, 1}, {0.5f, 0}, Color::white, Color::green, Color::green},
-        {"tinted through _OutColor", {1, 1}, {0, 0}, Color(0.5f, 0.5f, 0.5f, 1), Color(0.5f, 0, 0, 1), Color(0, 0.5f, 0, 1)},
+        {"tinted through _OutColor",
+         {1, 1},
+         {0, 0},
+         Color(0.5f, 0.5f, 0.5f, 1),
+         Color(0.5f, 0, 0, 1),
+         Color(0, 0.5f, 0, 1)},
     };
     MakeCamera();
     auto material = Flat(Color::white);
@@ -153,11 +160,14 @@ TEST_F(SceneDrawingTest, AnImageThatIsMissingShowsACheckerAndIsNamedOnce) {
     Draw();
     Draw();
     const int x0 = width() / 2 - 30, y0 = height() / 2 - 30;
-    const double magenta = Share(x0, y0, x0 + 60, y0 + 60, [](const Color& c) { return Near(c, Color(1, 0, 1, 1)); });
-    const double black = Share(x0, y0, x0 + 60, y0 + 60, [](const Color& c) { return Near(c, Color::black); });
+    const double magenta =
+        Share(x0, y0, x0 + 60, y0 + 60, [](const Color& c) { return Near(c, Color(1, 0, 1, 1)); });
+    const double black =
+        Share(x0, y0, x0 + 60, y0 + 60, [](const Color& c) { return Near(c, Color::black); });
     EXPECT_GT(magenta, 0.3);
     EXPECT_GT(black, 0.3);
-    EXPECT_EQ(log.Messages(engine::LogLevel::Warning), std::vector<std::string>{"texture 'Bricks' has no image; it is drawn as a checker"});
+    EXPECT_EQ(log.Messages(engine::LogLevel::Warning),
+              std::vector<std::string>{"texture 'Bricks' has no image; it is drawn as a checker"});
 }
 
 TEST_F(SceneDrawingTest, DynamicMeshesAreUploadedAgainOnlyWhenTheyChange) {

@@ -20,7 +20,7 @@ using engine::Vector2;
 
 // Writes down every call, positions rounded to tenths.
 class RecordingFeed : public IInputFeed {
-public:
+  public:
     std::vector<std::string> calls;
     void SetKey(KeyCode key, bool down) override {
         calls.push_back(std::string(down ? "key down " : "key up ") + std::string(engine::KeyCodeName(key)));
@@ -31,12 +31,16 @@ public:
         calls.push_back("mouse " + std::to_string(button) + (down ? " down" : " up"));
     }
     void ScrollMouse(const Vector2& d) override { calls.push_back("scroll " + At(d)); }
-    void BeginTouch(int id, const Vector2& p) override { calls.push_back("touch " + std::to_string(id) + " begins " + At(p)); }
-    void MoveTouch(int id, const Vector2& p) override { calls.push_back("touch " + std::to_string(id) + " moves " + At(p)); }
+    void BeginTouch(int id, const Vector2& p) override {
+        calls.push_back("touch " + std::to_string(id) + " begins " + At(p));
+    }
+    void MoveTouch(int id, const Vector2& p) override {
+        calls.push_back("touch " + std::to_string(id) + " moves " + At(p));
+    }
     void EndTouch(int id) override { calls.push_back("touch " + std::to_string(id) + " ends"); }
     void CancelTouch(int id) override { calls.push_back("touch " + std::to_string(id) + " cancelled"); }
 
-private:
+  private:
     static std::string At(const Vector2& p) {
         char text[64];
         std::snprintf(text, sizeof text, "(%.1f, %.1f)", p.x, p.y);
@@ -98,7 +102,7 @@ SDL_Event Typed(const char* text) {
 
 // A 100 x 200 window drawn at twice the pixels, as on a high-DPI screen.
 class SdlInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { input.SetSizes(100, 200, 200, 400); }
     std::vector<std::string> Feed(std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events) input.Handle(e, feed);
@@ -110,13 +114,26 @@ protected:
 
 TEST(SdlKeyMapping, KeysTheGameReadsMapToTheirCodes) {
     const std::vector<std::pair<SDL_Keycode, KeyCode>> cases = {
-        {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},           {SDLK_0, KeyCode::Alpha0},
-        {SDLK_9, KeyCode::Alpha9},      {SDLK_SPACE, KeyCode::Space},   {SDLK_ESCAPE, KeyCode::Escape},
-        {SDLK_RETURN, KeyCode::Return}, {SDLK_BACKSPACE, KeyCode::Backspace},
-        {SDLK_UP, KeyCode::UpArrow},    {SDLK_DOWN, KeyCode::DownArrow}, {SDLK_LEFT, KeyCode::LeftArrow},
-        {SDLK_RIGHT, KeyCode::RightArrow}, {SDLK_F1, KeyCode::F1},      {SDLK_F3, KeyCode::F3},
-        {SDLK_F12, KeyCode::F12},       {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_KP_ENTER, KeyCode::KeypadEnter},
-        {SDLK_KP_7, KeyCode::Keypad7},  {SDLK_TAB, KeyCode::Tab},       {SDLK_DELETE, KeyCode::Delete},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_RETURN, KeyCode::Return},
+        {SDLK_BACKSPACE, KeyCode::Backspace},
+        {SDLK_UP, KeyCode::UpArrow},
+        {SDLK_DOWN, KeyCode::DownArrow},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_RIGHT, KeyCode::RightArrow},
+        {SDLK_F1, KeyCode::F1},
+        {SDLK_F3, KeyCode::F3},
+        {SDLK_F12, KeyCode::F12},
+        {SDLK_LSHIFT, KeyCode::LeftShift},
+        {SDLK_KP_ENTER, KeyCode::KeypadEnter},
+        {SDLK_KP_7, KeyCode::Keypad7},
+        {SDLK_TAB, KeyCode::Tab},
+        {SDLK_DELETE, KeyCode::Delete},
     };
     for (const auto& [sdl, key] : cases) {
         const auto mapped = engine::KeyCodeFromSdl(sdl);
@@ -133,28 +150,32 @@ TEST_F(SdlInputTest, KeysAreFedOnceAndRepeatsAreDropped) {
 }
 
 TEST_F(SdlInputTest, TextFieldsGetTypedCharactersErasingAndSubmitting) {
-    EXPECT_EQ(Feed({Typed("hé"), Key(true, SDLK_BACKSPACE), Key(true, SDLK_BACKSPACE, true), Key(true, SDLK_RETURN)}),
+    EXPECT_EQ(Feed({Typed("hé"), Key(true, SDLK_BACKSPACE), Key(true, SDLK_BACKSPACE, true),
+                    Key(true, SDLK_RETURN)}),
               (std::vector<std::string>{"type hé", "type \b", "key down Backspace", "type \b", "type \n",
                                         "key down Return"}));
 }
 
 TEST_F(SdlInputTest, TheMouseIsTheFirstFingerInPixelsFromTheLowerLeft) {
     // Window point (10, 20) is pixel (21, 359): doubled, counted from the bottom, at its centre.
-    EXPECT_EQ(Feed({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 10, 20), Motion(30, 40), Button(true, SDL_BUTTON_RIGHT, 30, 40),
-                    Wheel(0, 1), Button(false, SDL_BUTTON_LEFT, 50, 199), Motion(60, 60)}),
+    EXPECT_EQ(Feed({Motion(5, 5), Button(true, SDL_BUTTON_LEFT, 10, 20), Motion(30, 40),
+                    Button(true, SDL_BUTTON_RIGHT, 30, 40), Wheel(0, 1),
+                    Button(false, SDL_BUTTON_LEFT, 50, 199), Motion(60, 60)}),
               (std::vector<std::string>{"touch 0 begins (21.0, 359.0)", "touch 0 moves (61.0, 319.0)",
                                         "touch 0 moves (101.0, 1.0)", "touch 0 ends"}));
 }
 
 TEST_F(SdlInputTest, AFingersMouseEchoIsIgnored) {
-    EXPECT_EQ(Feed({Button(true, SDL_BUTTON_LEFT, 10, 20, SDL_TOUCH_MOUSEID), Motion(30, 40, SDL_TOUCH_MOUSEID),
-                    Button(false, SDL_BUTTON_LEFT, 10, 20, SDL_TOUCH_MOUSEID)}),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        Feed({Button(true, SDL_BUTTON_LEFT, 10, 20, SDL_TOUCH_MOUSEID), Motion(30, 40, SDL_TOUCH_MOUSEID),
+              Button(false, SDL_BUTTON_LEFT, 10, 20, SDL_TOUCH_MOUSEID)}),
+        std::vector<std::string>{});
 }
 
 TEST_F(SdlInputTest, AsAMouseItFeedsButtonsPositionAndWheel) {
     input.mouseAsTouch = false;
-    EXPECT_EQ(Feed({Motion(10, 20), Button(true, SDL_BUTTON_RIGHT, 10, 20), Wheel(0.5f, -1), Button(false, SDL_BUTTON_RIGHT, 12, 20)}),
+    EXPECT_EQ(Feed({Motion(10, 20), Button(true, SDL_BUTTON_RIGHT, 10, 20), Wheel(0.5f, -1),
+                    Button(false, SDL_BUTTON_RIGHT, 12, 20)}),
               (std::vector<std::string>{"mouse to (21.0, 359.0)", "mouse to (21.0, 359.0)", "mouse 1 down",
                                         "scroll (0.5, -1.0)", "mouse to (25.0, 359.0)", "mouse 1 up"}));
 }
@@ -164,8 +185,8 @@ TEST_F(SdlInputTest, FingersTakeTheLowestFreeIdsAfterTheMouse) {
                     Finger(SDL_FINGERMOTION, 700, 0.5f, 0.5f), Finger(SDL_FINGERUP, 700, 0.5f, 0.5f),
                     Finger(SDL_FINGERDOWN, 800, 0.0f, 0.0f), Finger(SDL_FINGERMOTION, 555, 0.1f, 0.1f)}),
               (std::vector<std::string>{"touch 1 begins (50.0, 300.0)", "touch 2 begins (100.0, 0.0)",
-                                        "touch 1 moves (100.0, 200.0)", "touch 1 moves (100.0, 200.0)", "touch 1 ends",
-                                        "touch 1 begins (0.0, 400.0)"}));
+                                        "touch 1 moves (100.0, 200.0)", "touch 1 moves (100.0, 200.0)",
+                                        "touch 1 ends", "touch 1 begins (0.0, 400.0)"}));
 }
 
 TEST_F(SdlInputTest, LosingFocusReleasesWhatIsHeld) {

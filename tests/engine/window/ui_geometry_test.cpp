@@ -30,9 +30,11 @@ double Area(const std::vector<UiVertex>& v) {
 bool Covers(const std::vector<UiVertex>& v, Vector2 p) {
     for (size_t i = 0; i + 2 < v.size(); i += 3) {
         const Vector2 a = v[i].position, b = v[i + 1].position, c = v[i + 2].position;
-        const auto side = [&](Vector2 s, Vector2 e) { return (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x); };
+        const auto side = [&](Vector2 s, Vector2 e) {
+            return (e.x - s.x) * (p.y - s.y) - (e.y - s.y) * (p.x - s.x);
+        };
         const float d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
-        const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+        const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
         if (!(negative && positive)) return true;
     }
     return false;
@@ -55,11 +57,25 @@ TEST(UiGeometry, FilledImagesCoverTheirShareFromTheirOrigin) {
         {"vertical from the bottom", M::Vertical, 0, true, 0.25f, 0.25, {50, 10}, {50, 40}},
         {"vertical from the top", M::Vertical, 1, true, 0.25f, 0.25, {50, 90}, {50, 60}},
         {"a quarter turn clockwise from the top", M::Radial360, 2, true, 0.25f, 0.25, {75, 75}, {25, 75}},
-        {"a quarter turn anticlockwise from the top", M::Radial360, 2, false, 0.25f, 0.25, {25, 75}, {75, 75}},
+        {"a quarter turn anticlockwise from the top",
+         M::Radial360,
+         2,
+         false,
+         0.25f,
+         0.25,
+         {25, 75},
+         {75, 75}},
         {"three quarters clockwise from the bottom", M::Radial360, 0, true, 0.75f, 0.75, {25, 75}, {75, 25}},
         {"an eighth clockwise from the right", M::Radial360, 1, true, 0.125f, 0.125, {90, 40}, {90, 60}},
         {"half of a half turn on the bottom edge", M::Radial180, 0, true, 0.5f, 0.5, {25, 50}, {75, 50}},
-        {"half of a quarter turn in the lower-left corner", M::Radial90, 0, false, 0.5f, 0.5, {80, 10}, {10, 80}},
+        {"half of a quarter turn in the lower-left corner",
+         M::Radial90,
+         0,
+         false,
+         0.5f,
+         0.5,
+         {80, 10},
+         {10, 80}},
         {"full", M::Radial360, 0, true, 1.0f, 1.0, {1, 1}, {-1, -1}},
         {"empty", M::Radial360, 0, true, 0.0f, 0.0, {-1, -1}, {50, 50}},
     };
@@ -76,7 +92,8 @@ TEST(UiGeometry, FilledImagesCoverTheirShareFromTheirOrigin) {
 
 TEST(UiGeometry, FillsSampleTheMatchingPartOfTheTexture) {
     std::vector<UiVertex> v;
-    engine::gl::AppendFilled(v, kSquare, Rect(0.5f, 0, 0.5f, 1), Image::FillMethod::Horizontal, 0, 0.5f, true, Color::white);
+    engine::gl::AppendFilled(v, kSquare, Rect(0.5f, 0, 0.5f, 1), Image::FillMethod::Horizontal, 0, 0.5f, true,
+                             Color::white);
     for (const UiVertex& vertex : v) {
         EXPECT_NEAR(vertex.uv.x, 0.5f + vertex.position.x / 100.0f * 0.5f, 1e-5);
         EXPECT_LE(vertex.position.x, 50.0f);
@@ -87,10 +104,11 @@ TEST(UiGeometry, SlicedBordersKeepTheirSizeAndShrinkWhenTheyDoNotFit) {
     const Vector2 size(200, 40);
     const ScreenRect wide{{10, 10}, {size.x, 0}, {0, size.y}};
     std::vector<UiVertex> v;
-    engine::gl::AppendSliced(v, wide, kAllUv, {12, 8, 12, 8}, {0.25f, 0.25f, 0.25f, 0.25f}, false, Color::white);
+    engine::gl::AppendSliced(v, wide, kAllUv, {12, 8, 12, 8}, {0.25f, 0.25f, 0.25f, 0.25f}, false,
+                             Color::white);
     EXPECT_EQ(v.size(), 8u * 6u);  // no middle cell
     EXPECT_FALSE(Covers(v, {110, 30}));
-    EXPECT_TRUE(Covers(v, {15, 30}));   // left border, 12 pixels wide
+    EXPECT_TRUE(Covers(v, {15, 30}));  // left border, 12 pixels wide
     EXPECT_FALSE(Covers(v, {25, 30}));
     // Sampling: the border's texels are the outer quarter, whatever the rect's size.
     for (const UiVertex& vertex : v)

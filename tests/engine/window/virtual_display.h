@@ -3,20 +3,19 @@
 // started for this test program (it picks a free display number itself) and stopped when the
 // program ends. Mesa's software renderer draws under it.
 #include <SDL.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace stash::testing {
 
 class VirtualDisplay {
-public:
+  public:
     // Whether a display is there now (started if need be).
     static bool Ensure() {
         static VirtualDisplay display;
@@ -31,7 +30,7 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-private:
+  private:
     VirtualDisplay() {
         const char* current = std::getenv("DISPLAY");
         if (current && *current) {
@@ -46,8 +45,8 @@ private:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);  // no Xvfb here
         }
         close(fds[1]);

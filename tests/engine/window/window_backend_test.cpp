@@ -13,7 +13,7 @@ namespace stash::testing {
 namespace {
 
 class WindowBackendTest : public WorldTest {
-protected:
+  protected:
     void SetUp() override {
         if (!VirtualDisplay::Ensure()) GTEST_SKIP() << "no display, and no Xvfb to start one";
         WorldTest::SetUp();

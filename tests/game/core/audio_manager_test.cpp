@@ -17,7 +17,7 @@ using Kind = engine::NullAudioBackend::Kind;
 using Strings = std::vector<std::string>;
 
 class AudioManagerTest : public stash::testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::PlayerPrefs::DeleteAll();

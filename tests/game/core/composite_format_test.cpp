@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "game/core/composite_format.h"
+
+#include <gtest/gtest.h>
 
 namespace game {
 namespace {

@@ -29,7 +29,7 @@ Strings& Calls() {
 
 // What bound callbacks reach: each call is recorded with the game time it came at.
 class ListenerProbe : public engine::Behaviour {
-public:
+  public:
     void Hear() { Record("hear"); }
     void Take(int value) { Record("take:" + std::to_string(value)); }
     void TakeName(const std::string& value) { Record("name:" + value); }
@@ -58,7 +58,7 @@ namespace game {
 namespace {
 
 class ListenersTest : public stash::testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         Calls().clear();
@@ -145,18 +145,22 @@ TEST_F(ListenersTest, RepeatedNameEndsTheSubscriptionsThereWithAnErrorNamingObje
     engine::LogCapture log;
     Handler("Doubled", {"A", "B", "A", "C"});
     const auto lines = log.Lines();
-    const auto error = std::find_if(lines.begin(), lines.end(), [](const engine::LogLine& l) { return l.level == engine::LogLevel::Error; });
+    const auto error = std::find_if(lines.begin(), lines.end(), [](const engine::LogLine& l) {
+        return l.level == engine::LogLevel::Error;
+    });
     ASSERT_NE(error, lines.end());
     EXPECT_EQ(error->context, "Doubled");
     EXPECT_NE(error->message.find("\"A\""), std::string::npos) << error->message;
     for (const char* name : {"A", "B", "C"}) Raise(name, 1);
-    EXPECT_EQ(Calls(), (Strings{"hear", "hear"})) << "A and B heard without payload; C and the payload listeners never subscribed";
+    EXPECT_EQ(Calls(), (Strings{"hear", "hear"}))
+        << "A and B heard without payload; C and the payload listeners never subscribed";
 }
 
 TEST_F(ListenersTest, DestroyedHandlerIsNeverCalledAndLaterListenersStillAre) {
     auto& h = Handler("Handler", {"OnWin"});
     int after = 0;
-    EventManager::Instance()->AddListener<engine::Payload>("OnWin", std::function<void(engine::Payload)>([&](engine::Payload) { ++after; }));
+    EventManager::Instance()->AddListener<engine::Payload>(
+        "OnWin", std::function<void(engine::Payload)>([&](engine::Payload) { ++after; }));
     engine::Destroy(h.gameObject());
     Tick();
     Raise("OnWin");
@@ -167,7 +171,8 @@ TEST_F(ListenersTest, DestroyedHandlerIsNeverCalledAndLaterListenersStillAre) {
 TEST_F(ListenersTest, InactiveDelayedHandlerDropsTheRaiseWithAWarningAndTheRaiseGoesOn) {
     auto& delayed = Handler("Delayed", {"OnFail"}, true);
     int after = 0;
-    EventManager::Instance()->AddListener<engine::Payload>("OnFail", std::function<void(engine::Payload)>([&](engine::Payload) { ++after; }));
+    EventManager::Instance()->AddListener<engine::Payload>(
+        "OnFail", std::function<void(engine::Payload)>([&](engine::Payload) { ++after; }));
 
     // A wait under way ends with the deactivation.
     Raise("OnFail", 1);
@@ -195,7 +200,7 @@ TEST_F(ListenersTest, InactiveDelayedHandlerDropsTheRaiseWithAWarningAndTheRaise
 
 // An animation controller written into a content folder of the test's own.
 class AnimatedListenersTest : public ListenersTest {
-public:
+  public:
     void SetUp() override {
         ListenersTest::SetUp();
         engine::Paths::SetContentDir(dir.path());
@@ -220,7 +225,8 @@ public:
         r.events[0].eventName = "Hit";
         r.events[0].action.AddPersistentCall(*probe, "TakeName", engine::Payload(name + " bound"));
         auto& a = o.AddComponent<engine::Animator>();
-        a.setRuntimeAnimatorController(engine::Resources::Load<engine::RuntimeAnimatorController>("Anim/Guard"));
+        a.setRuntimeAnimatorController(
+            engine::Resources::Load<engine::RuntimeAnimatorController>("Anim/Guard"));
         o.SetActive(true);
         if (receiver) *receiver = &r;
         return a;

@@ -1,6 +1,7 @@
+#include "game/core/event_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "tests/support/world_fixture.h"
 
@@ -13,14 +14,14 @@ struct Base : engine::Behaviour {};
 struct Derived : Base {};
 
 class Listener : public engine::Behaviour {
-public:
+  public:
     Strings* log = nullptr;
     void Hear() { log->push_back(gameObject().name + ":Hear"); }
     void Count(int n) { log->push_back(gameObject().name + ":" + std::to_string(n)); }
 };
 
 class EventManagerTest : public stash::testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::GameObject::Create("Bus").AddComponent<EventManager>();
@@ -50,7 +51,8 @@ TEST_F(EventManagerTest, DeliveryInOrderWithTypedAndPayloadLessListeners) {
     auto& b = NewListener("B");
     Bus().AddListener(Events::OnLivesCountChanged, Action::Of(a, &Listener::Hear));
     Bus().AddListener<int>(Events::OnLivesCountChanged, b, &Listener::Count);
-    Bus().AddListener<int>(Events::OnLivesCountChanged, b, &Listener::Count);  // typed: added twice, called twice
+    Bus().AddListener<int>(Events::OnLivesCountChanged, b,
+                           &Listener::Count);  // typed: added twice, called twice
     Bus().InvokeEvent(Events::OnLivesCountChanged, 3);
     EXPECT_EQ(log, (Strings{"A:Hear", "B:3", "B:3"}));
     log.clear();
@@ -93,12 +95,15 @@ TEST_F(EventManagerTest, HandlesRemoveWhatTheyAddedAndAreSafeAfterTheBusIsGone) 
 TEST_F(EventManagerTest, ChangesDuringDeliveryApplyFromTheNextRaise) {
     auto& a = NewListener("A");
     Unsubscribe second;
-    Bus().AddListener<engine::Payload>("E", std::function<void(engine::Payload)>([&](engine::Payload) {
-        log.push_back("first");
-        second();  // removed now, still called in this raise
-        Bus().AddListener<engine::Payload>("E", std::function<void(engine::Payload)>([&](engine::Payload) { log.push_back("late"); }));
-    }));
-    second = Bus().AddListener<engine::Payload>("E", std::function<void(engine::Payload)>([&](engine::Payload) { log.push_back("second"); }));
+    Bus().AddListener<engine::Payload>(
+        "E", std::function<void(engine::Payload)>([&](engine::Payload) {
+            log.push_back("first");
+            second();  // removed now, still called in this raise
+            Bus().AddListener<engine::Payload>(
+                "E", std::function<void(engine::Payload)>([&](engine::Payload) { log.push_back("late"); }));
+        }));
+    second = Bus().AddListener<engine::Payload>(
+        "E", std::function<void(engine::Payload)>([&](engine::Payload) { log.push_back("second"); }));
     Bus().InvokeEvent("E");
     EXPECT_EQ(log, (Strings{"first", "second"}));
     log.clear();
@@ -112,7 +117,8 @@ TEST_F(EventManagerTest, FailuresReachTheRaiserAndSkipTheRest) {
     auto& b = NewListener("B");
     Bus().AddListener<int>(Events::OnLivesCountChanged, a, &Listener::Count);
     Bus().AddListener(Events::OnLivesCountChanged, Action::Of(b, &Listener::Hear));
-    EXPECT_THROW(Bus().InvokeEvent(Events::OnLivesCountChanged), std::invalid_argument) << "an int from nothing";
+    EXPECT_THROW(Bus().InvokeEvent(Events::OnLivesCountChanged), std::invalid_argument)
+        << "an int from nothing";
     EXPECT_TRUE(log.empty()) << "the listener after the failure was skipped";
 
     // Reference types: an empty payload is an empty reference; a derived object passes as its base.

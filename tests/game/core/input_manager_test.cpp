@@ -1,5 +1,4 @@
 #include "game/core/input_manager.h"
-#include "game/core/floating_joystick.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 
 #include "engine/data/registry.h"
 #include "engine/ui/canvas.h"
+#include "game/core/floating_joystick.h"
 #include "tests/engine/ui/ui_support.h"
 #include "tests/support/world_fixture.h"
 
@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 // Reports a script of button states for "Fire", one list per frame, and records what it reads
 // of the button in the same frames.
 class ButtonScript : public engine::Behaviour {
-public:
+  public:
     std::vector<std::vector<bool>> reports;
     std::vector<std::string> seen;
     void Update() override {
@@ -36,7 +36,7 @@ public:
 };
 
 class InputManagerTest : public stash::testing::WorldTest {
-public:
+  public:
     // A manager whose designer lists are set before it wakes.
     InputManager& Manager(Strings axes, Strings buttons, const std::string& name = "InputManager") {
         auto& o = engine::GameObject::Create(name);
@@ -59,7 +59,9 @@ TEST_F(InputManagerTest, ButtonReportsShowOneFrameLateAndEdgesLastOneFrame) {
         {"a press is held from the next frame and down in it only",
          {{true}, {true}, {true}},
          {"---", "HD-", "H--", "H--", "H--"}},
-        {"a press and a release in one frame count as a press", {{true, false}, {false, true}}, {"---", "HD-", "H--", "H--"}},
+        {"a press and a release in one frame count as a press",
+         {{true, false}, {false, true}},
+         {"---", "HD-", "H--", "H--"}},
         {"no report keeps the button held", {{true}}, {"---", "HD-", "H--", "H--", "H--"}},
         {"a release is up for one frame", {{true}, {}, {false}}, {"---", "HD-", "H--", "--U", "---", "---"}},
         {"a release and a press again", {{true}, {false}, {true}}, {"---", "HD-", "--U", "HD-", "H--"}},
@@ -179,7 +181,7 @@ TEST_F(InputManagerTest, ListsArePaddedToTheirNames) {
 // On a canvas scaled by 2: the stick's area covers screen (0..600, 0..600) and its 200-unit
 // background, 400 pixels across, is centred at (300, 300).
 class FloatingJoystickTest : public stash::testing::UITest {
-public:
+  public:
     FloatingJoystick& MakeStick(engine::AxisOptions axes = engine::AxisOptions::Both,
                                 const std::function<void(FloatingJoystick&)>& setup = {}) {
         auto& canvas = MakeCanvas();
@@ -188,7 +190,8 @@ public:
         area.gameObject().AddComponent<engine::Image>();
         area.gameObject().SetActive(false);
         auto& stick = area.gameObject().AddComponent<FloatingJoystick>();
-        background = &MakeRect("Background", area, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+        background =
+            &MakeRect("Background", area, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
         handle = &MakeRect("Handle", *background, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50});
         stick.background = background;
         stick.handle = handle;

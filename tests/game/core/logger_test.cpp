@@ -13,7 +13,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class LoggerTest : public stash::testing::WorldTest {
-public:
+  public:
     static engine::Text& Console(const std::string& text = "") {
         auto& o = engine::GameObject::Create("Console");
         o.setTag("Console");
@@ -34,18 +34,21 @@ TEST_F(LoggerTest, InstanceAndConsoleInEveryScene) {
         const char* name;
         bool consoleAtStart;
         bool receiverAtStart;
-        bool reloadFirst;      // an instance is made and used in a scene that then goes
+        bool reloadFirst;  // an instance is made and used in a scene that then goes
         bool consoleAfterFirst;
         const char* instanceObject;
-        bool madeForIt;        // a plain Logger on a new object
-        const char* console;   // expected console text; nullptr when there is none
+        bool madeForIt;       // a plain Logger on a new object
+        const char* console;  // expected console text; nullptr when there is none
     };
     const Case cases[] = {
         {"no logger and no console", false, false, false, false, "Logger", true, nullptr},
         {"an active receiver serves as the logger", false, true, false, false, "Receiver", false, nullptr},
-        {"a console and three messages", true, false, false, false, "Logger", true, "ready\none\ntwo\nthree\n"},
-        {"a new instance after a reload", true, false, true, false, "Logger", true, "ready\none\ntwo\nthree\n"},
-        {"a console that appears after the first message", false, false, false, true, "Logger", true, "two\nthree\n"},
+        {"a console and three messages", true, false, false, false, "Logger", true,
+         "ready\none\ntwo\nthree\n"},
+        {"a new instance after a reload", true, false, true, false, "Logger", true,
+         "ready\none\ntwo\nthree\n"},
+        {"a console that appears after the first message", false, false, false, true, "Logger", true,
+         "two\nthree\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

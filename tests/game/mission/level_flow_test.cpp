@@ -8,9 +8,9 @@
 #include "engine/prefs/player_prefs.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
+#include "game/core/prefs_keys.h"
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
-#include "game/core/prefs_keys.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -21,7 +21,7 @@ using Strings = std::vector<std::string>;
 
 // A content folder of its own, written by the test, with a level store of `count` templates.
 class LevelStoreTest : public stash::testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         engine::Paths::SetContentDir(dir.path());
@@ -64,7 +64,8 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
     };
     int written = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE("templates " + std::to_string(c.templates) + ", LevelIndex " + std::to_string(c.levelIndex));
+        SCOPED_TRACE("templates " + std::to_string(c.templates) + ", LevelIndex " +
+                     std::to_string(c.levelIndex));
         if (written != c.templates) {
             std::filesystem::remove_all(dir.path() / "Resources");
             engine::Resources::Clear();
@@ -81,8 +82,10 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
         EXPECT_EQ(level->gameObject().name, "L" + std::to_string(c.expectedTemplate));
         EXPECT_EQ(LevelController::PassLevelInterationsCount(), c.expectedPasses);
         EXPECT_EQ(LevelController::CurrentLevelIndex(), c.levelIndex) << "the shown number never wraps";
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Current level index = " + std::to_string(c.levelIndex)));
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Load level index = " + std::to_string(c.expectedTemplate)));
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Info, "Current level index = " + std::to_string(c.levelIndex)));
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Info, "Load level index = " + std::to_string(c.expectedTemplate)));
     }
 }
 
@@ -130,7 +133,8 @@ TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {
         SCOPED_TRACE(c.bytes);
         engine::SceneManager::CreateScene("t");
         engine::Resources::Clear();
-        Write("Levels/Level1 Variant", {{"name", "Broken"}, {"components", Json::array({{{"type", "Level"}, {"bytes", c.bytes}}})}});
+        Write("Levels/Level1 Variant",
+              {{"name", "Broken"}, {"components", Json::array({{{"type", "Level"}, {"bytes", c.bytes}}})}});
         Controllers();
         engine::GameObject::Create("Navigation").AddComponent<engine::NavGraph>();
         engine::LogCapture log;
@@ -145,31 +149,38 @@ TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {
 // A mission level with steps [A, B]: two A slots, one B slot, one C slot (C is not a step), and
 // one carriable object of each kind.
 class MissionFlowTest : public LevelStoreTest {
-public:
+  public:
     static Json Holdable(const std::string& name, const std::string& kind, bool mission, engine::Vector3 at) {
         return {{"name", name},
                 {"transform", {{"position", {at.x, at.y, at.z}}}},
-                {"components", Json::array({{{"type", "HoldableObject"}, {"holdableType", "Kinds/" + kind}, {"isMission", mission}},
-                                            {{"type", "Rigidbody"}},
-                                            {{"type", "BoxCollider"}}})}};
+                {"components",
+                 Json::array(
+                     {{{"type", "HoldableObject"}, {"holdableType", "Kinds/" + kind}, {"isMission", mission}},
+                      {{"type", "Rigidbody"}},
+                      {{"type", "BoxCollider"}}})}};
     }
     void SetUp() override {
         LevelStoreTest::SetUp();
-        for (const char* kind : {"A", "B", "C"}) Write(std::string("Kinds/") + kind, {{"type", "HoldableObjectType"}});
-        Write("Levels/Level1 Variant",
-              {{"name", "Level"},
-               {"components", Json::array({{{"type", "Level"}, {"steps", {"Kinds/A", "Kinds/B"}}}})},
-               {"children", Json::array({Holdable("SlotA1", "A", true, {0, 3, 0}), Holdable("SlotA2", "A", true, {2, 0, 0}),
-                                         Holdable("SlotB", "B", true, {4, 0, 0}), Holdable("SlotC", "C", true, {6, 0, 0}),
-                                         Holdable("A1", "A", false, {0, 0, 5}), Holdable("A2", "A", false, {2, 0, 5}),
-                                         Holdable("B1", "B", false, {4, 0, 5}), Holdable("C1", "C", false, {6, 0, 5})})}});
+        for (const char* kind : {"A", "B", "C"})
+            Write(std::string("Kinds/") + kind, {{"type", "HoldableObjectType"}});
+        Write(
+            "Levels/Level1 Variant",
+            {{"name", "Level"},
+             {"components", Json::array({{{"type", "Level"}, {"steps", {"Kinds/A", "Kinds/B"}}}})},
+             {"children",
+              Json::array({Holdable("SlotA1", "A", true, {0, 3, 0}), Holdable("SlotA2", "A", true, {2, 0, 0}),
+                           Holdable("SlotB", "B", true, {4, 0, 0}), Holdable("SlotC", "C", true, {6, 0, 0}),
+                           Holdable("A1", "A", false, {0, 0, 5}), Holdable("A2", "A", false, {2, 0, 5}),
+                           Holdable("B1", "B", false, {4, 0, 5}), Holdable("C1", "C", false, {6, 0, 5})})}});
         engine::GameObject::Create("Bus").AddComponent<EventManager>();
         engine::GameObject::Create("Levels").AddComponent<LevelController>();
         auto& bus = *EventManager::Instance();
         for (const char* e : {Events::OnWin, Events::OnLoseLife, Events::OnFail, Events::OnLevelLoaded})
-            bus.AddListener<engine::Payload>(e, std::function<void(engine::Payload)>([this, e](engine::Payload) { raised.push_back(e); }));
-        bus.AddListener<int>(Events::OnLivesCountChanged,
-                             std::function<void(int)>([this](int n) { raised.push_back("Lives " + std::to_string(n)); }));
+            bus.AddListener<engine::Payload>(
+                e, std::function<void(engine::Payload)>([this, e](engine::Payload) { raised.push_back(e); }));
+        bus.AddListener<int>(Events::OnLivesCountChanged, std::function<void(int)>([this](int n) {
+                                 raised.push_back("Lives " + std::to_string(n));
+                             }));
         game = &engine::GameObject::Create("Game").AddComponent<GameController>();
         Tick(3);
     }
@@ -178,8 +189,12 @@ public:
             if (h && h->gameObject().name == name) return *h;
         throw std::out_of_range(name);
     }
-    void Install(const std::string& slot, const std::string& object) { Find(slot).SetInstalledObject(&Find(object)); }
-    int Count(const std::string& event) const { return static_cast<int>(std::count(raised.begin(), raised.end(), event)); }
+    void Install(const std::string& slot, const std::string& object) {
+        Find(slot).SetInstalledObject(&Find(object));
+    }
+    int Count(const std::string& event) const {
+        return static_cast<int>(std::count(raised.begin(), raised.end(), event));
+    }
 
     GameController* game = nullptr;
     Strings raised;
@@ -198,7 +213,8 @@ TEST_F(MissionFlowTest, LoadBuildsTheBookkeepingAndRaisesLevelLoaded) {
     auto& a1 = Find("SlotA1");
     EXPECT_EQ(a1.transform().parent(), nullptr);
     EXPECT_FLOAT_EQ(a1.transform().position().y, 0);
-    EXPECT_EQ(a1.GetComponent<engine::BoxCollider>()->gameObject().layer(), HoldableObject::kMissionSlotLayer);
+    EXPECT_EQ(a1.GetComponent<engine::BoxCollider>()->gameObject().layer(),
+              HoldableObject::kMissionSlotLayer);
     EXPECT_EQ(Find("A1").gameObject().layer(), HoldableObject::kHoldableLayer);
     EXPECT_EQ(Find("A1").gameObject().tag(), "Holding");
     EXPECT_TRUE(Find("A1").GetPhysicsBody()->isKinematic());

@@ -1,3 +1,5 @@
+#include "game/world/character/character.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/time/time.h"
-#include "game/world/character/character.h"
 #include "game/world/holding/holder.h"
 #include "tests/support/world_fixture.h"
 
@@ -73,16 +74,18 @@ struct Recorder {
 };
 
 class CharacterTest : public stash::testing::WorldTest {
-public:
+  public:
     // Pieces below first: the character looks for them when it is created.
-    Character& Figure(std::optional<float> fallFlat = 1.2f, bool withAnimator = true, bool withHolder = true) {
+    Character& Figure(std::optional<float> fallFlat = 1.2f, bool withAnimator = true,
+                      bool withHolder = true) {
         GameObject& root = GameObject::Create("Figure");
         auto below = [&](const char* name) -> GameObject& {
             GameObject& o = GameObject::Create(name);
             o.transform().SetParent(&root.transform(), false);
             return o;
         };
-        if (withAnimator) below("Body").AddComponent<Animator>().setRuntimeAnimatorController(FigureController(fallFlat));
+        if (withAnimator)
+            below("Body").AddComponent<Animator>().setRuntimeAnimatorController(FigureController(fallFlat));
         Holder* holder = withHolder ? &below("Hand").AddComponent<Holder>() : nullptr;
         auto& c = root.AddComponent<Character>();
         if (holder) holder->character = &c;
@@ -148,16 +151,20 @@ TEST_F(CharacterTest, AFigureStandingFarFromTheOriginNeverReadsAsMoving) {
         std::function<Character&()> make;
     };
     const Case cases[] = {
-        {"instantiated there", [&]() -> Character& {
-             GameObject& copy = engine::Instantiate(original.gameObject(), Vector3{20, 0, 30}, engine::Quaternion{1, 0, 0, 0});
+        {"instantiated there",
+         [&]() -> Character& {
+             GameObject& copy = engine::Instantiate(original.gameObject(), Vector3{20, 0, 30},
+                                                    engine::Quaternion{1, 0, 0, 0});
              return *copy.GetComponent<Character>();
          }},
-        {"placed there after it was made", [&]() -> Character& {
+        {"placed there after it was made",
+         [&]() -> Character& {
              Character& c = Figure();
              c.transform().setPosition({20, 0, 30});
              return c;
          }},
-        {"moved there while disabled", [&]() -> Character& {
+        {"moved there while disabled",
+         [&]() -> Character& {
              Character& c = Figure();
              Tick(2);
              c.setEnabled(false);
@@ -211,12 +218,14 @@ TEST_F(CharacterTest, KnockDownLocksForItsTimesSlowsTheFigureAndRaisesEachEventO
         EXPECT_EQ(Locked(figure.IsCanMove()), c.fall);
         EXPECT_EQ(Locked(figure.IsCanRotate()), c.fall);
         EXPECT_EQ(animator.GetBool("Fall"), c.fall);
-        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "Cant find animation called FallFlat"), c.fall && !c.fallFlat);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "Cant find animation called FallFlat"),
+                  c.fall && !c.fallFlat);
 
         Tick(50, kDt);  // 1 s in: still knocked down
         EXPECT_FLOAT_EQ(figure.MoveSpeed(), 1.25f);
         EXPECT_FLOAT_EQ(figure.RotationSpeed(), 1.25f);
-        ASSERT_TRUE(TickUntil([&] { return !figure.IsKnockDown() && figure.IsCanMove().IsAllow(); }, 500, kDt));
+        ASSERT_TRUE(
+            TickUntil([&] { return !figure.IsKnockDown() && figure.IsCanMove().IsAllow(); }, 500, kDt));
         Tick(10, kDt);
 
         EXPECT_FLOAT_EQ(figure.MoveSpeed(), 5);
@@ -275,7 +284,8 @@ TEST_F(CharacterTest, AFigureCutShortDuringAFallComesBackFree) {
         const char* what;
         Cut cut;
     };
-    const Case cases[] = {{"object deactivated", Cut::Deactivate}, {"component disabled", Cut::Disable},
+    const Case cases[] = {{"object deactivated", Cut::Deactivate},
+                          {"component disabled", Cut::Disable},
                           {"destroyed", Cut::Destroy}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +329,8 @@ TEST_F(CharacterTest, AFigureCutShortDuringAFallComesBackFree) {
             figure.setEnabled(true);
         Tick(200, kDt);  // past the moments the stopped routines would have ended
         EXPECT_EQ(seen.outs, 2);
-        EXPECT_TRUE(figure.IsCanMove().IsAllow() && figure.IsCanRotate().IsAllow() && holder.IsCanHold().IsAllow());
+        EXPECT_TRUE(figure.IsCanMove().IsAllow() && figure.IsCanRotate().IsAllow() &&
+                    holder.IsCanHold().IsAllow());
 
         figure.Hit(true);
         EXPECT_EQ(seen.hits, 3);
@@ -364,7 +375,10 @@ TEST_F(CharacterTest, AFigureMissingItsAnimatorOrHolderIsReportedAndStillTakesHi
     const Case cases[] = {
         {"no animator", false, true, {"The figure has no animation controller below it"}},
         {"no holder", true, false, {"The figure has no Holder below it"}},
-        {"neither", false, false, {"The figure has no animation controller below it", "The figure has no Holder below it"}},
+        {"neither",
+         false,
+         false,
+         {"The figure has no animation controller below it", "The figure has no Holder below it"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +396,8 @@ TEST_F(CharacterTest, AFigureMissingItsAnimatorOrHolderIsReportedAndStillTakesHi
         EXPECT_TRUE(figure.IsKnockDown());
         EXPECT_TRUE(Locked(figure.IsCanMove()));
         Tick(1, kDt);
-        EXPECT_EQ(figure.IsCanMove().IsAllow(), !c.animator) << "without an animator the fall lock lasts one frame";
+        EXPECT_EQ(figure.IsCanMove().IsAllow(), !c.animator)
+            << "without an animator the fall lock lasts one frame";
         Tick(150, kDt);
         EXPECT_FALSE(figure.IsKnockDown());
         EXPECT_TRUE(figure.IsCanMove().IsAllow());
@@ -426,15 +441,17 @@ TEST_F(CharacterTest, AnimationLengthIsThatOfTheFirstClipWithExactlyTheName) {
         bool error;
     };
     const Case cases[] = {
-        {&animator, "FallFlat", 0.7f, false}, {&animator, "fallflat", 0.4f, false}, {&animator, "FALLFLAT", 0, true},
-        {&animator, "Jump", 0, true},         {&bare, "FallFlat", 0, true},
+        {&animator, "FallFlat", 0.7f, false}, {&animator, "fallflat", 0.4f, false},
+        {&animator, "FALLFLAT", 0, true},     {&animator, "Jump", 0, true},
+        {&bare, "FallFlat", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::LogCapture log;
         EXPECT_FLOAT_EQ(Character::GetAnimationLength(*c.animator, c.name), c.length);
         if (c.error)
-            EXPECT_EQ(log.Messages(engine::LogLevel::Error), std::vector<std::string>{std::string("Cant find animation called ") + c.name});
+            EXPECT_EQ(log.Messages(engine::LogLevel::Error),
+                      std::vector<std::string>{std::string("Cant find animation called ") + c.name});
         else
             EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
     }

@@ -1,11 +1,11 @@
+#include "game/world/character/forbidder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include "game/world/character/forbidder.h"
 
 namespace game {
 namespace {
@@ -39,7 +39,10 @@ TEST(ForbidderTest, RequestSequences) {
         {"allow by a stranger on an empty forbidder", {{'A', 'C', true, ""}}, "", 0, 0},
         {"one requester", {{'F', 'A', false, "disallow"}, {'A', 'A', true, "allow"}}, "", 1, 1},
         {"two requesters: the last allow releases",
-         {{'F', 'A', false, "disallow"}, {'F', 'B', false, ""}, {'A', 'A', false, ""}, {'A', 'B', true, "allow"}},
+         {{'F', 'A', false, "disallow"},
+          {'F', 'B', false, ""},
+          {'A', 'A', false, ""},
+          {'A', 'B', true, "allow"}},
          "",
          1,
          1},
@@ -154,7 +157,7 @@ TEST(ForbidderTest, NestedTransitionsReachEveryListenerInOrder) {
     EXPECT_FALSE(f);
     EXPECT_EQ(f.forbidders(), (Requesters{&b}));
     EXPECT_EQ(heard, (Strings{"first:disallow", "second:disallow", "first:allow", "second:allow",
-                                   "first:disallow", "second:disallow"}));
+                              "first:disallow", "second:disallow"}));
 }
 
 TEST(ForbidderTest, SubscriptionsFromACallbackTakeEffectAtTheNextTransition) {

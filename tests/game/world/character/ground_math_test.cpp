@@ -90,7 +90,8 @@ TEST(InterceptMathTest, MeetingPoint) {
     const Vector3 drift{0, 0, 3};
     EXPECT_EQ(FirstOrderIntercept(chaser, drift, 1.0f, target, targetVelocity + drift), standing);
     EXPECT_EQ(FirstOrderIntercept(chaser, drift, 1.0f, target, drift), target) << "moving together: no chase";
-    EXPECT_EQ(FirstOrderIntercept(chaser, 1.0f, target, {0, 0, 1}), target) << "no meeting: the target itself";
+    EXPECT_EQ(FirstOrderIntercept(chaser, 1.0f, target, {0, 0, 1}), target)
+        << "no meeting: the target itself";
     EXPECT_EQ(FirstOrderIntercept(target, 1.0f, target, {1, 0, 0}), target) << "already there";
 }
 

@@ -38,13 +38,13 @@ constexpr float kProbeReach = 1.1f * kRadius;  // from the figure's axis
 
 // A stick set by hand: what a finger on the screen would read.
 class HandStick : public engine::Joystick {
-public:
+  public:
     void Set(const Vector2& value) { input_ = value; }
 };
 
 // Feeds an AIMover once a frame, as a figure's brain does.
 class AIBrain : public engine::Behaviour {
-public:
+  public:
     engine::Ref<AIMover> mover;
     Vector3 direction{0, 0, 0};
     bool jump = false;  // for the next frame only
@@ -63,7 +63,7 @@ inline std::string KindName(const ::testing::TestParamInfo<MoverKind>& info) {
 
 // Steers a figure from the next frame on.
 class Pilot {
-public:
+  public:
     virtual ~Pilot() = default;
     // Held until changed.
     virtual void Hold(const Vector3& direction) = 0;
@@ -72,17 +72,17 @@ public:
 };
 
 class AIPilot : public Pilot {
-public:
+  public:
     explicit AIPilot(AIBrain& brain) : brain_(brain) {}
     void Hold(const Vector3& direction) override { brain_->direction = direction; }
     void Jump() override { brain_->jump = true; }
 
-private:
+  private:
     engine::Ref<AIBrain> brain_;
 };
 
 class StickPilot : public Pilot {
-public:
+  public:
     explicit StickPilot(HandStick& stick) : stick_(stick) {}
     void Hold(const Vector3& direction) override { stick_->Set({direction.x, direction.z}); }
     void Jump() override {
@@ -90,7 +90,7 @@ public:
         engine::Input::Feed().SetKey(engine::KeyCode::Space, false);
     }
 
-private:
+  private:
     engine::Ref<HandStick> stick_;
 };
 
@@ -105,12 +105,13 @@ struct Figure {
 };
 
 class MovementTest : public stash::testing::WorldTest {
-public:
+  public:
     void SetUp() override {
         WorldTest::SetUp();
         Box("Floor", {0, -0.5f, 0}, {10, 1, 20});
         Box("Lower Floor", {10, -3.5f, 0}, {10, 1, 20});
-        Box("Wall", {kWallFace - 0.25f, 1, 0}, {0.5f, 2, 20}).setLayer(engine::LayerMask::NameToLayer("Obstacle"));
+        Box("Wall", {kWallFace - 0.25f, 1, 0}, {0.5f, 2, 20})
+            .setLayer(engine::LayerMask::NameToLayer("Obstacle"));
     }
 
     GameObject& Box(const std::string& name, const Vector3& center, const Vector3& size) {

@@ -23,13 +23,13 @@ std::vector<std::string>& Calls() {
 }
 
 class RecordingMover : public CharacterMover {
-public:
+  public:
     void OnActivate() override { Calls().push_back("activate"); }
     void OnDisactivate() override { Calls().push_back("disactivate"); }
 };
 
 class CharacterMoverTest : public MovementTest {
-public:
+  public:
     void SetUp() override {
         MovementTest::SetUp();
         Calls().clear();
@@ -150,7 +150,7 @@ TEST_F(CharacterMoverTest, ADestroyedMoverIsNeverCalledAgain) {
 }
 
 class ContactProbe : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> met;  // one entry per report, by the other object's name
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override {
         met.push_back(hit.collider->gameObject().name);
@@ -186,7 +186,8 @@ TEST_F(CharacterMoverTest, TheContactReportListsEachColliderOnceAndLogsEveryCont
     const std::vector<std::string> errors = log.Messages(engine::LogLevel::Error);
     EXPECT_EQ(static_cast<long>(errors.size()), count("Racer")) << "a line for every contact with the racer";
     ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), "Hit Racer (BoxCollider) (0, 0, 1) 0.08") << "the first contact, walking at 0.1 a frame";
+    EXPECT_EQ(errors.front(), "Hit Racer (BoxCollider) (0, 0, 1) 0.08")
+        << "the first contact, walking at 0.1 a frame";
     for (const auto& line : errors) EXPECT_EQ(line.rfind("Hit Racer (BoxCollider) (", 0), 0u) << line;
 }
 
@@ -242,7 +243,11 @@ TEST_F(CharacterMoverTest, ASweepStartingAgainstAWallIsReadAsPointingAwayFromIt)
     const float x = kWallFace + 0.3f;
     const Case cases[] = {
         {"beside the face", {x, 0.5f, 3}, true, {kWallFace, 0.5f, 3}, {1, 0, 0}},
-        {"beside the top edge", {x, 2.2f, 3}, true, {kWallFace, 2, 3}, engine::Normalized(Vector3(0.3f, 0.2f, 0))},
+        {"beside the top edge",
+         {x, 2.2f, 3},
+         true,
+         {kWallFace, 2, 3},
+         engine::Normalized(Vector3(0.3f, 0.2f, 0))},
         {"inside the wall", {kWallFace - 0.25f, 1, 3}, false, {kWallFace - 0.25f, 1, 3}, {0, -1, 0}},
     };
     const int obstacle = engine::LayerMask::GetMask({"Obstacle"});

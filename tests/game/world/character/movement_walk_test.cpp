@@ -11,7 +11,7 @@ namespace game::movement_testing {
 namespace {
 
 class MoverWalkTest : public MovementTest, public ::testing::WithParamInterface<MoverKind> {
-public:
+  public:
     // Walks into the wall until the figure rests against it.
     Figure AgainstTheWall() {
         Figure f = Standing(GetParam(), {kWallFace + 1.5f, 0, 0});
@@ -124,7 +124,8 @@ TEST_P(MoverWalkTest, WalkingIntoTheWallNeverPassesIt) {
         const char* what;
         Vector3 direction;
     };
-    const Case cases[] = {{"head-on", {-1, 0, 0}}, {"at 45 degrees", {-0.7071f, 0, 0.7071f}}, {"grazing", {-0.2f, 0, 0.98f}}};
+    const Case cases[] = {
+        {"head-on", {-1, 0, 0}}, {"at 45 degrees", {-0.7071f, 0, 0.7071f}}, {"grazing", {-0.2f, 0, 0.98f}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Figure f = Standing(GetParam(), {kWallFace + 2, 0, -8});
@@ -154,7 +155,8 @@ TEST_P(MoverWalkTest, TheFigureTurnsTowardItsMotion) {
     EXPECT_NEAR(f.transform().forward().y, 0, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Movers, MoverWalkTest, ::testing::Values(MoverKind::AI, MoverKind::Joystick), KindName);
+INSTANTIATE_TEST_SUITE_P(Movers, MoverWalkTest, ::testing::Values(MoverKind::AI, MoverKind::Joystick),
+                         KindName);
 
 // The correction as written: the velocity is scaled along its own direction by the normal's
 // share, so it never turns the figure, and the push of 5 along the normal comes on top.
@@ -183,7 +185,8 @@ TEST(ObstacleCorrection, ScalesTheVelocityAlongItselfAndAddsThePush) {
         EXPECT_NEAR(corrected.x, c.corrected.x, 1e-5f);
         EXPECT_NEAR(corrected.y, c.corrected.y, 1e-5f);
         EXPECT_NEAR(corrected.z, c.corrected.z, 1e-5f);
-        EXPECT_LE(engine::Magnitude(corrected), engine::Magnitude(c.velocity) + engine::Magnitude(c.normal) + 1e-5f);
+        EXPECT_LE(engine::Magnitude(corrected),
+                  engine::Magnitude(c.velocity) + engine::Magnitude(c.normal) + 1e-5f);
         const Vector3 motion = ObstacleProbe::Motion(corrected, 0, c.normal, kDt);
         EXPECT_NEAR(motion.x, c.perSecond.x * kDt, 1e-6f);
         EXPECT_NEAR(motion.z, c.perSecond.z * kDt, 1e-6f);

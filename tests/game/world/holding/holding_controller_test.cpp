@@ -7,7 +7,7 @@ namespace game::testing {
 namespace {
 
 class HoldControllerTest : public HoldingTest {
-public:
+  public:
     void SetUp() override {
         HoldingTest::SetUp();
         GameObject& floor = Make("Floor");

@@ -55,7 +55,7 @@ struct Figure {
 // Over any world fixture (the navigation one included).
 template <class Base>
 class HoldingScene : public Base {
-public:
+  public:
     using Base::Tick;
 
     void SetUp() override {
@@ -63,11 +63,13 @@ public:
         GameObject::Create("EventManager").AddComponent<EventManager>();
         auto& bus = *EventManager::Instance();
         for (const char* name : {Events::OnGetObject, Events::OnLoseObject}) {
-            bus.AddListener<HolderObjectPair>(name, std::function<void(HolderObjectPair)>([this, name](HolderObjectPair p) {
-                                                  raised.push_back({name, p.holder, p.object});
-                                              }));
+            bus.AddListener<HolderObjectPair>(
+                name, std::function<void(HolderObjectPair)>([this, name](HolderObjectPair p) {
+                    raised.push_back({name, p.holder, p.object});
+                }));
         }
-        bus.AddListener<HoldableObject*>(Events::OnWasInstalled, std::function<void(HoldableObject*)>([this](HoldableObject* o) {
+        bus.AddListener<HoldableObject*>(Events::OnWasInstalled,
+                                         std::function<void(HoldableObject*)>([this](HoldableObject* o) {
                                              raised.push_back({Events::OnWasInstalled, nullptr, o});
                                          }));
     }
@@ -94,8 +96,8 @@ public:
 
     // A box of side `size` with its pivot at its base and its collider on a child, gripped at
     // its middle.
-    HoldableObject& Object(const std::string& name, const std::shared_ptr<HoldableObjectType>& kind, const Vector3& at,
-                           float size = 0.7f, bool init = true) {
+    HoldableObject& Object(const std::string& name, const std::shared_ptr<HoldableObjectType>& kind,
+                           const Vector3& at, float size = 0.7f, bool init = true) {
         GameObject& o = GameObject::Create(name);
         o.transform().setPosition(at);
         o.AddComponent<engine::Rigidbody>();
@@ -110,8 +112,8 @@ public:
     }
 
     // A pad on the floor with a 1 x 1 x 1 trigger volume above it.
-    HoldableObject& Slot(const std::string& name, const std::shared_ptr<HoldableObjectType>& kind, const Vector3& at,
-                         bool init = true) {
+    HoldableObject& Slot(const std::string& name, const std::shared_ptr<HoldableObjectType>& kind,
+                         const Vector3& at, bool init = true) {
         GameObject& o = GameObject::Create(name);
         o.transform().setPosition(at);
         o.AddComponent<engine::Rigidbody>().setIsKinematic(true);
@@ -125,8 +127,8 @@ public:
         return h;
     }
 
-    static engine::VolumeSensor& Sensor(const std::string& name, engine::Transform* parent, const Vector3& at, float radius,
-                                        int mask) {
+    static engine::VolumeSensor& Sensor(const std::string& name, engine::Transform* parent, const Vector3& at,
+                                        float radius, int mask) {
         GameObject& o = Child(name, parent);
         o.setLayer(2);
         o.transform().setLocalPosition(at);
@@ -154,7 +156,8 @@ public:
         GameObject& body = Child("Body", &root.transform());
         body.transform().setLocalPosition({0, 1, 0});
         f.animator = &body.AddComponent<engine::Animator>();
-        f.animator->setRuntimeAnimatorController(engine::Resources::Load<engine::AnimatorController>("Animators/Character"));
+        f.animator->setRuntimeAnimatorController(
+            engine::Resources::Load<engine::AnimatorController>("Animators/Character"));
         f.animator->humanBones = {{"RightLowerArm", "Rig/RightLowerArm"}};
         auto& receiver = body.AddComponent<AnimationEventReceiver>();
         GameObject& rig = Child("Rig", &body.transform());

@@ -12,14 +12,18 @@ namespace {
 
 using engine::Quaternion;
 
-bool Near(const Vector3& a, const Vector3& b) { return engine::Distance(a, b) < 1e-4f; }
-bool Near(const Quaternion& a, const Quaternion& b) { return engine::Angle(a, b) < 0.05f; }
+bool Near(const Vector3& a, const Vector3& b) {
+    return engine::Distance(a, b) < 1e-4f;
+}
+bool Near(const Quaternion& a, const Quaternion& b) {
+    return engine::Angle(a, b) < 0.05f;
+}
 std::string Str(const Vector3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
 class HolderTest : public HoldingTest {
-public:
+  public:
     void SetUp() override {
         HoldingTest::SetUp();
         engine::PlayerPrefs::DeleteAll();
@@ -40,10 +44,13 @@ public:
         manager.audioSourceMusic = &o.AddComponent<engine::AudioSource>();
         o.SetActive(true);
     }
-    int Starts(const std::string& clip) { return world->Get<engine::AudioSystem>().recorder()->CountStarts(clip); }
+    int Starts(const std::string& clip) {
+        return world->Get<engine::AudioSystem>().recorder()->CountStarts(clip);
+    }
     static int Impacts() {
         int n = 0;
-        for (const auto& r : engine::Haptics::recorder()->requests()) n += r.type == engine::HapticTypes::LightImpact;
+        for (const auto& r : engine::Haptics::recorder()->requests())
+            n += r.type == engine::HapticTypes::LightImpact;
         return n;
     }
     static bool Locked(const Forbidder& f) { return !f.IsAllow(); }
@@ -63,13 +70,41 @@ TEST_F(HolderTest, BothPosePathsPutTheObjectWhereTheHandAndGripSay) {
     };
     const Quaternion identity(1, 0, 0, 0);
     const Case cases[] = {
-        {"gripped at its middle below the hand, turned with the figure", 90, {}, {}, {0, 0.35f, 0}, {0, 90, 0}, false,
-         {0.8f, 0.7f, 0}, identity},
-        {"the grip follows the correction's axes", 0, {}, {0, 180, 0}, {0, 0.35f, 0.1f}, {}, false, {0, 0.7f, 0.9f},
+        {"gripped at its middle below the hand, turned with the figure",
+         90,
+         {},
+         {},
+         {0, 0.35f, 0},
+         {0, 90, 0},
+         false,
+         {0.8f, 0.7f, 0},
+         identity},
+        {"the grip follows the correction's axes",
+         0,
+         {},
+         {0, 180, 0},
+         {0, 0.35f, 0.1f},
+         {},
+         false,
+         {0, 0.7f, 0.9f},
          engine::Euler(0, 180, 0)},
-        {"the hand's turn swings it about the hold point", 0, {0, 0, 90}, {}, {0, 0.35f, 0}, {}, false,
-         {0.35f, 1.05f, 0.8f}, engine::AngleAxis(90, {0, 0, 1})},
-        {"a saved pose is taken exactly", 90, {0, 0, 90}, {0, 180, 0}, {0, 0.35f, 0}, {}, true, {0.8f + 0.3f, 0.85f, -0.1f},
+        {"the hand's turn swings it about the hold point",
+         0,
+         {0, 0, 90},
+         {},
+         {0, 0.35f, 0},
+         {},
+         false,
+         {0.35f, 1.05f, 0.8f},
+         engine::AngleAxis(90, {0, 0, 1})},
+        {"a saved pose is taken exactly",
+         90,
+         {0, 0, 90},
+         {0, 180, 0},
+         {0, 0.35f, 0},
+         {},
+         true,
+         {0.8f + 0.3f, 0.85f, -0.1f},
          engine::Euler(0, 135, 0)},
     };
     auto kind = Kind("Crate");
@@ -87,7 +122,8 @@ TEST_F(HolderTest, BothPosePathsPutTheObjectWhereTheHandAndGripSay) {
         PickUp(f, crate);
         EXPECT_EQ(crate.transform().parent(), f.hand);
         EXPECT_TRUE(Near(crate.transform().position(), c.position)) << Str(crate.transform().position());
-        EXPECT_TRUE(Near(crate.transform().rotation(), c.rotation)) << Str(engine::EulerAngles(crate.transform().rotation()));
+        EXPECT_TRUE(Near(crate.transform().rotation(), c.rotation))
+            << Str(engine::EulerAngles(crate.transform().rotation()));
         engine::DestroyImmediate(crate.gameObject());
         engine::DestroyImmediate(f.root().gameObject());
     }
@@ -162,7 +198,8 @@ TEST_F(HolderTest, ADropIsDynamicSolidStillAndFacesTheHolder) {
         EXPECT_FALSE(crate.GetPhysicsBody()->isKinematic());
         EXPECT_FALSE(crate.Colliders()[0]->isTrigger());
         EXPECT_EQ(crate.GetPhysicsBody()->velocity(), Vector3(0, 0, 0));
-        EXPECT_TRUE(Near(crate.transform().rotation(), c.facing)) << Str(engine::EulerAngles(crate.transform().rotation()));
+        EXPECT_TRUE(Near(crate.transform().rotation(), c.facing))
+            << Str(engine::EulerAngles(crate.transform().rotation()));
         ASSERT_EQ(raised.size(), 1u);
         EXPECT_EQ(raised[0].name, Events::OnLoseObject);
         EXPECT_EQ(raised[0].object.get(), &crate);
@@ -181,7 +218,8 @@ TEST_F(HolderTest, InstallingIsRaisedBeforeTheLossAndASilentReleaseRaisesOnlyThe
     Tick();
     PutDown(f);
     EXPECT_EQ(slot.InstalledObject(), &crate);
-    EXPECT_EQ(RaisedNames(), (std::vector<std::string>{Events::OnGetObject, Events::OnWasInstalled, Events::OnLoseObject}));
+    EXPECT_EQ(RaisedNames(),
+              (std::vector<std::string>{Events::OnGetObject, Events::OnWasInstalled, Events::OnLoseObject}));
 
     raised.clear();
     PickUp(f, crate);
@@ -249,7 +287,8 @@ TEST_F(HolderTest, AHitDuringAPendingPickUpCancelsItAndALaterOneWorks) {
         EXPECT_FALSE(f.holder->IsHolding());
         EXPECT_FALSE(crate.IsHolding());
         EXPECT_EQ(crate.transform().parent(), nullptr);
-        ASSERT_GE(FramesUntil([&] { return f.holder->IsCanHold().IsAllow(); }), 0) << "the knock-down's veto ends";
+        ASSERT_GE(FramesUntil([&] { return f.holder->IsCanHold().IsAllow(); }), 0)
+            << "the knock-down's veto ends";
         EXPECT_TRUE(f.holder->IsCanHold().forbidders().empty());
         PickUp(f, crate);
         engine::DestroyImmediate(crate.gameObject());

@@ -11,7 +11,8 @@ namespace {
 using engine::RigidbodyConstraints;
 
 bool Frozen(const engine::Rigidbody& body) {
-    return (body.constraints() & RigidbodyConstraints::FreezeRotation) == RigidbodyConstraints::FreezeRotation;
+    return (body.constraints() & RigidbodyConstraints::FreezeRotation) ==
+           RigidbodyConstraints::FreezeRotation;
 }
 
 TEST_F(HoldingTest, InitGroundsFreezesTagsAndLayersEveryHoldable) {

@@ -13,7 +13,7 @@ const Vector3 kNear{0.9f, 0, 0.3f};
 const Vector3 kSide{-1.2f, 0, 1.2f};
 
 class ReleaserTest : public HoldingTest {
-public:
+  public:
     // Carries `object` from afar and puts it down where the figure stands.
     void Deliver(const Figure& f, HoldableObject& object) {
         PickUp(f, object);

@@ -19,7 +19,7 @@ Targets Listed(const SensorTargetList<HoldableObject>& list) {
 }
 
 class TargetListTest : public HoldingTest {
-public:
+  public:
     // A sensor that moves with a kinematic body of its own, so that it meets static colliders too.
     engine::VolumeSensor& Probe(const Vector3& at, int mask = engine::LayerMask::Everything) {
         GameObject& o = Make("Probe");
@@ -128,7 +128,7 @@ TEST_F(PickTargetTest, TheRayWinsElseTheNearestColliderSurface) {
     struct Placed {
         const char* name;
         Vector3 at;
-        bool init = true;     // without Init an object has no colliders listed
+        bool init = true;    // without Init an object has no colliders listed
         bool passes = true;  // through the filter
     };
     struct Case {
@@ -139,9 +139,12 @@ TEST_F(PickTargetTest, TheRayWinsElseTheNearestColliderSurface) {
     const Case cases[] = {
         {"seen straight ahead beats a nearer one", {{"Near", {1, 0, 0.5f}}, {"Ahead", {0, 0, 3}}}, "Ahead"},
         {"a filtered-out ray hit falls back to the nearest",
-         {{"Far", {-2, 0, 2}}, {"Ahead", {0, 0, 3}, true, false}, {"Near", {1.5f, 0, 0.5f}}}, "Near"},
+         {{"Far", {-2, 0, 2}}, {"Ahead", {0, 0, 3}, true, false}, {"Near", {1.5f, 0, 0.5f}}},
+         "Near"},
         {"one without colliders is never nearest", {{"Bare", {1, 0, 0}, false}, {"Far", {-3, 0, 1}}}, "Far"},
-        {"at equal distance the earlier entry wins", {{"Right", {1.5f, 0, 0}}, {"Left", {-1.5f, 0, 0}}}, "Right"},
+        {"at equal distance the earlier entry wins",
+         {{"Right", {1.5f, 0, 0}}, {"Left", {-1.5f, 0, 0}}},
+         "Right"},
         {"the same, the other way round", {{"Left", {-1.5f, 0, 0}}, {"Right", {1.5f, 0, 0}}}, "Left"},
         {"no candidates", {}, nullptr},
         {"none passes", {{"Ahead", {0, 0, 3}, true, false}}, nullptr},
