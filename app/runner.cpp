@@ -13,8 +13,8 @@
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/world.h"
 #include "engine/time/random.h"
-#include "engine/time/world.h"
 #include "engine/window/window_backend.h"
 
 namespace stash {

@@ -8,7 +8,7 @@
 #include "engine/anim/tween.h"
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace {
 

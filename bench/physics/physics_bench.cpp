@@ -16,8 +16,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/world.h"
 #include "engine/time/random.h"
-#include "engine/time/world.h"
 
 namespace {
 

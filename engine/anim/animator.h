@@ -1,4 +1,5 @@
 #pragma once
+// Module anim: animators and tweens; builds on scene, time, data, math and core.
 // Animator: plays a controller on a figure. Parameters steer the transitions between states;
 // clips have a length and events that call named operations on the components of the
 // animator's object. Runs in the frame's animation step (after tweens), with scaled time unless
@@ -20,7 +21,7 @@
 #include "engine/anim/state_machine_behaviour.h"
 #include "engine/data/event.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/object.h"
 #include "engine/scene/ref.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Module audio: clips, audio sources and the audio system with its backends; builds on scene, data and core.
 // Sound playback: AudioSource components play clips through the audio system, which hands
 // every start and stop to a backend. The null backend plays nothing and records what it was
 // asked, with the audio time (unscaled seconds since the world started); the app installs a
@@ -11,7 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

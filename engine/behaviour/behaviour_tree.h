@@ -1,4 +1,5 @@
 #pragma once
+// Module behaviour: behaviour trees, tasks, shared variables; builds on scene, time, data, core, nav, path.
 // BehaviourTree: the component that runs a tree document on its object.
 //
 //   {"type": "BehaviourTree", "tree": "AI/Sentry", "treeName": "Alert",

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "engine/scene/object.h"
-
 namespace engine {
 namespace {
 
@@ -31,19 +29,19 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view message, const Object* context) {
+void Log::Info(std::string_view message, std::string_view context) {
     Write(LogLevel::Info, message, context);
 }
-void Log::Warning(std::string_view message, const Object* context) {
+void Log::Warning(std::string_view message, std::string_view context) {
     Write(LogLevel::Warning, message, context);
 }
-void Log::Error(std::string_view message, const Object* context) {
+void Log::Error(std::string_view message, std::string_view context) {
     Write(LogLevel::Error, message, context);
 }
 
-void Log::Write(LogLevel level, std::string_view message, const Object* context) {
+void Log::Write(LogLevel level, std::string_view message, std::string_view context) {
     LogState& state = State();
-    LogLine line{level, std::string(message), context ? context->name : std::string()};
+    LogLine line{level, std::string(message), std::string(context)};
     {
         std::lock_guard lock(state.mutex);
         for (LogCapture* capture : state.captures) capture->Push(line);

@@ -1,6 +1,8 @@
 #pragma once
-// The engine's log: information, warning and error lines over spdlog, each with an optional
-// context object whose name is put in front of the message. Tests capture lines with LogCapture.
+// Module core: the log and its captures, Base64 text and file paths; builds on no other module.
+// Information, warning and error lines, each with an optional context whose name is put in front
+// of the message: any object with a `name` member (a scene object, usually). Tests capture lines
+// with LogCapture.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace engine {
-
-class Object;
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -21,13 +21,41 @@ struct LogLine {
 
 class Log {
   public:
-    static void Info(std::string_view message, const Object* context = nullptr);
-    static void Warning(std::string_view message, const Object* context = nullptr);
-    static void Error(std::string_view message, const Object* context = nullptr);
-    static void Write(LogLevel level, std::string_view message, const Object* context = nullptr);
+    static void Info(std::string_view message, std::string_view context = {});
+    static void Warning(std::string_view message, std::string_view context = {});
+    static void Error(std::string_view message, std::string_view context = {});
+    static void Write(LogLevel level, std::string_view message, std::string_view context = {});
+
+    // With a context object (anything with a `name`); a null one gives a line without context.
+    template <class Named>
+    requires requires(const Named* c) { c->name; }
+    static void Info(std::string_view message, const Named* context) {
+        Write(LogLevel::Info, message, NameOf(context));
+    }
+    template <class Named>
+    requires requires(const Named* c) { c->name; }
+    static void Warning(std::string_view message, const Named* context) {
+        Write(LogLevel::Warning, message, NameOf(context));
+    }
+    template <class Named>
+    requires requires(const Named* c) { c->name; }
+    static void Error(std::string_view message, const Named* context) {
+        Write(LogLevel::Error, message, NameOf(context));
+    }
+    template <class Named>
+    requires requires(const Named* c) { c->name; }
+    static void Write(LogLevel level, std::string_view message, const Named* context) {
+        Write(level, message, NameOf(context));
+    }
 
     // Silences the console sink (lines still reach captures). Used by quiet test runs.
     static void SetConsoleEnabled(bool enabled);
+
+  private:
+    template <class Named>
+    static std::string_view NameOf(const Named* context) {
+        return context ? std::string_view(context->name) : std::string_view();
+    }
 };
 
 // Records every line written while it lives. Captures nest; each sees every line.

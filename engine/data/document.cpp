@@ -8,7 +8,7 @@
 #include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/scene.h"
-#include "engine/time/world_internals.h"
+#include "engine/scene/world_internals.h"
 
 namespace engine {
 

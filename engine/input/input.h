@@ -1,4 +1,5 @@
 #pragma once
+// Module input: keys, pointers, touches and axes; builds on scene, time, data and math.
 // Input: keys, mouse buttons, touches and the named keyboard axes, read by game code; fed through
 // one interface (IInputFeed) by tests, scripted players and the window backend.
 //
@@ -16,7 +17,7 @@
 
 #include "engine/input/key_code.h"
 #include "engine/math/math.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

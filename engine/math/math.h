@@ -1,4 +1,5 @@
 #pragma once
+// Module math: vectors, quaternions, matrices, colours, curves and geometry; builds on glm only.
 // The engine's math: one include for gameplay code.
 #include "engine/math/color.h"
 #include "engine/math/curve.h"

@@ -1,6 +1,5 @@
 #include "engine/nav/nav_agent.h"
 
-#include "engine/behaviour/shared_variable.h"
 #include "engine/data/registry.h"
 #include "engine/nav/nav_system.h"
 #include "engine/scene/game_object.h"
@@ -70,8 +69,3 @@ Vector3 NavAgent::position() const {
 ENGINE_REGISTER(engine::NavAgent) {
     type.Op("ResetPath", &engine::NavAgent::ResetPath);
 }
-
-namespace engine {
-// Behaviour trees hold the figure's path-following agent in variables of this type.
-ENGINE_SHARED_VARIABLE(NavAgent, "SharedAIPath");
-}  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+// Module nav: navigation graphs, agents and baking; builds on physics, scene, time, data, math and core.
 // NavAgent: moves its object over the active graph with the crowd's steering and local
 // avoidance. Once a frame, before Update, the agents advance and (with updatePosition and
 // updateRotation) write their node's position and turn it toward their motion.

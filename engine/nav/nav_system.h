@@ -8,7 +8,7 @@
 #include "engine/nav/nav_graph.h"
 #include "engine/nav/nav_obstacle.h"
 #include "engine/nav/nav_runtime.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::detail {
 

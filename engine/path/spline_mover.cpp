@@ -212,6 +212,5 @@ ENGINE_REGISTER(SplineMover) {
     type.Op("Resume", &SplineMover::Resume);
     type.Op("Rewind", &SplineMover::Rewind);
 }
-ENGINE_SHARED_VARIABLE(SplineMover, "SharedSplineMove");
 
 }  // namespace engine

@@ -21,7 +21,6 @@
 #include <deque>
 #include <vector>
 
-#include "engine/behaviour/shared_variable.h"
 #include "engine/data/event.h"
 #include "engine/path/waypoint_path.h"
 #include "engine/scene/component.h"
@@ -122,8 +121,6 @@ class SplineMover : public Behaviour {
     size_t piece_ = 0;
     float along_ = 0;
 };
-
-using SharedSplineMove = Shared<Ref<SplineMover>>;
 
 template <>
 struct ValueIO<detail::EventListField> {

@@ -85,6 +85,5 @@ std::vector<Vector3> WaypointPath::Segment(int from, int to, bool closed) const 
 }
 
 ENGINE_REGISTER(WaypointPath) {}
-ENGINE_SHARED_VARIABLE(WaypointPath, "SharedPath");
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+// Module path: waypoint paths and spline movers; builds on scene, time, data, math and core.
 // WaypointPath: an ordered list of waypoint nodes that movers follow, as straight segments or as
 // a smooth curve through every waypoint.
 //
@@ -6,7 +7,6 @@
 //   {"type": "WaypointPath", "waypoints": [{"ref": 4}, {"ref": 9}]}  (listed nodes)
 #include <vector>
 
-#include "engine/behaviour/shared_variable.h"
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
@@ -42,7 +42,5 @@ class WaypointPath : public Component {
     // Points sampled on each curved segment.
     static constexpr int kCurveSamples = 16;
 };
-
-using SharedPath = Shared<Ref<WaypointPath>>;
 
 }  // namespace engine

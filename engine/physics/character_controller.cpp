@@ -6,8 +6,8 @@
 #include "engine/physics/physics_scene.h"
 #include "engine/physics/shape_math.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/time/time.h"
-#include "engine/time/world.h"
 
 namespace engine {
 

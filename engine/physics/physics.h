@@ -1,4 +1,5 @@
 #pragma once
+// Module physics: bodies, colliders, triggers, queries, joints; builds on scene, time, data, math, core.
 // Physics: the settings and the queries of the current world's physics.
 //
 // Settings come from the "physics" section of the project settings document, when it has one:

@@ -15,7 +15,7 @@
 // stays.
 #include <memory>
 
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

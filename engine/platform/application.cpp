@@ -11,7 +11,7 @@
 #include "engine/core/paths.h"
 #include "engine/data/project_settings.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 extern char** environ;
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <variant>
 
 #include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 namespace {
@@ -384,5 +386,21 @@ void PlayerPrefs::FlushIfDirty() {
 fs::path PlayerPrefs::FilePath() {
     return State().file;
 }
+
+namespace {
+
+// Saves a changed store at the end of every frame, after every other system's frame end, so that
+// nothing a frame wrote is lost if the game is killed.
+class PrefsAutosave : public Subsystem {
+  public:
+    int Order() const override { return std::numeric_limits<int>::max(); }
+    void FrameEnd() override {
+        World::Guard(nullptr, "saving preferences", [] { PlayerPrefs::FlushIfDirty(); });
+    }
+};
+
+const bool kAutosaveInstalled = World::AddStandardSystem<PrefsAutosave>();
+
+}  // namespace
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+// Module prefs: the stored preferences; builds on scene (a frame-end hook) and core.
 // Stored preferences: the persistent key-value store holding the player's progress (level counters,
 // coins, switches, bought items). Main thread only.
 //

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/data/registry.h"
+#include "engine/scene/world.h"
 #include "engine/time/time.h"
-#include "engine/time/world.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Module render: drawing data (meshes to cameras); builds on platform, scene, time, data, math, core.
 // Renderers: what draws a mesh with materials. Headless runs keep the data; a drawing backend
 // walks Renderer::All().
 //

@@ -1,7 +1,7 @@
 #include "engine/scene/component.h"
 
 #include "engine/scene/game_object.h"
-#include "engine/time/world_internals.h"
+#include "engine/scene/world_internals.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
-#include "engine/time/world_internals.h"
+#include "engine/scene/world_internals.h"
 
 namespace engine {
 

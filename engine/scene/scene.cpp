@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
-#include "engine/time/world_internals.h"
+#include "engine/scene/world_internals.h"
 
 namespace engine {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Module scene: objects, components, scenes and the frame loop (World); builds on time, math and core.
 // Scenes and the scene manager. A scene is a loaded document: an ordered list of root objects.
 // Loading a scene by name replaces the active one at the end of the frame, never inside a call
 // stack of the old scene; objects marked DontDestroyOnLoad live on in a scene of their own.

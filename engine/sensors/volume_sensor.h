@@ -1,4 +1,5 @@
 #pragma once
+// Module sensors: what is inside trigger volumes; builds on physics, scene and data.
 // VolumeSensor: what is inside the trigger colliders of its object, by game object. An object
 // counts once, however many of its colliders are inside; it is lost when its last collider
 // leaves (for any reason the physics reports an exit), when its layer leaves the mask while it is

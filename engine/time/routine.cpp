@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/time/time.h"
-#include "engine/time/world_internals.h"
 
 namespace engine {
 
@@ -19,12 +18,6 @@ std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noe
     return child;
 }
 
-bool RoutineHandle::IsRunning() const {
-    World* world = World::TryCurrent();
-    if (!world || id_ == 0) return false;
-    return world->internals().routinesById.count(id_) != 0;
-}
-
 namespace detail {
 
 void WaitAwaiter::Park(Routine::Handle h, WaitKind kind, double until, std::function<bool()> predicate) {
@@ -35,7 +28,7 @@ void WaitAwaiter::Park(Routine::Handle h, WaitKind kind, double until, std::func
     s->until = until;
     s->predicate = std::move(predicate);
     s->queuedFrame = Time::frameCount();
-    if (World* world = World::TryCurrent()) s->queuedFixedStep = world->internals().fixedStepCount;
+    s->queuedFixedStep = Time::fixedStepCount();
 }
 
 }  // namespace detail

@@ -116,6 +116,22 @@ class RoutineHandle {
 
 namespace detail {
 
+// A started routine as the frame loop keeps it: what it waits for and where it stands.
+struct RoutineState {
+    uint64_t id = 0;
+    Behaviour* owner = nullptr;
+    Routine::Handle root;
+    std::coroutine_handle<> current;
+    WaitKind kind = WaitKind::Ready;
+    double until = 0;
+    std::function<bool()> predicate;
+    int queuedFrame = 0;
+    uint64_t queuedFixedStep = 0;
+    bool running = false;
+    bool cancelled = false;
+    bool finished = false;
+};
+
 // Common part of the awaitables: records what the routine waits for on its shared state.
 struct WaitAwaiter {
     bool await_ready() const noexcept { return false; }

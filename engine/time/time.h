@@ -1,4 +1,5 @@
 #pragma once
+// Module time: frame timing, routines and their awaitables, random numbers; builds on no other module.
 // Frame timing, written by World::Tick and read by everything else.
 #include <cstdint>
 
@@ -15,6 +16,7 @@ struct TimeState {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
     int frameCount = 0;
+    uint64_t fixedStepCount = 0;
     bool inFixedStep = false;
 };
 }  // namespace detail
@@ -35,6 +37,8 @@ class Time {
     static float maximumDeltaTime() { return s_.maximumDeltaTime; }
     static void setMaximumDeltaTime(float dt) { s_.maximumDeltaTime = dt; }
     static int frameCount() { return s_.frameCount; }
+    // Fixed steps run since the world started.
+    static uint64_t fixedStepCount() { return s_.fixedStepCount; }
     // True while the fixed steps of the frame run (deltaTime then reads fixedDeltaTime).
     static bool inFixedTimeStep() { return s_.inFixedStep; }
 

@@ -1,11 +1,12 @@
 #pragma once
+// Module ui: canvases, layout, pointer events, widgets; builds on render, input, platform, scene, time, data.
 // Canvases: the roots of the interface. A root canvas is a screen-space overlay: its rect covers
 // the screen, scaled by its scale factor, so world x/y are screen pixels and its children measure
 // in canvas units. Canvases draw and take pointer events in sortingOrder (higher on top), and
 // within a canvas in hierarchy order (later siblings on top).
 #include <vector>
 
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_behaviour.h"
 

@@ -20,7 +20,7 @@
 #include "engine/data/event.h"
 #include "engine/math/math.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_behaviour.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #pragma once
+// Module window: the app's window, drawing, sound device and input; builds on ui, render, audio, prefs.
 // The game's window: SDL2 with an OpenGL 3.3 core context (functions loaded through libepoxy),
 // resizable and high-DPI aware; its drawable size in pixels is what Screen reports.
 #include <memory>

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "engine/window/png_writer.h"
 #include "engine/window/sdl_mixer_backend.h"
 

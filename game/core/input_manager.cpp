@@ -4,7 +4,7 @@
 
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // looked up again once the cached one is destroyed. A second component is never reported or
 // destroyed; whichever the first lookup finds stays the instance until it is destroyed.
 #include "engine/scene/ref.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace game {
 

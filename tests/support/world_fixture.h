@@ -12,8 +12,8 @@
 #include "engine/data/resources.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/time/random.h"
-#include "engine/time/world.h"
 
 namespace stash::testing {
 

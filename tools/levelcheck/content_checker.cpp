@@ -13,7 +13,7 @@
 #include "engine/data/resources.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/physics/physics.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "game/core/audio_manager.h"
 #include "game/core/event_listeners.h"
 #include "game/mission/level.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "tools/levelcheck/content_checker.h"
 
 int main(int argc, char** argv) {

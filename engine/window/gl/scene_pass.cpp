@@ -6,7 +6,7 @@
 
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::gl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "engine/window/gl/shaders.h"
 
 namespace engine::gl {

@@ -10,7 +10,8 @@
 //   5. systems' animation step (tweens, then animators)
 //   6. LateUpdate, then systems' post-late-update (layout)
 //   7. routines waiting for the end of the frame
-//   8. deferred destruction, then a pending scene load; systems' frame end (stored preferences)
+//   8. deferred destruction, then a pending scene load; systems' frame end (the stored
+//      preferences last)
 // An exception thrown by any callback is logged at error level with the object's name, and the
 // frame goes on.
 #include <atomic>
@@ -77,6 +78,15 @@ class World {
         return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    // Makes every world start with a system of type T: a module the frame loop must not know
+    // hooks into the frame this way (the stored preferences save at the frame's end). Call it
+    // during start-up, e.g. from a static initialiser.
+    template <class T>
+    static bool AddStandardSystem() {
+        StandardSystems().push_back([](World& world) { world.Get<T>(); });
+        return true;
+    }
+
     // Runs `callback` on the main thread at the start of the next frame. Safe from any thread.
     void Post(std::function<void()> callback);
 
@@ -113,6 +123,7 @@ class World {
     friend class SceneManager;
 
     void AddSystem(std::type_index type, std::unique_ptr<Subsystem> system);
+    static std::vector<void (*)(World&)>& StandardSystems();
     void RunFixedSteps();
 
     static void LogSystemFailure(const char* message);

@@ -1,5 +1,5 @@
 #pragma once
-// Private state of the frame loop, shared by the scene and time modules' .cpp files.
+// Private state of the frame loop, shared by the scene module's .cpp files.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -7,27 +7,12 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "engine/scene/world.h"
 #include "engine/time/routine.h"
-#include "engine/time/world.h"
 
 namespace engine {
 
 namespace detail {
-
-struct RoutineState {
-    uint64_t id = 0;
-    Behaviour* owner = nullptr;
-    Routine::Handle root;
-    std::coroutine_handle<> current;
-    WaitKind kind = WaitKind::Ready;
-    double until = 0;
-    std::function<bool()> predicate;
-    int queuedFrame = 0;
-    uint64_t queuedFixedStep = 0;
-    bool running = false;
-    bool cancelled = false;
-    bool finished = false;
-};
 
 struct WorldInternals {
     // Scenes.
@@ -49,7 +34,6 @@ struct WorldInternals {
     uint64_t nextRoutineId = 1;
     int routineDepth = 0;
     bool routinesDirty = false;
-    uint64_t fixedStepCount = 0;
 
     // Destruction: requested objects wait here for the end of the frame.
     std::vector<Object*> destroyQueue;

@@ -1,12 +1,11 @@
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/log.h"
-#include "engine/prefs/player_prefs.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world_internals.h"
+#include "engine/scene/world_internals.h"
 
 namespace engine {
 
@@ -30,6 +29,7 @@ World::World() : internals_(std::make_unique<detail::WorldInternals>()) {
     internals_->activeScene->loaded_ = true;
     internals_->survivorScene = std::make_unique<Scene>("DontDestroyOnLoad");
     internals_->survivorScene->loaded_ = true;
+    for (auto make : StandardSystems()) make(*this);
 }
 
 World::~World() {
@@ -57,6 +57,11 @@ void World::AddSystem(std::type_index type, std::unique_ptr<Subsystem> system) {
     systems_.insert(pos, std::move(system));
 }
 
+std::vector<void (*)(World&)>& World::StandardSystems() {
+    static std::vector<void (*)(World&)> makers;
+    return makers;
+}
+
 void World::LogSystemFailure(const char* message) {
     detail::LogException(nullptr, "engine system", message);
 }
@@ -76,7 +81,7 @@ void World::RunFixedSteps() {
         Time::s_.inFixedStep = true;
         const float frameDelta = Time::s_.deltaTime;
         Time::s_.deltaTime = Time::s_.fixedDeltaTime;
-        ++in.fixedStepCount;
+        ++Time::s_.fixedStepCount;
         in.Dispatch(detail::kFixedUpdate);
         ForEachSystem([](Subsystem& s) { s.FixedStep(); });
         in.ResumeWaiting(detail::WaitKind::FixedUpdate);
@@ -133,7 +138,6 @@ void World::Tick(float deltaTime) {
     SceneManager::ApplyPendingLoad();
     in.CompactRoutines();
     ForEachSystem([](Subsystem& s) { s.FrameEnd(); });
-    detail::Guarded(nullptr, "saving preferences", [] { PlayerPrefs::FlushIfDirty(); });
 }
 
 void World::UnloadAll() {
@@ -266,7 +270,7 @@ void detail::WorldInternals::ResumeWaiting(detail::WaitKind phase) {
         bool ready = false;
         switch (phase) {
             case WaitKind::FixedUpdate:
-                ready = s->kind == WaitKind::FixedUpdate && s->queuedFixedStep < fixedStepCount;
+                ready = s->kind == WaitKind::FixedUpdate && s->queuedFixedStep < Time::fixedStepCount();
                 break;
             case WaitKind::EndOfFrame:
                 ready = s->kind == WaitKind::EndOfFrame;
@@ -363,6 +367,12 @@ void detail::WorldInternals::FlushDestroyed() {
     }
     graveyard.clear();
     --flushDepth;
+}
+
+bool RoutineHandle::IsRunning() const {
+    World* world = World::TryCurrent();
+    if (!world || id_ == 0) return false;
+    return world->internals().routinesById.count(id_) != 0;
 }
 
 // ---- free functions ------------------------------------------------------------------------
