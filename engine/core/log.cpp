@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/quote.h"
 #include "engine/scene/object.h"
 
 namespace engine {
@@ -43,7 +44,8 @@ void Log::Error(std::string_view message, const Object* context) {
 
 void Log::Write(LogLevel level, std::string_view message, const Object* context) {
     LogState& state = State();
-    LogLine line{level, std::string(message), context ? context->name : std::string()};
+    // Messages quote outside text (names, paths, file contents): keep the lines valid UTF-8.
+    LogLine line{level, EscapeNonUtf8(message), context ? EscapeNonUtf8(context->name) : std::string()};
     {
         std::lock_guard lock(state.mutex);
         for (LogCapture* capture : state.captures) capture->Push(line);
