@@ -3,11 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/resources.h"
 #include "engine/platform/application.h"
@@ -16,6 +18,7 @@
 #include "engine/scene/world.h"
 #include "engine/time/random.h"
 #include "engine/window/window_backend.h"
+#include "game/mission/game_controller.h"
 
 namespace stash {
 namespace {
@@ -44,7 +47,35 @@ std::filesystem::path FindContentDir(const std::filesystem::path& executable) {
 struct GameSession::State {
     engine::World world;
     std::unique_ptr<engine::WindowBackend> window;  // none when headless
+    // The errors of the start, until the level is known to be in place or not.
+    std::unique_ptr<engine::LogCapture> startLog = std::make_unique<engine::LogCapture>();
 };
+
+namespace {
+
+// The level load spans two frames; a third gives a margin.
+constexpr int64_t kFramesToLoad = 3;
+
+// Lines of at most `width` characters, broken between words where there are any.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        while (word.size() > width) {
+            if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+            lines.push_back(word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width)
+            lines.push_back(std::move(line)), line.clear();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
 
 GameSession::GameSession(const RunOptions& options) : options_(options) {
     if (!options_.contentDir.empty()) engine::Paths::SetContentDir(options_.contentDir);
@@ -116,10 +147,12 @@ int64_t GameSession::Run() {
             last = now;
         }
         Tick(dt);
+        ++frames;
+        if (frames == kFramesToLoad) CheckStart(false);
         if (window) window->Draw();
         gameSeconds += dt;
-        ++frames;
     }
+    if (frames < kFramesToLoad) CheckStart(true);
     if (window && !options_.screenshot.empty()) {
         window->SaveScreenshot(options_.screenshot);
         engine::Log::Info("Screenshot written to " + options_.screenshot.string());
@@ -127,6 +160,29 @@ int64_t GameSession::Run() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     return frames;
+}
+
+void GameSession::CheckStart(bool final) {
+    auto capture = std::move(state_->startLog);
+    if (!capture) return;
+    const game::GameController* game = engine::FindObjectOfType<game::GameController>();
+    if (!game || game->isLevelLoaded()) return;
+    // The controller's own error says why; other errors of the start come next.
+    std::optional<std::string> why, other;
+    for (const engine::LogLine& line : capture->Lines()) {
+        if (line.level != engine::LogLevel::Error) continue;
+        if (line.context == game->gameObject().name && !why) why = line.message;
+        if (!other) other = line.message;
+    }
+    // Cut short before the load could finish, a level still loading is no failure.
+    if (final && !why && !other) return;
+    startFailure_ = why ? *why : other ? *other : "the level did not load";
+    if (engine::WindowBackend* window = state_->window.get()) {
+        std::vector<std::string> notice{"The level did not start:"};
+        for (std::string& line : Wrapped(engine::QuoteFragment(*startFailure_, 240), 50))
+            notice.push_back(std::move(line));
+        window->overlay().notice = std::move(notice);
+    }
 }
 
 }  // namespace stash

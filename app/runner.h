@@ -43,11 +43,19 @@ class GameSession {
     bool quitRequested() const;
     // Runs frames until the options' limits, a quit request or a signal; returns frames run.
     int64_t Run();
+    // Why the start scene has no level, once an error kept it from loading one (its first error
+    // line); nothing while the level is in place or still loading. In a window it is also shown
+    // on screen.
+    const std::optional<std::string>& startFailure() const { return startFailure_; }
 
   private:
     struct State;
+    // Looks at the start scene once its level should be in place (`final`: the run is over).
+    void CheckStart(bool final);
+
     RunOptions options_;
     std::unique_ptr<State> state_;
+    std::optional<std::string> startFailure_;
 };
 
 }  // namespace stash

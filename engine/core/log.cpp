@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/quote.h"
+
 namespace engine {
 namespace {
 
@@ -41,7 +43,8 @@ void Log::Error(std::string_view message, std::string_view context) {
 
 void Log::Write(LogLevel level, std::string_view message, std::string_view context) {
     LogState& state = State();
-    LogLine line{level, std::string(message), std::string(context)};
+    // Messages quote outside text (names, paths, file contents): keep the lines valid UTF-8.
+    LogLine line{level, EscapeNonUtf8(message), EscapeNonUtf8(context)};
     {
         std::lock_guard lock(state.mutex);
         for (LogCapture* capture : state.captures) capture->Push(line);

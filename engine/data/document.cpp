@@ -5,12 +5,30 @@
 #include <sstream>
 
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/world_internals.h"
 
 namespace engine {
+
+namespace {
+
+// The parser quotes the token it stopped in, which can be a whole line of Base64 text or bytes
+// that are not UTF-8: cut and escape it.
+std::string ShortParseMessage(const std::string& message) {
+    const std::string marker = "last read: '";
+    const size_t at = message.find(marker);
+    if (at == std::string::npos) return QuoteFragment(message, 400);
+    const size_t from = at + marker.size();
+    const size_t to = message.rfind('\'');
+    const size_t end = to == std::string::npos || to < from ? message.size() : to;
+    return message.substr(0, from) + QuoteFragment(std::string_view(message).substr(from, end - from)) +
+           message.substr(end);
+}
+
+}  // namespace
 
 Json ReadJsonFile(const std::filesystem::path& file) {
     const std::string shown = Paths::Display(file);
@@ -34,7 +52,7 @@ Json ReadJsonFile(const std::filesystem::path& file) {
         }
         throw DataError(shown, "",
                         "not valid JSON at line " + std::to_string(line) + ", column " +
-                            std::to_string(column) + ": " + e.what());
+                            std::to_string(column) + ": " + ShortParseMessage(e.what()));
     }
 }
 
@@ -69,7 +87,8 @@ struct DocumentBuilder {
                 layer = ProjectSettings::Get().LayerIndex(it->get<std::string>());
             else
                 detail::Expected(*it, path + "/layer", ctx, "a layer number or name");
-            if (layer < 0 || layer > 31) ctx.Fail(path + "/layer", "unknown layer " + it->dump());
+            if (layer < 0 || layer > 31)
+                ctx.Fail(path + "/layer", "unknown layer " + QuoteFragment(it->dump()));
             o.layer_ = layer;
         }
         if (auto it = j.find("active"); it != j.end()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/game_object.h"

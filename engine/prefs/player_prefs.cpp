@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "engine/core/log.h"
+#include "engine/core/quote.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -104,7 +105,11 @@ const T* Find(std::string_view key) {
 }
 
 std::string Quote(const std::string& text) {
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+    return QuoteFragment(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::string Shown(const json& value) {
+    return QuoteFragment(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // --- File format ---
@@ -136,7 +141,7 @@ Values Decode(const std::string& text) {
     const auto version = document.find("version");
     if (version == document.end()) throw std::runtime_error("no version");
     if (!version->is_number_integer() || *version != kFileVersion)
-        throw std::runtime_error("unsupported version " + version->dump());
+        throw std::runtime_error("unsupported version " + Shown(*version));
     const auto section = [&](const char* name) -> const json& {
         const auto it = document.find(name);
         if (it == document.end() || !it->is_object())
@@ -147,18 +152,18 @@ Values Decode(const std::string& text) {
     Values values;
     for (const auto& [key, value] : section("ints").items()) {
         if (!value.is_number_integer())
-            throw std::runtime_error("int " + Quote(key) + " is not an integer: " + value.dump());
+            throw std::runtime_error("int " + Quote(key) + " is not an integer: " + Shown(value));
         const bool inRange =
             value.is_number_unsigned()
                 ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
                 : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
         if (!inRange)
-            throw std::runtime_error("int " + Quote(key) + " is out of the 32-bit range: " + value.dump());
+            throw std::runtime_error("int " + Quote(key) + " is out of the 32-bit range: " + Shown(value));
         values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
     }
     for (const auto& [key, value] : section("strings").items()) {
         if (!value.is_string())
-            throw std::runtime_error("string " + Quote(key) + " is not a string: " + value.dump());
+            throw std::runtime_error("string " + Quote(key) + " is not a string: " + Shown(value));
         if (!values.emplace(key, value.get<std::string>()).second)
             throw std::runtime_error("key " + Quote(key) + " is both an int and a string");
     }

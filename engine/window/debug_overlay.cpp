@@ -42,8 +42,8 @@ void DebugOverlay::Update(double frameMs) {
 }
 
 std::vector<std::string> DebugOverlay::Lines(const FrameStats& last) const {
-    if (!visible) return {};
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = notice;
+    if (!visible) return lines;
     lines.push_back(Format("frame %.1f ms (%.0f fps)", frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0));
     lines.push_back(Format("drawing: ours %.2f ms, OpenGL %.2f ms", last.prepareMs, last.submitMs));
     lines.push_back(Format("draw calls %.0f, triangles %.0f, renderers %.0f", last.drawCalls, last.triangles,

@@ -16,6 +16,8 @@ class DebugOverlay {
 
     bool visible = false;
     void Toggle() { visible = !visible; }
+    // Lines the app keeps on screen whether or not the overlay shows (why the game cannot go on).
+    std::vector<std::string> notice;
 
     // Called once a frame with the time since the last one: takes the new log lines.
     void Update(double frameMs);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,26 @@ namespace {
 int MixerVolume(float volume) {
     return int(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library prints a dozen lines of its own while SDL probes it; the
+// backend's one warning says the same. SDL loads ALSA at run time, so its error handler is set
+// through the same shared library (which then stays loaded).
+struct QuietAlsa {
+    QuietAlsa() {
+        static const bool once = [] {
+            void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+            if (!alsa) return false;
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&IgnoreAlsaMessage);
+            return true;
+        }();
+        (void)once;
+    }
+};
 }  // namespace
 
 struct SdlMixerBackend::Impl {
@@ -31,6 +52,7 @@ struct SdlMixerBackend::Impl {
         Mix_Chunk* chunk = nullptr;       // a view of those bytes; only the view is freed
     };
 
+    QuietAlsa quiet;  // before the audio subsystem starts
     detail::SdlSubsystem audio{SDL_INIT_AUDIO};
     int frequency = 0, channelsOut = 0;
     Uint16 format = 0;

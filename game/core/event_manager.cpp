@@ -20,9 +20,17 @@ void EraseLatest(std::vector<EventManager::RawEntry>& list,
 
 }  // namespace
 
+EventManager::ActionsMap::iterator EventManager::LiveRecord(const std::string& name, const Action& listener) {
+    auto recorded = actions_.find(ActionKey{name, listener});
+    if (recorded == actions_.end() || !recorded->first.action.ReceiverGone()) return recorded;
+    if (auto list = events_.find(name); list != events_.end()) EraseLatest(list->second, recorded->second);
+    actions_.erase(recorded);
+    return actions_.end();
+}
+
 Unsubscribe EventManager::AddListener(const std::string& name, Action listener) {
     ActionKey key{name, listener};
-    if (actions_.count(key))
+    if (LiveRecord(name, listener) != actions_.end())
         throw std::invalid_argument(
             "EventManager: an item with the same key has already been added: the listener is "
             "already subscribed to \"" +
@@ -51,7 +59,7 @@ Unsubscribe EventManager::AddRawListener(const std::string& name, std::shared_pt
 void EventManager::RemoveListener(const std::string& name, const Action& listener) {
     auto it = events_.find(name);
     if (it == events_.end()) return;
-    auto recorded = actions_.find(ActionKey{name, listener});
+    auto recorded = LiveRecord(name, listener);
     if (recorded == actions_.end())
         throw std::out_of_range(
             "EventManager: the given key was not present: the listener was never added to \"" + name + "\"");
@@ -75,6 +83,9 @@ void EventManager::InvokeEvent(const std::string& name, const engine::Payload& p
     if (dead) {
         auto& list = events_[name];
         std::erase_if(list, [](const RawEntry& e) { return e.hasReceiver && !e.receiver; });
+        std::erase_if(actions_, [&](const auto& record) {
+            return record.first.name == name && record.first.action.ReceiverGone();
+        });
     }
 }
 

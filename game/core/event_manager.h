@@ -27,7 +27,10 @@ class Action {
         a.receiver_ = &receiver;
         a.handler_.assign(reinterpret_cast<const char*>(&method), sizeof(method));
         a.call_ = [&receiver, method] { (receiver.*method)(); };
-        if constexpr (std::is_base_of_v<engine::Object, R>) a.lifeline_ = &receiver;
+        if constexpr (std::is_base_of_v<engine::Object, R>) {
+            a.lifeline_ = &receiver;
+            a.hasLifeline_ = true;
+        }
         return a;
     }
     // A callable handler, named so that the same receiver and name make the same listener.
@@ -37,6 +40,7 @@ class Action {
         a.handler_ = "named:" + handlerName;
         a.call_ = std::move(call);
         a.lifeline_ = const_cast<engine::Object*>(&receiver);
+        a.hasLifeline_ = true;
         return a;
     }
 
@@ -48,12 +52,16 @@ class Action {
         return std::hash<const void*>()(receiver_) ^ (std::hash<std::string>()(handler_) << 1);
     }
     const engine::Object* lifeline() const { return lifeline_.get(); }
+    // The receiver is an engine object that has since been destroyed: another object may now live
+    // at its address.
+    bool ReceiverGone() const { return hasLifeline_ && !lifeline_; }
 
   private:
     const void* receiver_ = nullptr;
     std::string handler_;
     std::function<void()> call_;
     engine::Ref<engine::Object> lifeline_;
+    bool hasLifeline_ = false;
 };
 
 using RawListener = std::function<void(const engine::Payload&)>;
@@ -82,6 +90,7 @@ class EventManager : public Singleton<EventManager> {
     using ActionsMap = std::unordered_map<ActionKey, std::shared_ptr<const RawListener>, ActionKeyHash>;
 
     // Payload-less: fails with std::invalid_argument when the same (name, listener) is recorded.
+    // A record whose receiver is gone counts as absent (a new receiver may reuse its address).
     Unsubscribe AddListener(const std::string& name, Action listener);
     // Typed: the payload is converted to T (T = engine::Payload passes it unconverted).
     template <class T>
@@ -112,6 +121,10 @@ class EventManager : public Singleton<EventManager> {
     const ActionsMap& ExistingActionsDict() const { return actions_; }
 
   private:
+    // The record of (name, listener), or end() when there is none or its receiver is gone (that
+    // record and its entry are erased then).
+    ActionsMap::iterator LiveRecord(const std::string& name, const Action& listener);
+
     EventsMap events_;
     ActionsMap actions_;
 };

@@ -59,18 +59,17 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
         }
     }
 
-    // 1. Tear down the level in play.
+    // The level in play and its objects go at the end of this frame.
     isLevelLoaded_ = false;
     if (loadedLevel_) {
         engine::Destroy(loadedLevel_->gameObject());
         for (auto it = allHoldableObjects_.rbegin(); it != allHoldableObjects_.rend(); ++it)
             if (*it) engine::Destroy((*it)->gameObject());
     }
-    // 2.
     co_await engine::WaitForEndOfFrame{};
     if (!chosen) throw std::runtime_error("no level to load");
 
-    // 3. The template becomes a level instance.
+    // A template is copied into the scene; a level already in the scene is used as it is.
     Level* instance = chosen.get();
     if (instance->gameObject().IsAsset()) {
         engine::GameObject& copy = engine::Instantiate(instance->gameObject());
@@ -78,27 +77,65 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
     }
     loadedLevel_ = instance;
 
-    // 4.
+    // Everything holdable now in the scene, the player's stick, no object lying free yet.
     allHoldableObjects_.clear();
     for (HoldableObject* h : engine::FindObjectsOfType<HoldableObject>()) allHoldableObjects_.emplace_back(h);
     if (auto* mover = engine::FindObjectOfType<JoystickMover>()) mover->joystick = joystick;
     freeObjects_.clear();
 
-    // 5.
+    // The previous level's slot material copies are freed.
     for (auto it = missionMaterials_.rbegin(); it != missionMaterials_.rend(); ++it) engine::Destroy(*it);
     missionMaterials_.clear();
 
-    // 6. Guards that may carry objects back: those that do not shoot.
+    // Guards that may carry objects back: those that do not shoot.
     aiCharacters_.clear();
     for (CharacterAI* ai : engine::FindObjectsOfType<CharacterAI>())
         if (!ai->GetComponent<Shooter>()) aiCharacters_.emplace_back(ai);
 
-    // 7.
+    // The objects settle (kinds, installed-on-start pairs) before the slots are read.
     const std::vector<engine::Ref<HoldableObject>> holdables = allHoldableObjects_;
     for (auto& h : holdables)
         if (h) h->Init();
 
-    // 8. The mission slots by kind, their callbacks and their materials.
+    CollectMissionSlots(holdables);
+    DropStepsWithoutSlots();
+
+    // Slots filled from the start count as filled.
+    for (auto& h : holdables)
+        if (h && h->IsInstalled()) SetInstall(h.get(), true);
+
+    // Who picks up and puts down what, to keep the free objects and the slots' visibility.
+    auto bus = EventManager::Instance();
+    bus->AddListener<HolderObjectPair>(Events::OnGetObject, *this, &GameController::OnGetObject);
+    bus->AddListener<HolderObjectPair>(Events::OnLoseObject, *this, &GameController::OnLoseObject);
+
+    // The level's navigation graph.
+    LoadNavigationGraph(*loadedLevel_);
+
+    // The player's mover (the first character mover of the scene): the camera follows it and its
+    // hits cost lives.
+    currentCharacterMover_ = engine::FindObjectOfType<CharacterMover>();
+    if (CharacterMover* mover = currentCharacterMover_.get()) {
+        if (auto* follow = engine::FindObjectOfType<engine::CameraFollow>())
+            follow->SetTarget(&mover->transform());
+        if (ICharacter* character = mover->GetCharacter())
+            character->onHit().AddListener(this, &GameController::LoseLife);
+    }
+
+    // A fresh play: full lives, waiting in the menu.
+    SetLives(maxLivesCount);
+    gameState_ = GameControllerState::Menu;
+    isLevelLoaded_ = true;
+
+    // Slots shown for the first step and the step text written.
+    UpdateVisibility(nullptr, true);
+    UpdateInfo();
+
+    // Only now is the level announced.
+    bus->InvokeEvent(Events::OnLevelLoaded);
+}
+
+void GameController::CollectMissionSlots(const std::vector<engine::Ref<HoldableObject>>& holdables) {
     missionDict_.clear();
     for (auto& ref : holdables) {
         HoldableObject* slot = ref.get();
@@ -110,21 +147,27 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
         slots->emplace_back(slot);
         slot->onInstallObject.AddListener(*this, [this, slot] { SetInstall(slot, true); });
         slot->onRemoveObject.AddListener(*this, [this, slot] { SetInstall(slot, false); });
-        if (!missionMaterial) continue;
-        for (auto& renderer : slot->Renderers()) {
-            if (!renderer) continue;
-            std::vector<std::shared_ptr<engine::Material>> copies;
-            for (const auto& replaced : renderer->sharedMaterials()) {
-                auto copy = std::make_shared<engine::Material>(*missionMaterial);
-                copy->SetTexture("_MainTexture", replaced ? replaced->GetTexture("_MainTexture") : nullptr);
-                copies.push_back(copy);
-                missionMaterials_.push_back(copy);
-            }
-            renderer->setMaterials(std::move(copies));
-        }
+        if (missionMaterial) GiveMissionLook(*slot);
     }
+}
 
-    // 9. Steps whose kind has no slot here are dropped for this play.
+void GameController::GiveMissionLook(HoldableObject& slot) {
+    // Each material becomes a copy of the mission material that keeps the replaced one's picture.
+    for (auto& renderer : slot.Renderers()) {
+        if (!renderer) continue;
+        std::vector<std::shared_ptr<engine::Material>> copies;
+        for (const auto& replaced : renderer->sharedMaterials()) {
+            auto copy = std::make_shared<engine::Material>(*missionMaterial);
+            copy->SetTexture("_MainTexture", replaced ? replaced->mainTexture() : nullptr);
+            copies.push_back(copy);
+            missionMaterials_.push_back(copy);
+        }
+        renderer->setMaterials(std::move(copies));
+    }
+}
+
+void GameController::DropStepsWithoutSlots() {
+    // Steps whose kind has no slot in this level are dropped for this play.
     auto& steps = loadedLevel_->steps;
     for (size_t i = steps.size(); i-- > 0;) {
         const bool known = std::any_of(missionDict_.begin(), missionDict_.end(),
@@ -134,39 +177,6 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
             steps.erase(steps.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-
-    // 10. Slots filled from the start count as filled.
-    for (auto& h : holdables)
-        if (h && h->IsInstalled()) SetInstall(h.get(), true);
-
-    // 11.
-    auto bus = EventManager::Instance();
-    bus->AddListener<HolderObjectPair>(Events::OnGetObject, *this, &GameController::OnGetObject);
-    bus->AddListener<HolderObjectPair>(Events::OnLoseObject, *this, &GameController::OnLoseObject);
-
-    // 12. The level's navigation graph.
-    LoadNavigationGraph(*loadedLevel_);
-
-    // 13. The player's mover: the first character mover of the scene.
-    currentCharacterMover_ = engine::FindObjectOfType<CharacterMover>();
-    if (CharacterMover* mover = currentCharacterMover_.get()) {
-        if (auto* follow = engine::FindObjectOfType<engine::CameraFollow>())
-            follow->SetTarget(&mover->transform());
-        if (ICharacter* character = mover->GetCharacter())
-            character->onHit().AddListener(this, &GameController::LoseLife);
-    }
-
-    // 14.
-    SetLives(maxLivesCount);
-    gameState_ = GameControllerState::Menu;
-    isLevelLoaded_ = true;
-
-    // 15.
-    UpdateVisibility(nullptr, true);
-    UpdateInfo();
-
-    // 17.
-    bus->InvokeEvent(Events::OnLevelLoaded);
 }
 
 std::vector<engine::Ref<HoldableObject>>* GameController::SlotsOf(const HoldableObjectType* kind) {

@@ -83,6 +83,10 @@ class GameController : public Singleton<GameController> {
   private:
     engine::Routine LoadLevelRoutine(Level* level);
     void LoadNavigationGraph(const Level& level);
+    // The mission slots by kind, with their install callbacks and the mission material.
+    void CollectMissionSlots(const std::vector<engine::Ref<HoldableObject>>& holdables);
+    void GiveMissionLook(HoldableObject& slot);
+    void DropStepsWithoutSlots();
     std::vector<engine::Ref<HoldableObject>>* SlotsOf(const HoldableObjectType* kind);
     void ApplySlotRule(HoldableObject& slot, bool selected);
     void SetLives(int count);

@@ -1,6 +1,7 @@
 #include "game/mission/level_controller.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -60,27 +61,46 @@ Level* LevelController::GetCurrentLevel() {
     }
     // The pass counter is stored only once a template is found, so a store that cannot serve a
     // level is left as it was.
+    const int index = CurrentLevelIndex();
     const int storedPasses = PassLevelInterationsCount();
-    int passes = storedPasses;
-    for (;;) {
+    auto loadIndexAt = [&](long long passes) {
+        return static_cast<int>(std::max<long long>(1, index - passes * repeat));
+    };
+    auto tryPasses = [&](int passes) -> Level* {
         engine::Resources::UnloadUnusedAssets();
-        const int index = CurrentLevelIndex();
-        const long long raw = static_cast<long long>(index) - static_cast<long long>(passes) * repeat;
-        const int loadIndex = static_cast<int>(std::max<long long>(1, raw));
         engine::Log::Info("Current level index = " + std::to_string(index));
-        engine::Log::Info("Load level index = " + std::to_string(loadIndex));
+        engine::Log::Info("Load level index = " + std::to_string(loadIndexAt(passes)));
         engine::Log::Info("Pass level iterations = " + std::to_string(passes));
-        if (Level* level = GetLevel(loadIndex)) {
-            if (passes != storedPasses) OverridePassLevelInterationsCount(passes);
-            if (levelIndexText) levelIndexText->SetValue(std::to_string(index));
-            return level;
-        }
-        // Past the first template every lookup would run past the end again.
-        if (loadIndex == 1)
+        return GetLevel(loadIndexAt(passes));
+    };
+    int passes = storedPasses;
+    Level* level = tryPasses(passes);
+    if (!level) {
+        // Trying one more pass at a time until a template exists can take 10^8 tries for a huge
+        // stored index. The templates are numbered 1..count, so the pass that first lands in
+        // that range is computed instead.
+        const int count = TemplateCount();
+        if (count == 0)
             throw std::runtime_error("the level store has no first level (no template at \"" + LevelPath(1) +
                                      "\")");
-        ++passes;
+        const long long over = static_cast<long long>(index) - count;
+        const long long needed = over <= 0 ? passes : (over + repeat - 1) / repeat;
+        passes = static_cast<int>(std::max<long long>(passes, needed));
+        level = tryPasses(passes);
+        if (!level)
+            throw std::runtime_error("the level template \"" + LevelPath(loadIndexAt(passes)) +
+                                     "\" vanished while the level store was read");
     }
+    if (passes != storedPasses) OverridePassLevelInterationsCount(passes);
+    if (levelIndexText) levelIndexText->SetValue(std::to_string(index));
+    return level;
+}
+
+int LevelController::TemplateCount() const {
+    int count = 0;
+    while (count < std::numeric_limits<int>::max() && engine::Resources::Exists(LevelPath(count + 1)))
+        ++count;
+    return count;
 }
 
 ENGINE_REGISTER(LevelController) {

@@ -41,6 +41,8 @@ class LevelController : public Singleton<LevelController> {
         return prefab->root().GetComponent<T>();
     }
     std::string LevelPath(int index) const;
+    // How many templates the store holds, numbered from 1 without gaps.
+    int TemplateCount() const;
 
     void Awake() override;
 

@@ -10,37 +10,37 @@ namespace game {
 
 void HoldableObject::Init() {
     engine::Transform& t = transform();
-    // 1. A scene root standing on the ground.
+    // A scene root standing on the ground.
     t.SetParent(nullptr, true);
     const engine::Vector3 p = t.position();
     t.setPosition({p.x, 0, p.z});
-    // 2. A kinematic body that never turns.
+    // A kinematic body that never turns.
     physicsBody_ = GetComponent<engine::Rigidbody>();
     if (!physicsBody_) throw std::runtime_error(gameObject().name + ": a holdable object needs a Rigidbody");
     physicsBody_->setConstraints(physicsBody_->constraints() | engine::RigidbodyConstraints::FreezeRotation);
     physicsBody_->setIsKinematic(true);
-    // 3. Colliders, all tagged like the object.
+    // Colliders, all tagged like the object.
     colliders_.clear();
     gameObject().setTag(kTag);
     for (engine::Collider* c : GetComponentsInChildren<engine::Collider>(true)) {
         colliders_.emplace_back(c);
         c->gameObject().setTag(gameObject().tag());
     }
-    // 4. Renderers and navigation cuts.
+    // Renderers and navigation cuts.
     renderers_.clear();
     for (engine::Renderer* r : GetComponentsInChildren<engine::Renderer>(true)) renderers_.emplace_back(r);
     navigationCuts_.clear();
     for (engine::NavObstacle* n : GetComponentsInChildren<engine::NavObstacle>(true))
         navigationCuts_.emplace_back(n);
-    // 5. A slot filled from the start is no slot; an empty slot shows and says so.
+    // A slot filled from the start is no slot; an empty slot shows and says so.
     if (isMission) {
         if (installedOnStart) isMission = false;
         SetInstalledObject(nullptr);
     }
-    // 6. Layers.
+    // Layers.
     for (auto& c : colliders_)
         if (c) c->gameObject().setLayer(isMission ? kMissionSlotLayer : kHoldableLayer);
-    // 7. The pose to return to.
+    // The pose to return to.
     startTRSData_ = SavedTRSData::From(t);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/core/quote.h"
 #include "engine/scene/scene.h"
 #include "test_types.h"
 #include "tests/support/world_fixture.h"
@@ -113,6 +116,32 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
             ADD_FAILURE() << "loaded without an error";
         } catch (const engine::DataError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(DocumentTest, AFileThatIsNotJsonIsQuotedShortAndEscaped) {
+    TempDir dir;
+    struct Case {
+        std::string text;
+        std::string fragment;
+    };
+    const Case cases[] = {
+        // A level file cut inside its navigation text.
+        {"{\"bytes\": \"" + std::string(3000, 'Q'), "'\"" + std::string(79, 'Q') + "...'"},
+        {"{\"name\": \"bad\xFF name\"}", "\\xFF"},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir.path() / "broken.json";
+        std::ofstream(file, std::ios::binary) << c.text;
+        try {
+            engine::ReadJsonFile(file);
+            ADD_FAILURE() << "read without an error";
+        } catch (const engine::DataError& e) {
+            const std::string message = e.what();
+            EXPECT_LT(message.size(), 400u) << message;
+            EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
+            EXPECT_EQ(message, engine::EscapeNonUtf8(message)) << "only UTF-8 in the message";
         }
     }
 }

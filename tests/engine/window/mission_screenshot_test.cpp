@@ -52,5 +52,31 @@ TEST_F(MissionScreenshotTest, TheFloorFillsTheViewAndThePlayerStandsInTheMiddle)
     EXPECT_GT(playerPixels, 400);
 }
 
+TEST_F(MissionScreenshotTest, AStartWithoutTheLevelShowsWhyOnScreenAndExitsWithOne) {
+    TempDir data, content;
+    std::filesystem::copy(STASH_CONTENT_DIR, content.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content.path() / "Resources/Levels/Level1 Variant.json");
+    const auto file = ScreenshotDir() / "mission-without-level.png";
+    std::filesystem::remove(file);
+    const RunResult run =
+        RunCommand("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + std::string(STASHDASH_EXE) +
+                   " --frames 10 --fixed-dt 0.02 --screenshot " + Quoted(file.string()) + " --data-dir " +
+                   Quoted(data.path().string()) + " --content " + Quoted(content.path().string()));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    const auto shot = engine::Texture::LoadFromFile(file);
+    ASSERT_TRUE(shot);
+    // The notice's light letters at the top (textures count rows from the bottom); the empty
+    // scene below has none.
+    auto lightPixels = [&](int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < shot->width(); ++x)
+                if (const auto c = shot->GetPixel(x, y); c.r + c.g + c.b > 1.8f) ++count;
+        return count;
+    };
+    EXPECT_GT(lightPixels(shot->height() - 100, shot->height()), 500);
+    EXPECT_EQ(lightPixels(0, shot->height() - 200), 0);
+}
+
 }  // namespace
 }  // namespace stash::testing

@@ -168,6 +168,22 @@ TEST_F(ListenersTest, DestroyedHandlerIsNeverCalledAndLaterListenersStillAre) {
     EXPECT_EQ(after, 1);
 }
 
+TEST_F(ListenersTest, HandlersRecreatedOnOneBusAllHearEvenAtAReusedAddress) {
+    // The allocator tends to hand a destroyed handler's memory to the next one: its record on the
+    // bus must not make the newcomer a duplicate.
+    int heard = 0;
+    for (int round = 0; round < 10; ++round) {
+        engine::LogCapture log;
+        auto& h = Handler("Handler", {"OnWin"});
+        Raise("OnWin");
+        heard += static_cast<int>(std::count(Calls().begin(), Calls().end(), "hear"));
+        Calls().clear();
+        EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "listed twice")) << "round " << round;
+        engine::DestroyImmediate(h.gameObject());
+    }
+    EXPECT_EQ(heard, 10);
+}
+
 TEST_F(ListenersTest, InactiveDelayedHandlerDropsTheRaiseWithAWarningAndTheRaiseGoesOn) {
     auto& delayed = Handler("Delayed", {"OnFail"}, true);
     int after = 0;

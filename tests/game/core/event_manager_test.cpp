@@ -112,6 +112,33 @@ TEST_F(EventManagerTest, ChangesDuringDeliveryApplyFromTheNextRaise) {
     (void)a;
 }
 
+TEST_F(EventManagerTest, AListenerRemovingItselfDuringDeliveryCanSubscribeAgain) {
+    auto& a = NewListener("A");
+    auto& b = NewListener("B");
+    Bus().AddListener("E", Action::Of(a, "once", [&] {
+                          log.push_back("once");
+                          Bus().RemoveListener("E", Action::Of(a, "once", [] {}));
+                      }));
+    Bus().AddListener("E", Action::Of(b, &Listener::Hear));
+    Bus().InvokeEvent("E");
+    Bus().InvokeEvent("E");
+    EXPECT_EQ(log, (Strings{"once", "B:Hear", "B:Hear"}))
+        << "removed for the next raise, the rest still hear";
+    EXPECT_NO_THROW(Bus().AddListener("E", Action::Of(a, "once", [&] { log.push_back("again"); })));
+    log.clear();
+    Bus().InvokeEvent("E");
+    EXPECT_EQ(log, (Strings{"B:Hear", "again"}));
+}
+
+TEST_F(EventManagerTest, ARecordWhoseReceiverIsGoneIsDroppedWithItsEntry) {
+    auto& a = NewListener("A");
+    Bus().AddListener("E", Action::Of(a, &Listener::Hear));
+    engine::DestroyImmediate(a.gameObject());
+    Bus().InvokeEvent("E");
+    EXPECT_TRUE(Bus().EventsDict().at("E").empty());
+    EXPECT_TRUE(Bus().ExistingActionsDict().empty()) << "no record outlives its receiver's entry";
+}
+
 TEST_F(EventManagerTest, FailuresReachTheRaiserAndSkipTheRest) {
     auto& a = NewListener("A");
     auto& b = NewListener("B");

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/prefs_keys.h"
@@ -58,9 +62,21 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
         int expectedPasses;
     };
     const Case cases[] = {
-        {30, 1, 0, 1, 0},   {30, 30, 0, 30, 0}, {30, 31, 0, 11, 1}, {30, 50, 1, 30, 1},
-        {30, 51, 1, 11, 2}, {5, 5, 0, 5, 0},    {5, 6, 0, 1, 1},    {5, 21, 1, 1, 1},
-        {5, 22, 1, 2, 1},   {5, 25, 1, 5, 1},   {5, 26, 1, 1, 2},
+        {30, 1, 0, 1, 0},
+        {30, 30, 0, 30, 0},
+        {30, 31, 0, 11, 1},
+        {30, 50, 1, 30, 1},
+        {30, 51, 1, 11, 2},
+        {5, 5, 0, 5, 0},
+        {5, 6, 0, 1, 1},
+        {5, 21, 1, 1, 1},
+        {5, 22, 1, 2, 1},
+        {5, 25, 1, 5, 1},
+        {5, 26, 1, 1, 2},
+        // The largest stored index: found without one try per pass.
+        {30, 2147483647, 0, 27, 107374181},
+        {5, 2147483647, 0, 1, 107374183},
+        {30, 2147483647, 200000000, 1, 200000000},
     };
     int written = 0;
     for (const auto& c : cases) {
@@ -86,6 +102,14 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
             log.Contains(engine::LogLevel::Info, "Current level index = " + std::to_string(c.levelIndex)));
         EXPECT_TRUE(
             log.Contains(engine::LogLevel::Info, "Load level index = " + std::to_string(c.expectedTemplate)));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info,
+                                 "Pass level iterations = " + std::to_string(c.expectedPasses)));
+        const auto lines = log.Lines();
+        EXPECT_LE(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const engine::LogLine& l) { return l.message.starts_with("Load level index = "); }),
+                  2)
+            << "logged for the first try and the final one only";
     }
 }
 
@@ -144,6 +168,42 @@ TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.message));
         EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefsKeys::LevelIndex)) << "nothing stored changes";
     }
+}
+
+TEST_F(LevelStoreTest, SlotMaterialCopiesKeepTheReplacedMaterialsMainTexture) {
+    Write("Kinds/A", {{"type", "HoldableObjectType"}});
+    Write("Textures/Crate", {{"type", "Texture"}, {"width", 2}, {"height", 2}});
+    // The shipped slot materials keep their picture under the usual "_MainTex".
+    Write("Materials/Crate", {{"type", "Material"},
+                              {"shader", "Standard"},
+                              {"textures", {{"_MainTex", {{"texture", "Textures/Crate"}}}}}});
+    Write(
+        "Levels/Level1 Variant",
+        {{"name", "Level"},
+         {"components", Json::array({{{"type", "Level"}, {"steps", {"Kinds/A"}}}})},
+         {"children",
+          Json::array(
+              {{{"name", "Slot"},
+                {"components",
+                 Json::array({{{"type", "HoldableObject"}, {"holdableType", "Kinds/A"}, {"isMission", true}},
+                              {{"type", "Rigidbody"}},
+                              {{"type", "BoxCollider"}},
+                              {{"type", "MeshRenderer"}, {"materials", {"Materials/Crate"}}}})}}})}});
+    Controllers();
+    auto& game = engine::GameObject::Create("Game").AddComponent<GameController>();
+    game.missionMaterial = std::make_shared<engine::Material>();
+    game.missionMaterial->SetColor("_OutColor", engine::Color(0, 1, 0, 1));
+    Tick(3);
+    ASSERT_TRUE(game.isLevelLoaded());
+    const auto texture = engine::Resources::Load<engine::Texture>("Textures/Crate");
+    ASSERT_TRUE(texture);
+    auto* renderer = game.MissionDict().at(0).second.at(0)->GetComponent<engine::Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->sharedMaterials().size(), 1u);
+    const auto& copy = renderer->sharedMaterials()[0];
+    EXPECT_NE(copy, game.missionMaterial) << "a copy per material";
+    EXPECT_TRUE(copy->HasColor("_OutColor")) << "the copy is of the mission material";
+    EXPECT_EQ(copy->GetTexture("_MainTexture"), texture);
 }
 
 // A mission level with steps [A, B]: two A slots, one B slot, one C slot (C is not a step), and
@@ -234,7 +294,7 @@ TEST_F(MissionFlowTest, StepsCompleteInOrderAndTheWinComesWithTheLastSlot) {
     EXPECT_EQ(LevelController::CurrentLevelIndex(), 2) << "the level controller advanced the stored level";
     EXPECT_FALSE(Find("SlotA2").gameObject().activeSelf()) << "a filled slot hides";
 
-    // A slot emptied after the win and filled again wins again (as the design says).
+    // A slot emptied after the win is the current step again, and filling it raises a second win.
     Find("SlotA2").SetNullInstalledObject();
     EXPECT_EQ(game->GetCurrentStep()->name, "A");
     Install("SlotA2", "A2");
