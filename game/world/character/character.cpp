@@ -8,7 +8,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/time/time.h"
-#include "game/world/holding/holder.h"
 
 namespace game {
 
@@ -28,7 +27,8 @@ float Character::GetAnimationLength(const engine::Animator& animationController,
 
 void Character::Awake() {
     animator_ = GetComponentInChildren<engine::Animator>();
-    holder_ = GetComponentInChildren<Holder>();
+    carrier_ = GetComponentInChildren<ICarrier>();
+    holder_ = carrier_ ? carrier_->AsHolder() : engine::Ref<Holder>();
     // A hit still knocks such a figure down and still runs onHit; only the steps needing the
     // missing piece are left out.
     if (!animator_) engine::Log::Error("The figure has no animation controller below it", &gameObject());
@@ -71,7 +71,7 @@ void Character::LateUpdate() {
 void Character::Hit(bool fall) {
     if (isKnockDown_) return;
     StartCoroutine(KnockDownRoutine());
-    if (Holder* holder = holder_.get()) holder->PerformRelease(false);
+    if (holder_) carrier_->DropAtOnce();
     if (fall) {
         if (engine::Animator* animator = animator_.get()) animator->SetTrigger("Fall");
         StartCoroutine(FallRoutine());
@@ -115,8 +115,7 @@ void Character::Give(Forbidder* lock, int& held) {
 }
 
 Forbidder* Character::HolderLock() const {
-    Holder* holder = holder_.get();
-    return holder ? &holder->IsCanHold() : nullptr;
+    return holder_ ? &carrier_->HoldPermission() : nullptr;
 }
 
 void Character::ReleaseLocks(bool raise) {

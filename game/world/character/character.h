@@ -18,6 +18,17 @@ namespace game {
 
 class Holder;
 
+// What the knock-down needs of the hands a figure carries with: drop what they hold at once and
+// withhold picking up while the figure is down. The holder implements it; it lives with holding,
+// which builds on characters, so the figure reaches it only through this.
+class ICarrier {
+  public:
+    virtual ~ICarrier() = default;
+    virtual engine::Ref<Holder> AsHolder() = 0;
+    virtual void DropAtOnce() = 0;
+    virtual Forbidder& HoldPermission() = 0;
+};
+
 class ICharacter {
   public:
     virtual ~ICharacter() = default;
@@ -122,6 +133,7 @@ class Character : public engine::Behaviour, public ICharacter {
     bool isKnockDown_ = false;
     engine::Ref<engine::Animator> animator_;
     engine::Ref<Holder> holder_;
+    ICarrier* carrier_ = nullptr;  // the same component as holder_; used only while holder_ lives
 
     uint64_t epoch_ = 0;  // moves on whenever the routines are cut short
     int moveLocks_ = 0;

@@ -34,7 +34,7 @@ struct HolderObjectPair {
     engine::Ref<HoldableObject> object;
 };
 
-class Holder : public Holdable {
+class Holder : public Holdable, public ICarrier {
   public:
     engine::Ref<Character> character;  // the owner; its animator gets the hold parameters
     engine::Ref<engine::VolumeSensor> sensor;
@@ -72,6 +72,10 @@ class Holder : public Holdable {
     // The free object to pick up: seen straight ahead, else the nearest. Empty while holding.
     HoldableObject* GetTarget();
     void ManageCachedSwingBones(bool enabled);
+
+    engine::Ref<Holder> AsHolder() override { return engine::Ref<Holder>(this); }
+    void DropAtOnce() override { PerformRelease(false); }
+    Forbidder& HoldPermission() override { return isCanHold_; }
     // The objects the sensor detects now (built on first use when the sensor was set late).
     SensorTargetList<HoldableObject>* TriggerSensorHandler();
 
