@@ -4,6 +4,7 @@ level templates, the mission scene and the sounds (sounds.py). Run it from anywh
 under content/.
 Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
 import json
+import math
 import pathlib
 import struct
 import sys
@@ -288,8 +289,66 @@ def player_body():
             view]
 
 
+# The mission camera: the default screen is a phone held upright. The interface keeps the top rows
+# (step and level texts) and the stick's circle the rows below ROWS_FREE; the arena goes between.
+SCREEN = (540, 960)
+CAMERA_FOV = 50
+CAMERA_PITCH = 68
+ROWS_FREE = (90, 660)
+WALL_HEIGHT = 2
+
+
+def camera_pose(width, depth):
+    """The camera's position for a room of that size: its walls fill the screen's width, and the
+    whole room sits in the rows the interface leaves free."""
+    pitch = math.radians(CAMERA_PITCH)
+    forward = (0, -math.sin(pitch), math.cos(pitch))
+    up = (0, math.cos(pitch), math.sin(pitch))
+    tan_v = math.tan(math.radians(CAMERA_FOV) / 2)
+    tan_h = tan_v * SCREEN[0] / SCREEN[1]
+    hw, hd = width / 2 + 0.5, depth / 2 + 0.5
+    corners = [(x, y, z) for x in (-hw, hw) for y in (0, WALL_HEIGHT) for z in (-hd, hd)]
+
+    def project(camera, point):
+        v = [p - c for p, c in zip(point, camera)]
+        ahead = sum(a * b for a, b in zip(v, forward))
+        return v[0] / (ahead * tan_h), sum(a * b for a, b in zip(v, up)) / (ahead * tan_v)
+
+    def row(ndc_y):
+        return (1 - ndc_y) * SCREEN[1] / 2
+
+    # Slide back along the view until the widest corner touches the sides, then up or down the
+    # view until the room is centred in the free rows; a few rounds settle both.
+    aim, distance = 0.0, 30.0
+    for _ in range(40):
+        def camera():
+            return (0, -forward[1] * distance, aim - forward[2] * distance)
+        lo, hi = 1.0, 200.0
+        for _ in range(60):
+            distance = (lo + hi) / 2
+            if max(abs(project(camera(), c)[0]) for c in corners) > 1:
+                lo = distance
+            else:
+                hi = distance
+        distance = hi
+        rows = [row(project(camera(), c)[1]) for c in corners]
+        middle = (min(rows) + max(rows)) / 2
+        aim -= (middle - sum(ROWS_FREE) / 2) / SCREEN[1] * depth * 0.5
+    rows = [row(project(camera(), c)[1]) for c in corners]
+    assert ROWS_FREE[0] <= min(rows) and max(rows) <= ROWS_FREE[1], (width, depth, rows)
+    return [round(v, 3) for v in camera()]
+
+
+def level_camera(size):
+    return {"name": "Main Camera", "tag": "MainCamera",
+            "transform": transform(camera_pose(*size), (CAMERA_PITCH, 0, 0)),
+            "components": [{"type": "Camera", "fieldOfView": CAMERA_FOV}]}
+
+
 def level(number, steps, size, slots, objects, start, inner_walls=()):
     children = room(*size, inner_walls=inner_walls)
+    # Each level frames its own room: a camera of its own, standing still.
+    children.append(level_camera(size))
     for kind, position in slots:
         children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position))
     for kind, position in objects:
@@ -382,10 +441,6 @@ def mission_scene():
         {"name": "GameController", "components": [{"type": "GameController", "loadingPanel": {"ref": 140},
                                                     "debugText": {"ref": 110}, "missionMaterial": "Materials/Mission",
                                                     "joystick": {"ref": 131}, "maxLivesCount": 3}]},
-        # High above and behind the player, looking down steeply enough to see over the walls.
-        {"name": "Main Camera", "tag": "MainCamera", "transform": transform((0, 17, -13.5), (62, 0, 0)),
-         "components": [{"type": "Camera", "fieldOfView": 50},
-                        {"type": "CameraFollow", "offset": [0, 17, -7.5]}]},
         {"name": "Navigation", "components": [{"type": "NavGraph"}]},
         {"name": "Directional Light", "transform": transform((0, 10, 0), (50, -30, 0)),
          "components": [{"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.75}]},
