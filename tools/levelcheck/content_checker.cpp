@@ -215,6 +215,14 @@ std::string TypeNameOf(const engine::Component& c) {
     return type ? type->name : typeid(c).name();
 }
 
+// An object's name, or its path from the template's root when another object there shares it.
+std::string NameIn(const engine::GameObject& root, const engine::GameObject& o) {
+    int same = 0;
+    for (const engine::Transform* t : root.GetComponentsInChildren<engine::Transform>(true))
+        if (t->gameObject().name == o.name) ++same;
+    return same > 1 ? PathOf(o) : o.name;
+}
+
 const engine::GameObject* ObjectOf(const engine::Object* target) {
     if (auto* o = dynamic_cast<const engine::GameObject*>(target)) return o;
     if (auto* c = dynamic_cast<const engine::Component*>(target)) return &c->gameObject();
@@ -314,11 +322,11 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
                     ", which has no slot");
     }
     for (const game::HoldableObject* h : holdables) {
-        if (!h->holdableType) problem(h->gameObject().name + ": a holdable object without a kind");
+        if (!h->holdableType) problem(NameIn(root, h->gameObject()) + ": a holdable object without a kind");
         if (!h->GetComponent<engine::Rigidbody>())
-            problem(h->gameObject().name + ": a holdable object without a Rigidbody");
+            problem(NameIn(root, h->gameObject()) + ": a holdable object without a Rigidbody");
         if (h->GetComponentsInChildren<engine::Collider>(true).empty())
-            problem(h->gameObject().name + ": a holdable object without a collider");
+            problem(NameIn(root, h->gameObject()) + ": a holdable object without a collider");
     }
     // Each slot of a step needs an object of its kind to be carried there.
     std::set<const game::HoldableObjectType*> counted;
@@ -353,13 +361,14 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
     if (movers.empty()) {
         problem("the level has no player mover");
     } else if (!movers.front()->GetComponent<game::ICharacter>()) {
-        problem(movers.front()->gameObject().name + ": the player's mover has no Character beside it");
+        problem(NameIn(root, movers.front()->gameObject()) +
+                ": the player's mover has no Character beside it");
     } else {
         const engine::GameObject& figure = movers.front()->gameObject();
-        for (const auto& p : CheckPlayerHolding(figure)) problem(figure.name + ": " + p);
+        for (const auto& p : CheckPlayerHolding(figure)) problem(NameIn(root, figure) + ": " + p);
     }
     for (const game::Character* c : root.GetComponentsInChildren<game::Character>(true))
-        for (const auto& p : CheckFigure(*c)) problem(c->gameObject().name + ": " + p);
+        for (const auto& p : CheckFigure(*c)) problem(NameIn(root, c->gameObject()) + ": " + p);
     return problems;
 }
 

@@ -1,5 +1,6 @@
 // levelcheck: checks the shipped scenes and mission levels; exits 1 when any has a problem.
 #include <iostream>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
     const auto sceneProblems = stash::CheckScenes(&scenes);
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
-    std::cout << levels << " levels and " << scenes << " scenes checked, " << problems.size()
-              << " problems\n";
+    auto counted = [](size_t n, const char* what) {
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    std::cout << counted(levels, "level") << " and " << counted(scenes, "scene") << " checked, "
+              << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }
