@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/near.h"
+
 namespace engine {
 namespace {
 
-::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tolerance = 1e-5f) {
-    if (glm::all(glm::lessThanEqual(glm::abs(actual - expected), Vector3(tolerance)))) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << glm::to_string(actual) << " is not " << glm::to_string(expected);
-}
+using stash::testing::Near;
 
 ::testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
                                         float toleranceDegrees = 1e-3f) {

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/time/time.h"
+#include "tests/support/near.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -21,12 +22,6 @@ using engine::Vector3;
 using engine::WaypointPath;
 using Ints = std::vector<int>;
 using Strings = std::vector<std::string>;
-
-void ExpectNear(const Vector3& got, const Vector3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(got.x, expected.x, tolerance);
-    EXPECT_NEAR(got.y, expected.y, tolerance);
-    EXPECT_NEAR(got.z, expected.z, tolerance);
-}
 
 class PathTest : public WorldTest {
   public:
@@ -75,16 +70,16 @@ TEST_F(PathTest, ArrivesWhenItsSpeedTakesItThereAndWritesOnlyItsPosition) {
     Listen(mover, 3);
 
     mover.Run();
-    ExpectNear(mover.transform().position(), {0, 0, 0});
+    ExpectNear(mover.transform().position(), {0, 0, 0}, 1e-3f);
     EXPECT_TRUE(arrivals.empty()) << "never raised inside Run";
     Tick(25);
-    ExpectNear(mover.transform().position(), {1, 0, 0});
+    ExpectNear(mover.transform().position(), {1, 0, 0}, 1e-3f);
     Tick(125);
     EXPECT_EQ(arrivals, (Ints{0, 1, 2}));
     EXPECT_EQ(frames, (Ints{1, 50, 150})) << "2 units, then 4, at 2 units a second in 0.02 s frames";
     EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(mover.IsStarted());
-    ExpectNear(mover.transform().position(), {2, 0, 4});
+    ExpectNear(mover.transform().position(), {2, 0, 4}, 1e-3f);
     EXPECT_EQ(mover.transform().localRotation(), turn);
     EXPECT_EQ(mover.transform().localScale(), Vector3(2, 2, 2));
 }
@@ -149,7 +144,7 @@ TEST_F(PathTest, WaypointsPassedInOneFrameAreRaisedInOrderAndAPauseStopsOnItsWay
     Tick();
     EXPECT_EQ(arrivals, (Ints{0, 1, 2, 3}));
     EXPECT_EQ(frames, (Ints{1, 1, 1, 1}));
-    ExpectNear(mover.transform().position(), {3.5f, 0, 0});
+    ExpectNear(mover.transform().position(), {3.5f, 0, 0}, 1e-3f);
     engine::DestroyImmediate(mover.gameObject());
 
     auto& paused = MakeMover(&Line(6), 175);
@@ -160,7 +155,7 @@ TEST_F(PathTest, WaypointsPassedInOneFrameAreRaisedInOrderAndAPauseStopsOnItsWay
     Tick();
     EXPECT_EQ(arrivals, (Ints{0, 1, 2}));
     EXPECT_TRUE(paused.IsPaused());
-    ExpectNear(paused.transform().position(), {2, 0, 0});
+    ExpectNear(paused.transform().position(), {2, 0, 0}, 1e-3f);
     Tick(3);
     EXPECT_EQ(arrivals, (Ints{0, 1, 2})) << "paused until resumed";
     paused.Resume();
@@ -222,7 +217,7 @@ TEST_F(PathTest, RunBeginsAtTheStartAndClearsAPause) {
     EXPECT_EQ(arrivals, (Ints{0, 1}));
     Tick();
     mover.Run();
-    ExpectNear(mover.transform().position(), {0, 0, 0});
+    ExpectNear(mover.transform().position(), {0, 0, 0}, 1e-3f);
     Tick();
     EXPECT_EQ(arrivals, (Ints{0, 1, 2, 0, 1}));
 }
@@ -234,16 +229,16 @@ TEST_F(PathTest, MoveOntoPathFirstGoesStraightToTheStartInsteadOfJumping) {
     walker.transform().setPosition({0, 0, -2});
     Listen(walker, 2);
     walker.Run();
-    ExpectNear(walker.transform().position(), {0, 0, -2});
+    ExpectNear(walker.transform().position(), {0, 0, -2}, 1e-3f);
     Tick(25);
-    ExpectNear(walker.transform().position(), {0, 0, -1});
+    ExpectNear(walker.transform().position(), {0, 0, -1}, 1e-3f);
     Tick(75);
     EXPECT_EQ(frames, (Ints{50, 100}));
 
     auto& jumper = MakeMover(&path, 2);
     jumper.transform().setPosition({0, 0, -2});
     jumper.Run();
-    ExpectNear(jumper.transform().position(), {0, 0, 0});
+    ExpectNear(jumper.transform().position(), {0, 0, 0}, 1e-3f);
 }
 
 TEST_F(PathTest, WithoutAPathARunStartsAndStopsAndMovesNothing) {
@@ -258,7 +253,7 @@ TEST_F(PathTest, WithoutAPathARunStartsAndStopsAndMovesNothing) {
         mover.Run();
         Tick(5);
         EXPECT_TRUE(mover.IsStarted());
-        ExpectNear(mover.transform().position(), {1, 2, 3});
+        ExpectNear(mover.transform().position(), {1, 2, 3}, 1e-3f);
         mover.Stop();
         EXPECT_EQ(log, (Strings{"started", "stopped"}));
     }
@@ -283,16 +278,16 @@ TEST_F(PathTest, SpeedAppliesAtOnceAndADisabledMoverHoldsStill) {
     auto& mover = MakeMover(&Line(10), 2);
     mover.Run();
     Tick(10);
-    ExpectNear(mover.transform().position(), {0.4f, 0, 0});
+    ExpectNear(mover.transform().position(), {0.4f, 0, 0}, 1e-3f);
     mover.speed = 4;
     Tick();
-    ExpectNear(mover.transform().position(), {0.48f, 0, 0});
+    ExpectNear(mover.transform().position(), {0.48f, 0, 0}, 1e-3f);
     mover.setEnabled(false);
     Tick(5);
-    ExpectNear(mover.transform().position(), {0.48f, 0, 0});
+    ExpectNear(mover.transform().position(), {0.48f, 0, 0}, 1e-3f);
     mover.setEnabled(true);
     Tick();
-    ExpectNear(mover.transform().position(), {0.56f, 0, 0});
+    ExpectNear(mover.transform().position(), {0.56f, 0, 0}, 1e-3f);
 }
 
 TEST_F(PathTest, ACurvedPathBendsThroughItsWaypoints) {
@@ -313,7 +308,7 @@ TEST_F(PathTest, ACurvedPathBendsThroughItsWaypoints) {
         auto& mover = MakeMover(path, 2);
         mover.WaypointEvent(1).AddListener([frame = frame, &mover] {
             *frame = engine::Time::frameCount();
-            ExpectNear(mover.transform().position(), {2, 0, 2});
+            ExpectNear(mover.transform().position(), {2, 0, 2}, 1e-3f);
         });
         mover.Run();
     }
@@ -372,7 +367,7 @@ TEST_F(PathTest, ADocumentBindsWaypointEventsToOperations) {
         auto& mover = *level->transform().Find("Guard")->GetComponent<SplineMover>();
         EXPECT_TRUE(mover.IsPaused()) << "paused by its binding at waypoint 1";
         EXPECT_EQ(mover.currentWaypoint(), 1);
-        ExpectNear(mover.transform().position(), level->transform().Find("Path/B")->position());
+        ExpectNear(mover.transform().position(), level->transform().Find("Path/B")->position(), 1e-3f);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/platform/screen.h"
 #include "engine/render/camera_follow.h"
+#include "tests/support/near.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -11,12 +12,6 @@ namespace {
 
 using engine::Camera;
 using engine::Vector3;
-
-void ExpectNear(const Vector3& got, const Vector3& want, float tolerance) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 class CameraTest : public WorldTest {
   protected:

@@ -2,6 +2,7 @@
 
 #include "engine/math/math.h"
 #include "engine/scene/game_object.h"
+#include "tests/support/near.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -9,12 +10,6 @@ namespace {
 
 using engine::GameObject;
 using engine::Vector3;
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class TransformTest : public WorldTest {};
 
@@ -27,15 +22,15 @@ TEST_F(TransformTest, WorldAndLocalPosesThroughAParentChain) {
     p.setRotation(engine::Euler(0, 90, 0));  // forward turns to +x
     p.setLocalScale({2, 2, 2});
     c.setLocalPosition({0, 0, 1});
-    ExpectNear(c.position(), {12, 0, 0});
-    ExpectNear(c.forward(), {1, 0, 0});
-    ExpectNear(p.InverseTransformPoint(c.position()), {0, 0, 1});
-    ExpectNear(p.TransformDirection({0, 0, 1}), {1, 0, 0});
-    ExpectNear(p.TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(c.position(), {12, 0, 0}, 1e-4f);
+    ExpectNear(c.forward(), {1, 0, 0}, 1e-4f);
+    ExpectNear(p.InverseTransformPoint(c.position()), {0, 0, 1}, 1e-4f);
+    ExpectNear(p.TransformDirection({0, 0, 1}), {1, 0, 0}, 1e-4f);
+    ExpectNear(p.TransformVector({0, 0, 1}), {2, 0, 0}, 1e-4f);
 
     c.setPosition({0, 5, 0});
-    ExpectNear(c.position(), {0, 5, 0});
-    ExpectNear(c.lossyScale(), {2, 2, 2});
+    ExpectNear(c.position(), {0, 5, 0}, 1e-4f);
+    ExpectNear(c.lossyScale(), {2, 2, 2}, 1e-4f);
 }
 
 TEST_F(TransformTest, SetParentKeepsOrReplacesTheWorldPose) {
@@ -46,13 +41,13 @@ TEST_F(TransformTest, SetParentKeepsOrReplacesTheWorldPose) {
     b.transform().setRotation(engine::Euler(0, 180, 0));
 
     a.transform().SetParent(&b.transform(), true);
-    ExpectNear(a.transform().position(), {1, 2, 3});
+    ExpectNear(a.transform().position(), {1, 2, 3}, 1e-4f);
     EXPECT_EQ(a.transform().parent(), &b.transform());
     EXPECT_TRUE(a.transform().IsChildOf(b.transform()));
     EXPECT_EQ(&a.transform().root(), &b.transform());
 
     a.transform().SetParent(nullptr, false);
-    ExpectNear(a.transform().position(), a.transform().localPosition());
+    ExpectNear(a.transform().position(), a.transform().localPosition(), 1e-4f);
     EXPECT_THROW(b.transform().SetParent(&b.transform()), std::invalid_argument);
 }
 
@@ -61,11 +56,11 @@ TEST_F(TransformTest, RotateTranslateAndSiblingOrder) {
     auto& t = o.transform();
     t.Rotate({0, 90, 0});
     t.Translate({0, 0, 2});  // in its own space: along its forward, now +x
-    ExpectNear(t.position(), {2, 0, 0});
+    ExpectNear(t.position(), {2, 0, 0}, 1e-4f);
     t.RotateAround({0, 0, 0}, {0, 1, 0}, 90);
-    ExpectNear(t.position(), {0, 0, -2});
+    ExpectNear(t.position(), {0, 0, -2}, 1e-4f);
     t.LookAt(Vector3{0, 0, 0});
-    ExpectNear(t.forward(), {0, 0, 1});
+    ExpectNear(t.forward(), {0, 0, 1}, 1e-4f);
 
     auto& parent = GameObject::Create("Parent");
     auto& x = GameObject::Create("X", parent.transform());

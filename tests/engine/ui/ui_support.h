@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "tests/support/near.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -124,16 +125,5 @@ class UITest : public WorldTest {
         Release(finger);
     }
 };
-
-inline ::testing::AssertionResult Near(Vector2 actual, Vector2 expected, float eps = 1e-3f) {
-    if (std::fabs(actual.x - expected.x) <= eps && std::fabs(actual.y - expected.y) <= eps)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.x << ", " << actual.y << ") is not (" << expected.x << ", " << expected.y << ")";
-}
-
-inline void ExpectNear(Vector2 actual, Vector2 expected, float eps = 1e-3f) {
-    EXPECT_TRUE(Near(actual, expected, eps));
-}
 
 }  // namespace stash::testing

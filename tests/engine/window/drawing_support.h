@@ -16,6 +16,7 @@
 #include "engine/window/png_writer.h"
 #include "engine/window/window.h"
 #include "tests/engine/window/virtual_display.h"
+#include "tests/support/near.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash::testing {
@@ -23,11 +24,6 @@ namespace stash::testing {
 using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
-
-inline bool Near(const Color& a, const Color& b, float tolerance = 0.04f) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
 
 inline std::string Describe(const Color& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";

@@ -6,18 +6,14 @@
 #include "engine/render/effects.h"
 #include "game/core/audio_manager.h"
 #include "tests/game/world/holding/holding_fixture.h"
+#include "tests/support/near.h"
 
 namespace game::testing {
 namespace {
 
 using engine::Quaternion;
+using stash::testing::Near;
 
-bool Near(const Vector3& a, const Vector3& b) {
-    return engine::Distance(a, b) < 1e-4f;
-}
-bool Near(const Quaternion& a, const Quaternion& b) {
-    return engine::Angle(a, b) < 0.05f;
-}
 std::string Str(const Vector3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
@@ -121,7 +117,8 @@ TEST_F(HolderTest, BothPosePathsPutTheObjectWhereTheHandAndGripSay) {
         crate.savedTRSData = {{0.1f, -0.2f, 0.3f}, engine::Euler(0, 45, 0)};
         PickUp(f, crate);
         EXPECT_EQ(crate.transform().parent(), f.hand);
-        EXPECT_TRUE(Near(crate.transform().position(), c.position)) << Str(crate.transform().position());
+        EXPECT_TRUE(Near(crate.transform().position(), c.position, 1e-4f))
+            << Str(crate.transform().position());
         EXPECT_TRUE(Near(crate.transform().rotation(), c.rotation))
             << Str(engine::EulerAngles(crate.transform().rotation()));
         engine::DestroyImmediate(crate.gameObject());
