@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
+#include "engine/behaviour/behaviour_tree.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/nav/nav_graph.h"
@@ -15,6 +17,8 @@
 #include "game/core/prefs_keys.h"
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
+#include "game/world/ai/character_ai.h"
+#include "game/world/ai/shooter.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -22,6 +26,10 @@ namespace {
 
 using engine::Json;
 using Strings = std::vector<std::string>;
+
+// The guards' own tree variables come with them; until then a variable that holds an object is
+// the tests' own.
+ENGINE_SHARED_VARIABLE(HoldableObject, "TestSharedHoldable");
 
 // A content folder of its own, written by the test, with a level store of `count` templates.
 class LevelStoreTest : public stash::testing::WorldTest {
@@ -319,6 +327,67 @@ TEST_F(MissionFlowTest, SlotsShowWhileTheirKindIsCarried) {
     EXPECT_TRUE(slotShown("SlotB"));
     game->UpdateVisibility(&Find("A1"), true);
     EXPECT_TRUE(slotShown("SlotA1"));
+}
+
+TEST_F(MissionFlowTest, TheNearestFreeGuardIsSentToCarryALooseObjectBack) {
+    const auto tree = engine::TreeDocument::FromJson(
+        {{"type", "TreeDocument"},
+         {"name", "Patrol"},
+         {"variables", {{{"name", "ReturnObject"}, {"type", "TestSharedHoldable"}}}},
+         {"root", {{"type", "Forever"}}}});
+    struct Guard {
+        const char* name;
+        engine::Vector3 at;
+        const char* treeName;
+        bool shoots;
+    };
+    // A1 lies at (0, 0, 5); a guard carries back what lies within 2 of it (or what it sees).
+    const Guard guards[] = {
+        {"Near", {0, 0, 6}, "Patrol", false},       {"Nearest", {0.5f, 0, 5}, "Patrol", false},
+        {"Far", {0, 0, 10}, "Patrol", false},       {"Chasing", {0, 0, 5.2f}, "Chase", false},
+        {"Shooting", {0, 0, 5.1f}, "Patrol", true},
+    };
+    std::map<std::string, engine::BehaviourTree*> trees;
+    for (const auto& g : guards) {
+        auto& o = engine::GameObject::Create(g.name);
+        o.transform().setPosition(g.at);
+        auto& behaviour = o.AddComponent<engine::BehaviourTree>();
+        behaviour.tree = tree;
+        behaviour.setTreeName(g.treeName);
+        o.AddComponent<CharacterAI>().behaviourTree = &behaviour;
+        if (g.shoots) o.AddComponent<Shooter>();
+        trees[g.name] = &behaviour;
+    }
+    game->LoadLevel();  // the guards are gathered as the level loads
+    Tick(3);
+    ASSERT_TRUE(game->isLevelLoaded());
+    HoldableObject& b1 = Find("B1");
+    for (auto& [name, t] : trees) t->SetVariable("ReturnObject", &b1);
+    auto sentTo = [&](const std::string& name) {
+        return trees[name]->Variable<HoldableObject*>("ReturnObject");
+    };
+
+    // Nothing lies loose yet.
+    Tick();
+    EXPECT_EQ(sentTo("Nearest"), &b1);
+
+    // A1 put down (its body no longer kinematic) is loose.
+    HoldableObject& a1 = Find("A1");
+    a1.Hold();
+    a1.Release();
+    EventManager::Instance()->InvokeEvent(Events::OnLoseObject, HolderObjectPair{nullptr, &a1});
+    Tick();
+    EXPECT_EQ(sentTo("Nearest"), &a1);
+    EXPECT_EQ(sentTo("Near"), nullptr) << "in reach but farther: told to carry nothing";
+    EXPECT_EQ(sentTo("Far"), &b1) << "out of reach: untouched";
+    EXPECT_EQ(sentTo("Chasing"), &b1) << "a chasing guard is left to its chase";
+    EXPECT_EQ(sentTo("Shooting"), &b1) << "a shooting guard never carries";
+
+    // Picked up again, it is nobody's errand any more.
+    EventManager::Instance()->InvokeEvent(Events::OnGetObject, HolderObjectPair{nullptr, &a1});
+    trees["Nearest"]->SetVariable("ReturnObject", &b1);
+    Tick();
+    EXPECT_EQ(sentTo("Nearest"), &b1);
 }
 
 }  // namespace

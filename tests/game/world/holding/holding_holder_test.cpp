@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio/audio.h"
 #include "engine/platform/haptics.h"
 #include "engine/prefs/player_prefs.h"
@@ -364,6 +366,72 @@ TEST_F(HolderTest, DisablingTheHolderCancelsWhatIsPending) {
     Tick(30);
     EXPECT_EQ(f.holder->HoldingObject(), &crate);
     PutDown(f);
+}
+
+TEST_F(HolderTest, OnlyFreeObjectsAreTargetsWhateverElseIsInReach) {
+    auto kind = Kind("Crate");
+    // Another figure's crate, in its hand; the figure under test then stands with its hold
+    // sensor around that crate.
+    Figure other = MakeFigure({5, 0, 0});
+    HoldableObject& carried = Object("Carried", kind, {5, 0, 1.1f});
+    PickUp(other, carried);
+    const Vector3 reach = carried.transform().position();
+    Figure f = MakeFigure(reach - Vector3(0, 0.6f, 0.7f));
+    const Vector3 ground = f.root().position();
+
+    HoldableObject& slot = Slot("Slot", kind, ground + Vector3(-0.3f, 0, 0.7f));
+    slot.gameObject().setLayer(HoldableObject::kHoldableLayer);  // a slot the hold sensor meets
+    HoldableObject& filled = Slot("Filled From The Start", kind, ground + Vector3(0.3f, 0, 0.7f), false);
+    filled.installedOnStart = true;
+    filled.Init();
+    HoldableObject& placed = Object("Placed", kind, ground + Vector3(0, 0, 0.9f), 0.7f, false);
+    placed.installedOnStart = true;
+    placed.Init();
+    Tick();
+    const auto& listed = f.holder->TriggerSensorHandler()->Targets();
+    for (const HoldableObject* h : {&slot, &filled, &placed, &carried})
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const auto& t) { return t.get() == h; }))
+            << h->gameObject().name << " is in reach";
+    EXPECT_EQ(f.holder->GetTarget(), nullptr) << "a slot, a held object and objects placed from the start";
+    f.holder->Hold();
+    EXPECT_FALSE(f.holder->IsHoldPending());
+
+    // A free object farther off than all of them is the one picked.
+    HoldableObject& free = Object("Free", kind, ground + Vector3(0.6f, 0, 1.4f));
+    Tick();
+    EXPECT_EQ(f.holder->GetTarget(), &free);
+}
+
+TEST_F(HolderTest, TwoHoldersReachingForOneObjectLeaveItWithTheFirstToGetThere) {
+    // The second asks in the same frame, or while the first is halfway through its clip.
+    for (int lateBy : {0, 5}) {
+        SCOPED_TRACE("asked " + std::to_string(lateBy) + " frames later");
+        auto kind = Kind("Crate");
+        Figure first = MakeFigure({-0.6f, 0, 0});
+        Figure second = MakeFigure({0.6f, 0, 0});
+        HoldableObject& crate = Object("Crate", kind, {0, 0, 1.1f});
+        raised.clear();
+        first.holder->Hold(&crate);
+        Tick(lateBy);
+        second.holder->Hold(&crate);
+        ASSERT_TRUE(second.holder->IsHoldPending()) << "the crate is still free when the second asks";
+        ASSERT_GE(
+            FramesUntil([&] { return !first.holder->IsHoldPending() && !second.holder->IsHoldPending(); }),
+            0);
+        EXPECT_EQ(first.holder->HoldingObject(), &crate);
+        EXPECT_FALSE(second.holder->IsHolding());
+        EXPECT_TRUE(crate.transform().IsChildOf(first.root()));
+        ASSERT_EQ(RaisedNames(), std::vector<std::string>{Events::OnGetObject});
+        EXPECT_EQ(raised[0].holder.get(), first.holder);
+        EXPECT_TRUE(second.holder->IsCanHold().IsAllow()) << "the second's pick-up lock is given back";
+        EXPECT_FALSE(second.animator->GetBool("Hold"));
+
+        // It can pick up something else.
+        HoldableObject& ball = Object("Ball", kind, {0.6f, 0, 1.1f});
+        PickUp(second, ball);
+        // Each figure takes what it carries along.
+        for (Figure* f : {&first, &second}) engine::DestroyImmediate(f->root().gameObject());
+    }
 }
 
 }  // namespace
