@@ -1,4 +1,7 @@
 #pragma once
+// Module game/core: what both modes share (event bus, singletons, logger, input and audio managers,
+// named-event listeners, formatting, the event and stored-key catalogues); builds on the engine only.
+//
 // The game's event bus: listeners subscribe to event names (exact, case-sensitive) and events are
 // raised by name with one untyped payload, converted to the type each listener declared.
 // Delivery walks the list as it was when the raise began; a listener's failure (or a failed

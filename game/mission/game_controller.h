@@ -1,4 +1,7 @@
 #pragma once
+// Module game/mission: the mission mode (level templates, the level store, the game controller);
+// builds on game/world, game/ui and game/core.
+//
 // The spine of the mission mode: builds the running level from its template, keeps the mission
 // bookkeeping (the empty slots of each kind, the current step), decides the win, counts the
 // player's lives and decides the fail, shows and tints slots, and once a frame hands dropped

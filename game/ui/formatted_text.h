@@ -1,4 +1,6 @@
 #pragma once
+// Module game/ui: the game's panels and widgets; builds on game/core and the engine's UI.
+//
 // Fills a text element from a format and a list of string values (level numbers, award amounts).
 #include <string>
 #include <vector>

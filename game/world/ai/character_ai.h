@@ -1,4 +1,7 @@
 #pragma once
+// Module game/world/ai: guards (the AI character, its field of view, shooting); builds on
+// game/world/character, game/world/holding and the engine's behaviour trees.
+//
 // A figure driven by a behaviour tree: guards that patrol, chase, strike and carry objects back.
 #include "engine/behaviour/behaviour_tree.h"
 #include "game/world/ai/field_of_view.h"

@@ -1,4 +1,7 @@
 #pragma once
+// Module game/world/character: figures, their locks, ground-plane math and movers; builds on the
+// engine only.
+//
 // What movers and displays need of a moving figure, and the figure's character component.
 //
 // Character does not move its figure: a mover does, and Character measures the result once a

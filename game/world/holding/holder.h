@@ -1,4 +1,7 @@
 #pragma once
+// Module game/world/holding: target lists, holders, holdable objects and releasers; builds on
+// game/world/character and game/core.
+//
 // The component on a figure that carries at most one object at a time. A pick-up sets the
 // figure's "Get" trigger and attaches the chosen object at the clip's "Get" event; a release sets
 // "Put" and drops the object at the "Put" event. A hit drops at once, without animation.
