@@ -3,6 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "engine/ui/text.h"
+
 namespace game {
 namespace {
 
@@ -64,12 +66,14 @@ std::string CompositeFormat(std::string_view format, std::span<const std::string
         const size_t index = std::stoul(std::string(number));
         if (index >= arguments.size()) Bad(format, "no argument for a placeholder");
         std::string value = arguments[index];
+        // Widths count what the reader sees: characters, not the bytes of their UTF-8 form.
         const size_t pad = static_cast<size_t>(width < 0 ? -width : width);
-        if (value.size() < pad) {
+        const size_t count = engine::CharacterCount(value);
+        if (count < pad) {
             if (width > 0)
-                value.insert(0, pad - value.size(), ' ');
+                value.insert(0, pad - count, ' ');
             else
-                value.append(pad - value.size(), ' ');
+                value.append(pad - count, ' ');
         }
         out += value;
         i = close;

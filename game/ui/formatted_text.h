@@ -18,6 +18,8 @@ struct AdditionalParametres {
     }
 };
 
+// Without a text element it logs an error and shows nothing; a format that fails with its values
+// logs a warning and leaves the text as it was. Either way onTextChanged is not raised.
 class FormattedText : public engine::Behaviour {
   public:
     engine::Ref<engine::Text> text;

@@ -6,7 +6,7 @@ namespace game {
 namespace {
 
 TEST(CompositeFormatTest, PlaceholdersAlignmentAndBraces) {
-    const std::vector<std::string> args{"7", "ab"};
+    const std::vector<std::string> args{"7", "ab", "\u00e9t\u00e9"};  // "été": 3 characters, 5 bytes
     struct Case {
         const char* format;
         const char* expected;
@@ -18,11 +18,15 @@ TEST(CompositeFormatTest, PlaceholdersAlignmentAndBraces) {
         {"[{1,4}]", "[  ab]"},
         {"[{1,-4}]", "[ab  ]"},
         {"{0:D3}", "7"},
+        {"[{2,5}]", "[  \u00e9t\u00e9]"},
+        {"[{2,-5}]", "[\u00e9t\u00e9  ]"},
+        {"[{2,3}]", "[\u00e9t\u00e9]"},
+        {"[{2,5:x}]", "[  \u00e9t\u00e9]"},
         {"{{{0}}}", "{7}"},
         {"plain", "plain"},
     };
     for (const auto& c : cases) EXPECT_EQ(CompositeFormat(c.format, args), c.expected) << c.format;
-    for (const char* bad : {"{2}", "{0", "0}", "{}", "{x}", "{0,}"})
+    for (const char* bad : {"{3}", "{0", "0}", "{}", "{x}", "{0,}"})
         EXPECT_THROW(CompositeFormat(bad, args), std::invalid_argument) << bad;
 }
 
