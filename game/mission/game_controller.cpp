@@ -255,15 +255,6 @@ void GameController::UpdateVisibility(HoldableObject* object, bool selected) {
             if (slot) ApplySlotRule(*slot, selected);
 }
 
-namespace {
-
-bool IsPlayersHolder(const Holder* holder) {
-    return holder && holder->character &&
-           holder->character->GetControlType() == Character::ControlType::player;
-}
-
-}  // namespace
-
 void GameController::OnGetObject(HolderObjectPair pair) {
     HoldableObject* object = pair.object.get();
     std::erase_if(freeObjects_, [&](const auto& o) { return o.get() == object; });

@@ -211,6 +211,11 @@ void Holder::PlayFeedback(const std::shared_ptr<engine::AudioClip>& clip) {
     audio->PlayVibration(engine::HapticTypes::LightImpact);
 }
 
+bool IsPlayersHolder(const Holder* holder) {
+    return holder && holder->character &&
+           holder->character->GetControlType() == Character::ControlType::player;
+}
+
 ENGINE_REGISTER(Holder) {
     type.Op("Hold", [](Holder& h) { h.Hold(); });
     type.Op("Release", [](Holder& h) { h.Release(); });

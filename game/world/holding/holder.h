@@ -125,4 +125,8 @@ class Holder : public Holdable, public ICarrier {
     bool swingForbidden_ = false;  // from the attach until the drop or the object's end
 };
 
+// Whether `holder` is the player's: a holder without a character, or whose character is gone,
+// counts as not the player.
+bool IsPlayersHolder(const Holder* holder);
+
 }  // namespace game

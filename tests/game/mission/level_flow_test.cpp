@@ -17,6 +17,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
+#include "game/ui/library.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/shooter.h"
 #include "tests/support/world_fixture.h"
@@ -53,6 +54,18 @@ class LevelStoreTest : public stash::testing::WorldTest {
         for (int i = 1; i <= count; ++i)
             Write("Levels/Level" + std::to_string(i) + " Variant",
                   {{"name", "L" + std::to_string(i)}, {"components", Json::array({{{"type", "Level"}}})}});
+    }
+    // The level label as the mission scene ships it.
+    static FormattedText& Label() {
+        engine::GameObject& o = engine::GameObject::Create("Level Text");
+        o.SetActive(false);
+        auto& text = o.AddComponent<engine::Text>();
+        auto& label = o.AddComponent<FormattedText>();
+        label.text = &text;
+        label.format = "Level {0}";
+        label.values = {"1"};
+        o.SetActive(true);
+        return label;
     }
     LevelController& Controllers() {
         engine::GameObject::Create("Bus").AddComponent<EventManager>();
@@ -98,6 +111,7 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
         }
         engine::SceneManager::CreateScene("t");
         auto& levels = Controllers();
+        levels.levelIndexText = &Label();
         LevelController::OverrideCurrentPrefsIndex(c.levelIndex);
         LevelController::OverridePassLevelInterationsCount(c.storedPasses);
         engine::LogCapture log;
@@ -105,7 +119,9 @@ TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->gameObject().name, "L" + std::to_string(c.expectedTemplate));
         EXPECT_EQ(LevelController::PassLevelInterationsCount(), c.expectedPasses);
-        EXPECT_EQ(LevelController::CurrentLevelIndex(), c.levelIndex) << "the shown number never wraps";
+        EXPECT_EQ(LevelController::CurrentLevelIndex(), c.levelIndex) << "the stored number never wraps";
+        EXPECT_EQ(levels.levelIndexText->text->text(), "Level " + std::to_string(c.levelIndex))
+            << "the label shows the stored number, not the template's";
         EXPECT_TRUE(
             log.Contains(engine::LogLevel::Info, "Current level index = " + std::to_string(c.levelIndex)));
         EXPECT_TRUE(
@@ -152,6 +168,34 @@ TEST_F(LevelStoreTest, EveryWinAdvancesTheStoredLevel) {
     EXPECT_EQ(LevelController::CurrentLevelIndex(), 3);
     LevelController::ResetPrefs();
     EXPECT_EQ(LevelController::CurrentLevelIndex(), 1);
+}
+
+TEST_F(LevelStoreTest, TheLibraryIsTheLoadedLevelsAndNamesItsPlayer) {
+    for (int i = 1; i <= 2; ++i)
+        Write("Levels/Level" + std::to_string(i) + " Variant",
+              {{"name", "L" + std::to_string(i)},
+               {"components", Json::array({{{"type", "Level"}}})},
+               {"children",
+                Json::parse(R"([{"name": "Player", "components": [{"type": "JoystickMover", "id": 2}]},
+                   {"name": "Library", "components": [{"type": "Library", "character": {"ref": 2}}]}])")}});
+    Controllers();
+    auto& game = engine::GameObject::Create("Game").AddComponent<GameController>();
+    EXPECT_FALSE(Library::Instance()) << "no level, no library";
+    Tick(3);
+    ASSERT_TRUE(game.isLevelLoaded());
+    auto library = Library::Instance();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->gameObject().transform().parent(), &game.LoadedLevel()->transform());
+    EXPECT_EQ(library->character.get(), game.CurrentCharacterMover()) << "the player of the level in play";
+
+    LevelController::OverrideCurrentPrefsIndex(2);
+    game.LoadLevel();
+    Tick(3);
+    ASSERT_EQ(game.LoadedLevel()->gameObject().name, "L2(Clone)");
+    library = Library::Instance();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->gameObject().transform().parent(), &game.LoadedLevel()->transform());
+    EXPECT_EQ(library->character.get(), game.CurrentCharacterMover());
 }
 
 TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {
