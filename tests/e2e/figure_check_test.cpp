@@ -76,9 +76,10 @@ class FigureCheckTest : public testing::WorldTest {
         std::ofstream(file) << text;
     }
     // Every problem the checker finds in a level of these steps and children, but the graph that
-    // no test bakes.
-    Strings LevelProblems(const Json& steps, const Json& children) {
+    // no test bakes. Unless told otherwise, the level's Library names the player's mover (id 2).
+    Strings LevelProblems(const Json& steps, Json children, bool withLibrary = true) {
         const std::string path = "Levels/Case" + std::to_string(++written);
+        if (withLibrary) children.push_back(LibraryNaming(2));
         Write(path, Json{{"name", "Level"},
                          {"components", Json::array({{{"type", "Level"}, {"steps", steps}}})},
                          {"children", children}}
@@ -95,11 +96,15 @@ class FigureCheckTest : public testing::WorldTest {
             if (p.starts_with("Player: ")) found.push_back(p.substr(8));
         return found;
     }
+    static Json LibraryNaming(int mover) {
+        return {{"name", "Library"},
+                {"components", {{{"type", "Library"}, {"character", {{"ref", mover}}}}}}};
+    }
     testing::TempDir dir;
     int written = 0;
 };
 
-// Ids in a figure: 1 the character, 10 and 13 the hold and release sensors, 11 the animator's
+// Ids in a figure: 1 the character, 2 the mover, 10 and 13 the hold and release sensors, 11 the animator's
 // event receiver, 12 the view cone, 14 a receiver elsewhere.
 Json Body(const Json& animator, bool withArm = true) {
     Json components = Json::array({{{"type", "AnimationEventReceiver"}, {"id", 11}}});
@@ -154,7 +159,7 @@ Json Hand(const HandParts& parts = {}) {
               {{"name", "View"}, {"components", {{{"type", "ViewCone"}, {"id", 12}}}}}}}};
 }
 Json Player(Json children, bool withCharacter = true) {
-    Json components = Json::array({{{"type", "JoystickMover"}}});
+    Json components = Json::array({{{"type", "JoystickMover"}, {"id", 2}}});
     if (withCharacter) components.push_back({{"type", "Character"}, {"id", 1}, {"controlType", "player"}});
     return {{"name", "Player"}, {"components", components}, {"children", children}};
 }
@@ -293,17 +298,18 @@ TEST_F(FigureCheckTest, PickUpAndPutDownClipsFireTheirEventsAndOnlyAFallCutsThem
     }
 }
 
+Json Holdable(const char* name, const char* kind, bool mission, bool installedOnStart = false) {
+    return Json{{"name", name},
+                {"components",
+                 {{{"type", "HoldableObject"},
+                   {"holdableType", kind},
+                   {"isMission", mission},
+                   {"installedOnStart", installedOnStart}},
+                  {{"type", "Rigidbody"}},
+                  {{"type", "BoxCollider"}, {"isTrigger", mission}}}}};
+}
+
 TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObjects) {
-    auto holdable = [](const char* name, const char* kind, bool mission, bool installedOnStart = false) {
-        return Json{{"name", name},
-                    {"components",
-                     {{{"type", "HoldableObject"},
-                       {"holdableType", kind},
-                       {"isMission", mission},
-                       {"installedOnStart", installedOnStart}},
-                      {{"type", "Rigidbody"}},
-                      {{"type", "BoxCollider"}, {"isTrigger", mission}}}}};
-    };
     const Json player = Player({Body(AnimatorWith("Anim/Figure")), Hand()});
     const Json bare = {{"name", "Bare"}, {"components", {{{"type", "HoldableObject"}}}}};
     const struct {
@@ -314,17 +320,17 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
     } cases[] = {
         {"one object for one slot",
          {"Kinds/A"},
-         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false)},
+         {Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false)},
          {}},
         {"a holdable with nothing but itself",
          {"Kinds/A"},
-         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false), bare},
+         {Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false), bare},
          {"Bare: a holdable object without a kind", "Bare: a holdable object without a Rigidbody",
           "Bare: a holdable object without a collider"}},
         {"two objects of one name are told apart by their paths",
          {"Kinds/A"},
-         {holdable("Slot", "Kinds/A", true),
-          holdable("A", "Kinds/A", false),
+         {Holdable("Slot", "Kinds/A", true),
+          Holdable("A", "Kinds/A", false),
           {{"name", "Bare"}, {"components", {{{"type", "HoldableObject"}, {"holdableType", "Kinds/A"}}}}},
           {{"name", "Shelf"}, {"children", {bare}}}},
          {"Level/Bare: a holdable object without a Rigidbody",
@@ -334,16 +340,16 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
           "Level/Shelf/Bare: a holdable object without a collider"}},
         {"two slots for one object, the step listed twice",
          {"Kinds/A", "Kinds/A"},
-         {holdable("Slot 1", "Kinds/A", true), holdable("Slot 2", "Kinds/A", true),
-          holdable("A", "Kinds/A", false)},
+         {Holdable("Slot 1", "Kinds/A", true), Holdable("Slot 2", "Kinds/A", true),
+          Holdable("A", "Kinds/A", false)},
          {"the step kind Kinds/A has 2 slots but only 1 free objects"}},
         {"an object of another kind does not count",
          {"Kinds/A"},
-         {holdable("Slot", "Kinds/A", true), holdable("B", "Kinds/B", false)},
+         {Holdable("Slot", "Kinds/A", true), Holdable("B", "Kinds/B", false)},
          {"the step kind Kinds/A has 1 slots but only 0 free objects"}},
         {"neither does one installed from the start",
          {"Kinds/A"},
-         {holdable("Slot", "Kinds/A", true), holdable("A", "Kinds/A", false, true)},
+         {Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false, true)},
          {"the step kind Kinds/A has 1 slots but only 0 free objects"}},
     };
     for (const auto& c : cases) {
@@ -352,6 +358,78 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
         children.push_back(player);
         EXPECT_EQ(LevelProblems(c.steps, children), c.problems);
     }
+}
+
+TEST_F(FigureCheckTest, ALevelNamesItsPlayerInOneLibraryAndItsTutorialAndLabelsAreComplete) {
+    const Json player = Player({Body(AnimatorWith("Anim/Figure")), Hand()});
+    const Json otherMover = {{"name", "Other"}, {"components", {{{"type", "JoystickMover"}, {"id", 3}}}}};
+    const Json nobody = {{"name", "Library"}, {"components", {{{"type", "Library"}}}}};
+    const Json arrow = {{"id", 20}, {"name", "Arrow"}};
+    auto tutorial = [](Json fields) {
+        fields["type"] = "GamePlayTutorial";
+        return Json{{"name", "Tutorial"}, {"components", Json::array({fields})}};
+    };
+    auto label = [](const char* format, Json values) {
+        return Json{{"name", "Label"},
+                    {"components", {{{"type", "FormattedText"}, {"format", format}, {"values", values}}}}};
+    };
+    const std::string needsOne = " Library components; it needs exactly one, naming the player's mover";
+    const struct {
+        const char* what;
+        Json others;
+        bool library;
+        Strings problems;
+    } cases[] = {
+        {"a library naming the player", Json::array({otherMover}), true, {}},
+        {"no library", Json::array(), false, {"the level has 0" + needsOne}},
+        {"two libraries",
+         Json::array({FigureCheckTest::LibraryNaming(2)}),
+         true,
+         {"the level has 2" + needsOne}},
+        {"a library naming nobody",
+         Json::array({nobody}),
+         false,
+         {"Level/Library: the Library does not name the player's mover"}},
+        {"a library naming another mover",
+         Json::array({otherMover, FigureCheckTest::LibraryNaming(3)}),
+         false,
+         {"Level/Library: the Library does not name the player's mover"}},
+        {"a tutorial with both arrows",
+         Json::array({arrow, tutorial({{"arrowFrom", {{"ref", 20}}}, {"arrowTo", {{"ref", 20}}}})}),
+         true,
+         {}},
+        {"a tutorial without arrows",
+         Json::array({tutorial(Json::object())}),
+         true,
+         {"Level/Tutorial: a GamePlayTutorial without arrowFrom",
+          "Level/Tutorial: a GamePlayTutorial without arrowTo"}},
+        {"a tutorial without arrowTo",
+         Json::array({arrow, tutorial({{"arrowFrom", {{"ref", 20}}}})}),
+         true,
+         {"Level/Tutorial: a GamePlayTutorial without arrowTo"}},
+        {"a label with its values", Json::array({label("{0,-3}|{{{0}}}", Json::array({"1"}))}), true, {}},
+        {"a label without values",
+         Json::array({label("Level {0}", Json::array())}),
+         true,
+         {"Level/Label: a FormattedText with an empty values list"}},
+    };
+    // One step with its slot and object, so that only the case's own problems are left.
+    auto level = [&](const Json& others, bool library) {
+        Json children =
+            Json::array({player, Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false)});
+        for (const auto& o : others) children.push_back(o);
+        return LevelProblems(Json::array({"Kinds/A"}), children, library);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(level(c.others, c.library), c.problems);
+    }
+    // A format its values cannot fill fails, naming the format.
+    const Strings found = level(Json::array({label("Level {1}", Json::array({"1"}))}), true);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_TRUE(found[0].starts_with(
+        "Level/Label: a FormattedText whose format \"Level {1}\" fails with its own values"))
+        << found[0];
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ Json Scene(std::vector<Json> objects) {
     return Json{{"objects", Json(std::move(objects))}};
 }
 
+struct SceneCase {
+    const char* name;
+    Json scene;
+    const char* problem;  // a fragment of the one problem expected; nullptr for none
+};
+
 class SceneRulesTest : public testing::WorldTest {
   public:
     void SetUp() override {
@@ -35,15 +41,29 @@ class SceneRulesTest : public testing::WorldTest {
     void Write(const std::string& name, const Json& scene) {
         std::ofstream(dir.path() / "scenes" / (name + ".json")) << scene.dump(2);
     }
+    // Writes every case's scene, checks them all and compares each scene's problems.
+    void ExpectProblems(const std::vector<SceneCase>& cases) {
+        for (const auto& c : cases) Write(c.name, c.scene);
+        int checked = 0;
+        const auto problems = CheckScenes(&checked);
+        EXPECT_EQ(checked, int(cases.size()));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<std::string> found;
+            for (const auto& p : problems)
+                if (p.where == std::string("scenes/") + c.name) found.push_back(p.message);
+            if (!c.problem) {
+                EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+                continue;
+            }
+            ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+            EXPECT_NE(found[0].find(c.problem), std::string::npos) << found[0];
+        }
+    }
     testing::TempDir dir;
 };
 
 TEST_F(SceneRulesTest, SceneRulesOfListenersAudioAndButtons) {
-    struct Case {
-        const char* name;
-        Json scene;
-        const char* problem;  // a fragment of the one problem expected; nullptr for none
-    };
     Json withChild = AudioObject();
     withChild["children"] = Json::array({{{"name", "Extra"}}});
     Json withMore = AudioObject();
@@ -58,7 +78,7 @@ TEST_F(SceneRulesTest, SceneRulesOfListenersAudioAndButtons) {
     const Json other = {
         {"id", 9}, {"name", "Other"}, {"components", Json::array({{{"type", "AudioSource"}}})}};
     const Json nested = {{"name", "Holder"}, {"children", Json::array({AudioObject()})}};
-    const std::vector<Case> cases = {
+    ExpectProblems({
         {"good",
          Scene(
              {AudioObject(),
@@ -77,23 +97,54 @@ TEST_F(SceneRulesTest, SceneRulesOfListenersAudioAndButtons) {
         {"nested", Scene({nested}), "Holder/AudioManager: the AudioManager must be on a root object"},
         {"bound", Scene({boundOutside, other}), "switchSoundEvent calls \"SetActive\" on Other"},
         {"farsource", Scene({farSource, other}), "source on Other must be on the manager's own object"},
-    };
-    for (const auto& c : cases) Write(c.name, c.scene);
-    int checked = 0;
-    const auto problems = CheckScenes(&checked);
-    EXPECT_EQ(checked, int(cases.size()));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> found;
-        for (const auto& p : problems)
-            if (p.where == std::string("scenes/") + c.name) found.push_back(p.message);
-        if (!c.problem) {
-            EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
-            continue;
-        }
-        ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
-        EXPECT_NE(found[0].find(c.problem), std::string::npos) << found[0];
-    }
+    });
+}
+
+// A label "Level Text" as the mission scene ships it, with one field changed.
+Json Label(const char* field, Json value) {
+    Json label = Json::parse(R"({"name": "Level Text", "components": [{"type": "Text", "id": 1},
+        {"type": "FormattedText", "text": {"ref": 1}, "format": "Level {0}", "values": ["1"]}]})");
+    if (field) label["components"][1][field] = std::move(value);
+    return label;
+}
+Json Tutorial(const char* field, Json value) {
+    Json tutorial = Json::parse(R"({"name": "Tutorial", "children": [{"id": 5, "name": "Arrow"}],
+        "components": [{"type": "GamePlayTutorial", "arrowFrom": {"ref": 5}, "arrowTo": {"ref": 5}}]})");
+    if (field) tutorial["components"][0][field] = std::move(value);
+    return tutorial;
+}
+Json One(const char* type, const char* field, Json value) {
+    Json component = {{"type", type}};
+    if (field) component[field] = std::move(value);
+    return {{"name", type}, {"components", Json::array({component})}};
+}
+
+TEST_F(SceneRulesTest, LabelsTutorialsLibrariesAndPanelsAreCompleteAndWellFormed) {
+    ExpectProblems({
+        {"shipped", Scene({Label(nullptr, {}), Tutorial(nullptr, {}), One("GameOverPanel", nullptr, {})}),
+         nullptr},
+        {"novalues", Scene({Label("values", Json::array())}),
+         "Level Text: a FormattedText with an empty values list"},
+        {"toofew", Scene({Label("format", "Level {0} of {1}")}),
+         "Level Text: a FormattedText whose format \"Level {0} of {1}\" fails with its own values"},
+        {"unbalanced", Scene({Label("format", "Level {0")}), "whose format \"Level {0\" fails"},
+        {"noarrow", Scene({Tutorial("arrowTo", nullptr)}), "Tutorial: a GamePlayTutorial without arrowTo"},
+        // Bad documents fail to load, naming the file and the path inside it.
+        {"labelfield", Scene({Label("formats", "{0}")}),
+         "labelfield.json: /objects/0/components/1/formats: unknown field"},
+        {"labeldangling", Scene({Label("text", {{"ref", 99}})}),
+         "/objects/0/components/1/text: dangling reference"},
+        {"tutorialvalue", Scene({Tutorial("onGetObject", "SetActive")}),
+         "/objects/0/components/0/onGetObject: expected"},
+        {"tutorialdangling", Scene({Tutorial("arrowFrom", {{"ref", 98}})}),
+         "/objects/0/components/0/arrowFrom: dangling reference"},
+        {"libraryvalue", Scene({One("Library", "character", 3)}),
+         "/objects/0/components/0/character: expected"},
+        {"libraryfield", Scene({One("Library", "figure", {{"ref", 1}})}),
+         "/objects/0/components/0/figure: unknown field"},
+        {"panelfield", Scene({One("GameOverPanel", "title", "Game over")}),
+         "/objects/0/components/0/title: unknown field"},
+    });
 }
 
 }  // namespace

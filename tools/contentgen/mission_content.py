@@ -8,10 +8,12 @@ import math
 import pathlib
 import struct
 import sys
+import types
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import sounds  # noqa: E402
+import tutorial  # noqa: E402
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 RES = CONTENT / "Resources"
@@ -149,6 +151,7 @@ def kinds_and_assets():
     # Mission slots draw with copies of this material, tinted through "_OutColor".
     material("Mission", [1, 1, 1], {"shader": "Mission", "colors": {"_Color": [1, 1, 1, 0.6], "_OutColor": [0, 1, 0, 1]},
                                     "renderQueue": 3000})
+    tutorial.assets(material)
 
 
 def box(name, position, size, mat, layer=None):
@@ -236,14 +239,14 @@ def player(position):
                            # a wall the figure rests against. It climbs 0.3, so never onto a crate (0.7).
                            {"type": "CharacterController", "center": [0, 1, 0], "radius": 0.4, "height": 2,
                             "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.02},
-                           {"type": "JoystickMover"}] + player_holding(),
+                           {"type": "JoystickMover", "id": PLAYER_IDS["mover"]}] + player_holding(),
             "children": player_body()}
 
 
 # The player's figure, seen from its feet: the rig under the body carries the hand that objects
 # are held in, at chest height in front; the two sensors reach a little ahead, and the view cone
 # looks down ahead from the chest, so its ray meets low objects and slot volumes alike.
-PLAYER_IDS = {"holder": 9002, "receiver": 9011, "hand": 9012, "hold_sensor": 9020, "release_sensor": 9021,
+PLAYER_IDS = {"holder": 9002, "mover": 9003, "receiver": 9011, "hand": 9012, "hold_sensor": 9020, "release_sensor": 9021,
               "view": 9030}
 
 
@@ -345,7 +348,12 @@ def level_camera(size):
             "components": [{"type": "Camera", "fieldOfView": CAMERA_FOV}]}
 
 
-def level(number, steps, size, slots, objects, start, inner_walls=()):
+# The shop's camera frames the figure its Library names: the player's.
+def library():
+    return {"name": "Library", "components": [{"type": "Library", "character": ref("mover")}]}
+
+
+def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
     children = room(*size, inner_walls=inner_walls)
     # Each level frames its own room: a camera of its own, standing still.
     children.append(level_camera(size))
@@ -354,6 +362,8 @@ def level(number, steps, size, slots, objects, start, inner_walls=()):
     for kind, position in objects:
         children.append(instance("Holdables/" + kind, kind, position))
     children.append(player(start))
+    children.append(library())
+    children.extend(extra)
     res("Levels/Level%d Variant" % number, {
         "name": "Level%d" % number,
         # "bytes" (the navigation graph) is baked by navbake and kept by write().
@@ -362,10 +372,15 @@ def level(number, steps, size, slots, objects, start, inner_walls=()):
 
 
 def levels():
-    level(1, ["Crate", "Ball"], (14, 14),
-          slots=[("Crate", (-4, 0, 5)), ("Crate", (-2, 0, 5)), ("Ball", (4, 0, 5))],
-          objects=[("Crate", (-3, 0, -2)), ("Crate", (0, 0, -4)), ("Ball", (3, 0, -2))],
-          start=(0, 0, -6))
+    # The tutorial: one crate into one slot, so that its arrows never point at a filled slot. The
+    # ball has no slot; it is only a decoy. Nothing carriable is within reach of the start, where
+    # the first touches of the stick are lifted again.
+    crate, crate_slot = (-3, 0, -2), (-3, 0, 5)
+    level(1, ["Crate"], (14, 14),
+          slots=[("Crate", crate_slot)],
+          objects=[("Crate", crate), ("Ball", (3, 0, -2))],
+          start=(0, 0, -6), 
+          extra=tutorial.objects(types.SimpleNamespace(transform=transform, renderer=renderer), crate, crate_slot))
     # The crate slot is no step here: filling it counts, but the level is won without it.
     level(2, ["Barrel", "Ball"], (16, 16),
           slots=[("Barrel", (-5, 0, 6)), ("Ball", (5, 0, 6)), ("Crate", (0, 0, 6))],

@@ -15,8 +15,12 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
 #include "game/core/audio_manager.h"
+#include "game/core/composite_format.h"
 #include "game/core/event_listeners.h"
+#include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
+#include "game/ui/formatted_text.h"
+#include "game/ui/library.h"
 #include "game/world/character/character.h"
 #include "game/world/character/character_mover.h"
 #include "game/world/holding/hold_controller.h"
@@ -283,6 +287,55 @@ std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
     return problems;
 }
 
+// A label that would show nothing or keep its old text: no values, or a format its own values
+// cannot fill.
+void CheckFormattedTexts(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::FormattedText* label : root.GetComponentsInChildren<game::FormattedText>(true)) {
+        const std::string at = PathOf(label->gameObject()) + ": a FormattedText ";
+        if (label->values.empty()) {
+            problems.push_back(at + "with an empty values list");
+            continue;
+        }
+        try {
+            game::CompositeFormat(label->format, label->values);
+        } catch (const std::exception& e) {
+            problems.push_back(at + "whose format \"" + label->format +
+                               "\" fails with its own values: " + e.what());
+        }
+    }
+}
+
+void CheckTutorials(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::GamePlayTutorial* tutorial :
+         root.GetComponentsInChildren<game::GamePlayTutorial>(true)) {
+        const std::string at = PathOf(tutorial->gameObject()) + ": a GamePlayTutorial without ";
+        if (!tutorial->arrowFrom) problems.push_back(at + "arrowFrom");
+        if (!tutorial->arrowTo) problems.push_back(at + "arrowTo");
+    }
+}
+
+// The shop frames the figure the level's one Library names.
+void CheckLibrary(const engine::GameObject& root, const game::CharacterMover* playerMover,
+                  std::vector<std::string>& problems) {
+    const auto libraries = root.GetComponentsInChildren<game::Library>(true);
+    if (libraries.size() != 1) {
+        problems.push_back("the level has " + std::to_string(libraries.size()) +
+                           " Library components; it needs exactly one, naming the player's mover");
+        return;
+    }
+    const game::Library& library = *libraries.front();
+    if (!playerMover || library.character.get() != playerMover)
+        problems.push_back(PathOf(library.gameObject()) + ": the Library does not name the player's mover");
+}
+
+// What scenes and level templates alike must not carry.
+std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
+    std::vector<std::string> problems;
+    CheckFormattedTexts(root, problems);
+    CheckTutorials(root, problems);
+    return problems;
+}
+
 }  // namespace
 
 std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
@@ -358,6 +411,9 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
         problem(std::string("the navigation graph is not valid Base64: ") + e.what());
     }
     const auto movers = root.GetComponentsInChildren<game::CharacterMover>(true);
+    std::vector<std::string> rules = CheckSharedRules(root);
+    CheckLibrary(root, movers.empty() ? nullptr : movers.front(), rules);
+    for (auto& p : rules) problem(std::move(p));
     if (movers.empty()) {
         problem("the level has no player mover");
     } else if (!movers.front()->GetComponent<game::ICharacter>()) {
@@ -401,8 +457,10 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
         try {
             const auto roots =
                 engine::BuildSceneObjects(engine::ReadJsonFile(file), engine::Paths::Display(file));
-            for (const auto& root : roots)
+            for (const auto& root : roots) {
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
+                for (auto& p : CheckSharedRules(*root)) problems.push_back({where, std::move(p)});
+            }
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }

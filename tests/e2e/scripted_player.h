@@ -1,0 +1,178 @@
+#pragma once
+// A scripted player for the shipped mission scene: it walks by the on-screen stick and toggles
+// holding by lifting its thumb, as a player would, and only looks at holders and slots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/nav/nav_graph.h"
+#include "game/core/event_manager.h"
+#include "game/core/events.h"
+#include "game/mission/game_controller.h"
+#include "game/world/character/character.h"
+#include "game/world/character/character_mover.h"
+#include "game/world/character/ground_plane.h"
+#include "game/world/holding/holder.h"
+#include "tests/e2e/mission_session.h"
+#include "tests/e2e/stick_driver.h"
+
+namespace stash {
+
+inline constexpr float kObjectReach = 1.1f;  // ground distance to stand from what the figure picks up
+inline constexpr float kSlotReach = 1.2f;    // and from a slot it fills
+inline constexpr float kCornerReach = 0.3f;  // a corner on the way counts as passed this near
+inline constexpr float kCreep = 0.05f;       // stick deflection for turning on the spot
+inline constexpr int kStandPlaces = 8;       // places around a goal tried as the path's end
+
+// Plays the shipped mission scene as a player would, with one thumb: it walks the figure by the
+// on-screen stick along a path of the level's navigation graph, and lifting the thumb (a release
+// of the pointer) is the one toggle that picks up or puts down. The finger stays on the stick
+// while walking so that no other release toggles. Holders and slots are only looked at.
+class ScriptedPlayer {
+  public:
+    explicit ScriptedPlayer(GameSession& session) : game_(LoadedGame(session)) {
+        auto& bus = *game::EventManager::Instance();
+        for (const char* name :
+             {game::Events::OnGetObject, game::Events::OnWasInstalled, game::Events::OnWin})
+            bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
+                                                       [this, name](engine::Payload) { ++raised_[name]; }));
+        mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
+        if (mover_) {
+            figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
+            stick_.emplace(session, *mover_);
+        }
+    }
+
+    game::GameController& game() const { return game_; }
+    game::Character* figure() const { return figure_; }
+    bool ready() const { return figure_ && mover_->joystick && engine::NavGraph::active(); }
+    int Raised(const char* name) const {
+        auto it = raised_.find(name);
+        return it == raised_.end() ? 0 : it->second;
+    }
+    void Tick(int frames = 1) { stick_->Tick(frames); }
+
+    // Walks by the stick to stand `reach` from `goal` on the ground, facing it, and stands still
+    // there with the finger down on the stick's centre.
+    ::testing::AssertionResult WalkBefore(const game::HoldableObject& goal, float reach) {
+        const engine::Vector3 point = goal.transform().position();
+        const std::string going =
+            " going to stand before " + goal.gameObject().name + " at " + GroundText(point);
+        engine::NavPath path;
+        if (!PathBefore(point, reach, path))
+            return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
+        if (!stick_->pressed()) stick_->Press();
+        const size_t count = path.corners.size();
+        for (size_t i = 1; i < count; ++i) {
+            const engine::Vector3& corner = path.corners[i];
+            const bool last = i + 1 == count;
+            const auto walked = last ? stick_->WalkTo(corner, FramesFor(corner))
+                                     : stick_->WalkTo(corner, FramesFor(corner), kCornerReach, kCornerReach);
+            if (!walked)
+                return ::testing::AssertionFailure()
+                       << "corner " << i << " of " << count - 1 << going << ": " << walked.message();
+        }
+        if (auto faced = TurnToward(point); !faced)
+            return ::testing::AssertionFailure() << faced.message() << going;
+        stick_->Drag({0, 0});
+        Tick(2);
+        return ::testing::AssertionSuccess();
+    }
+
+    // The thumb leaves the stick: the release that toggles holding.
+    void LetGo() { stick_->Lift(); }
+
+    // Ticks until `name` has been raised once more, at most `limit` frames.
+    ::testing::AssertionResult Await(const char* name, int limit = 200) {
+        const int before = Raised(name);
+        for (int i = 0; i < limit; ++i) {
+            Tick();
+            if (Raised(name) > before) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no \"" << name << "\" within " << limit
+                                             << " frames; the figure stands at " << GroundText(Feet());
+    }
+
+    // The first empty slot of the current step, and a free object of its kind not used yet.
+    game::HoldableObject* NextSlot() const {
+        const game::HoldableObjectType* step = game_.GetCurrentStep();
+        for (const auto& [kind, slots] : game_.MissionDict())
+            if (kind.get() == step)
+                for (const auto& s : slots)
+                    if (s) return s.get();
+        return nullptr;
+    }
+    game::HoldableObject* FreeObjectOf(const game::HoldableObjectType* kind) {
+        for (const auto& ref : game_.AllHoldableObjects()) {
+            game::HoldableObject* h = ref.get();
+            if (!h || h->IsMission() || h->IsInstalledOnStart() || h->IsHolding() ||
+                h->holdableType.get() != kind)
+                continue;
+            if (std::find(used_.begin(), used_.end(), h) != used_.end()) continue;
+            used_.push_back(h);
+            return h;
+        }
+        return nullptr;
+    }
+
+  private:
+    engine::Vector3 Feet() const { return stick_->Feet(); }
+
+    // The shortest complete path to one of the places around `point`, `reach` away, that lie on the
+    // graph: free objects cut it, so their centres are off it.
+    bool PathBefore(const engine::Vector3& point, float reach, engine::NavPath& best) const {
+        engine::NavGraph& graph = *engine::NavGraph::active();
+        best.Clear();
+        for (int i = 0; i < kStandPlaces; ++i) {
+            const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kStandPlaces;
+            const engine::Vector3 place =
+                point + engine::Vector3(std::sin(angle), 0, std::cos(angle)) * reach;
+            engine::NavHit hit;
+            if (!graph.SamplePosition(place, hit, 0.5f) || game::GroundDistance(hit.position, place) > 0.05f)
+                continue;
+            engine::NavPath path;
+            if (!graph.CalculatePath(Feet(), hit.position, path) ||
+                path.status != engine::NavPathStatus::PathComplete)
+                continue;
+            if (best.corners.empty() || path.Length() < best.Length()) best = path;
+        }
+        return !best.corners.empty();
+    }
+
+    // A frame budget for walking straight to `point`: twice the time at full speed, and a second.
+    int FramesFor(const engine::Vector3& point) const {
+        return 50 + static_cast<int>(2 * game::GroundDistance(Feet(), point) /
+                                     (figure_->MoveSpeed() * StickDriver::kDt));
+    }
+
+    // Creeps toward `point` until the figure faces it within 10 degrees.
+    ::testing::AssertionResult TurnToward(const engine::Vector3& point, int limit = 60) {
+        for (int frame = 0; frame < limit; ++frame) {
+            const engine::Vector3 toward = game::Flatten(point - Feet());
+            const engine::Vector3 facing = game::Flatten(mover_->transform().forward());
+            if (engine::Dot(engine::Normalized(toward), engine::Normalized(facing)) >
+                std::cos(engine::Deg2Rad * 10)) {
+                return ::testing::AssertionSuccess();
+            }
+            stick_->Drag(engine::Normalized(engine::Vector2(toward.x, toward.z)) * kCreep);
+            Tick();
+        }
+        return ::testing::AssertionFailure() << "not facing " << GroundText(point) << " after " << limit
+                                             << " frames of turning at " << GroundText(Feet());
+    }
+
+    game::GameController& game_;
+    game::JoystickMover* mover_ = nullptr;
+    game::Character* figure_ = nullptr;
+    std::optional<StickDriver> stick_;
+    std::map<std::string, int> raised_;
+    std::vector<const game::HoldableObject*> used_;
+};
+
+}  // namespace stash
