@@ -430,6 +430,13 @@ TEST_F(FigureCheckTest, ALevelNamesItsPlayerInOneLibraryAndItsTutorialAndLabelsA
     EXPECT_TRUE(found[0].starts_with(
         "Level/Label: a FormattedText whose format \"Level {1}\" fails with its own values"))
         << found[0];
+
+    // A template that does not load names the file and the path inside it.
+    const Strings broken = level(Json::array({tutorial({{"arrowForm", {{"ref", 20}}}})}), true);
+    ASSERT_EQ(broken.size(), 1u) << ::testing::PrintToString(broken);
+    EXPECT_NE(broken[0].find("does not load: content/Resources/Levels/Case"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find(".json: /children/3/components/0/arrowForm: unknown field"), std::string::npos)
+        << broken[0];
 }
 
 }  // namespace
