@@ -21,7 +21,8 @@ def _arrow(h, name, object_id, over, active):
     # A shaft with a head pointing down, its tip ARROW_HEIGHT above the floor.
     return {"id": object_id, "name": name, "active": active,
             "transform": h.transform(position=(x, ARROW_HEIGHT, z)),
-            "children": [_drawn(h, "Shaft", "Cube", "Tutorial", position=(0, 1.05, 0), scale=(0.25, 0.9, 0.25)),
+            "children": [_drawn(h, "Shaft", "Cube", "Tutorial", position=(0, 1.05, 0),
+                                scale=(0.25, 0.9, 0.25)),
                          _drawn(h, "Head", "Cube", "Tutorial", position=(0, 0.39, 0), rotation=(0, 0, 45),
                                 scale=(0.55, 0.55, 0.25))]}
 
@@ -35,7 +36,8 @@ def _ring(h, over):
             ("West", (-half, 0, 0), (RING_BAR, 0.04, RING_SIZE))]
     return {"id": IDS["ring"], "name": "Tutorial Ring", "active": False,
             "transform": h.transform(position=(x, 0.03, z)),
-            "children": [_drawn(h, "Bar " + side, "Cube", "Tutorial", position=p, scale=s) for side, p, s in bars]}
+            "children": [_drawn(h, "Bar " + side, "Cube", "Tutorial", position=p, scale=s)
+                         for side, p, s in bars]}
 
 
 def objects(h, pick_up, install):
