@@ -371,6 +371,9 @@ def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
         "children": children})
 
 
+TUTORIAL_HELPERS = types.SimpleNamespace(transform=transform, renderer=renderer, camera_pitch=CAMERA_PITCH)
+
+
 def levels():
     # The tutorial: one crate into one slot, so that its arrows never point at a filled slot. The
     # ball has no slot; it is only a decoy. Nothing carriable is within reach of the start, where
@@ -379,8 +382,7 @@ def levels():
     level(1, ["Crate"], (14, 14),
           slots=[("Crate", crate_slot)],
           objects=[("Crate", crate), ("Ball", (3, 0, -2))],
-          start=(0, 0, -6), 
-          extra=tutorial.objects(types.SimpleNamespace(transform=transform, renderer=renderer), crate, crate_slot))
+          start=(0, 0, -6), extra=tutorial.objects(TUTORIAL_HELPERS, crate, crate_slot))
     # The crate slot is no step here: filling it counts, but the level is won without it.
     level(2, ["Barrel", "Ball"], (16, 16),
           slots=[("Barrel", (-5, 0, 6)), ("Ball", (5, 0, 6)), ("Crate", (0, 0, 6))],

@@ -6,7 +6,7 @@ mission material at load, and slots are hidden while nobody carries their kind."
 # Local ids of the tutorial's objects inside the level document.
 IDS = {"tutorial": 9100, "arrow_from": 9101, "arrow_to": 9102, "ring": 9103}
 
-ARROW_HEIGHT = 1.3  # the arrow's tip above the floor, clear of a crate (0.7)
+ARROW_HEIGHT = 1.2  # the arrow's tip above the floor, clear of a crate (0.7)
 RING_SIZE = 1.8     # outer side of the square ring around the slot's 1 x 1 pad
 RING_BAR = 0.12
 
@@ -18,13 +18,14 @@ def _drawn(h, name, mesh, material, **placing):
 
 def _arrow(h, name, object_id, over, active):
     x, _, z = over
-    # A shaft with a head pointing down, its tip ARROW_HEIGHT above the floor.
+    # A shaft over a diamond head, about ARROW_HEIGHT above the floor; the head is tilted to face the
+    # level camera, which looks down steeply.
     return {"id": object_id, "name": name, "active": active,
             "transform": h.transform(position=(x, ARROW_HEIGHT, z)),
-            "children": [_drawn(h, "Shaft", "Cube", "Tutorial", position=(0, 1.05, 0),
-                                scale=(0.25, 0.9, 0.25)),
-                         _drawn(h, "Head", "Cube", "Tutorial", position=(0, 0.39, 0), rotation=(0, 0, 45),
-                                scale=(0.55, 0.55, 0.25))]}
+            "children": [_drawn(h, "Shaft", "Cube", "Tutorial", position=(0, 1.6, 0),
+                                scale=(0.35, 1.2, 0.35)),
+                         _drawn(h, "Head", "Cube", "Tutorial", position=(0, 0.57, 0), rotation=(h.camera_pitch, 0, 45),
+                                scale=(0.8, 0.8, 0.35))]}
 
 
 def _ring(h, over):
@@ -42,7 +43,8 @@ def _ring(h, over):
 
 def objects(h, pick_up, install):
     """The tutorial's objects for a level whose one object to carry stands at `pick_up` and whose
-    one slot lies at `install`; `h` gives the generator's transform(...) and renderer(mesh, mat)."""
+    one slot lies at `install`; `h` gives the generator's transform(...), renderer(mesh, mat) and
+    camera_pitch."""
     ring = {"ref": IDS["ring"]}
     tutorial = {"name": "Tutorial",
                 "components": [{"type": "GamePlayTutorial", "id": IDS["tutorial"],
