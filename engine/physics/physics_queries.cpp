@@ -14,6 +14,9 @@ namespace {
 
 // Bullet casts need finite ends.
 constexpr float kFarAway = 1e5f;
+// Bullet's ray misses a shape whose collision margin (up to 0.04) holds the ray's start, so a ray
+// starts this far behind its origin; what it meets behind the origin is left out.
+constexpr float kRayLead = 0.1f;
 
 float Reach(float maxDistance) {
     return std::isfinite(maxDistance) ? maxDistance : kFarAway;
@@ -67,7 +70,7 @@ std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector
     const float length = Reach(maxDistance);
     if (SqrMagnitude(dir) == 0 || !(length > 0)) return {};
     Sync();
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    const btVector3 from = ToBt(origin - dir * kRayLead), to = ToBt(origin + dir * length);
 
     struct Callback : btCollisionWorld::RayResultCallback {
         PhysicsScene& scene;
@@ -84,7 +87,8 @@ std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;
             // A ray that starts inside a collider does not hit it.
             if (Contains(*p->collider, origin)) return m_closestHitFraction;
-            const float distance = r.m_hitFraction * length;
+            const float distance = r.m_hitFraction * (length + kRayLead) - kRayLead;
+            if (distance < 0) return m_closestHitFraction;
             found.push_back({distance, p, origin + dir * distance,
                              WorldNormal(*r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)});
             return m_closestHitFraction;

@@ -128,6 +128,13 @@ PhysicsScene::PhysicsScene() {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Static objects sleep and get their boxes updated when they move (Sync), not every step.
     world_->setForceUpdateAllAabbs(false);
+    // Overlaps deeper than a centimetre are undone by moving the bodies apart, most of the way in
+    // one step, rather than by giving them speed: a body landing hard is back on the surface
+    // within a few steps instead of sunk in and rising out of it for half a second.
+    btContactSolverInfo& solving = world_->getSolverInfo();
+    solving.m_splitImpulse = 1;
+    solving.m_splitImpulsePenetrationThreshold = -0.01f;
+    solving.m_erp2 = 0.8f;
     for (auto& row : layerMatrix_) row = 0xFFFFFFFFu;
 
     g_scene = this;

@@ -132,4 +132,12 @@ ENGINE_REGISTER(AudioManager) {
 ENGINE_REGISTER(SFXLibrary) {}
 ENGINE_REGISTER(ButtonSound) {}
 
+bool PlayLibrarySound(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip) {
+    const engine::Ref<AudioManager> manager = AudioManager::Instance();
+    const engine::Ref<SFXLibrary> library = SFXLibrary::Instance();
+    if (!manager || !library) return false;
+    manager->PlaySound((*library).*clip);
+    return true;
+}
+
 }  // namespace game

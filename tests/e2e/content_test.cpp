@@ -38,12 +38,14 @@ void CollectClips(const engine::Json& node, std::set<std::string>& clips) {
     }
 }
 
-// The shipped levels and scenes pass the level checker.
+// The shipped levels, racer templates and scenes pass the level checker.
 TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     int levels = 0, scenes = 0;
     auto problems = CheckMissionLevels(&levels);
     const auto sceneProblems = CheckScenes(&scenes);
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
+    const auto racerProblems = CheckRacerTemplates();
+    problems.insert(problems.end(), racerProblems.begin(), racerProblems.end());
     for (const auto& p : problems) ADD_FAILURE() << p.where << ": " << p.message;
     EXPECT_GE(levels, 3);
     EXPECT_GE(scenes, 1);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/core/paths.h"
+#include "engine/data/document.h"
 #include "engine/data/fields.h"
 #include "engine/physics/physics.h"
 #include "tests/support/world_fixture.h"
@@ -437,6 +438,109 @@ TEST_F(FigureCheckTest, ALevelNamesItsPlayerInOneLibraryAndItsTutorialAndLabelsA
     EXPECT_NE(broken[0].find("does not load: content/Resources/Levels/Case"), std::string::npos) << broken[0];
     EXPECT_NE(broken[0].find(".json: /children/3/components/0/arrowForm: unknown field"), std::string::npos)
         << broken[0];
+}
+
+// A racer as the racer template builds it: controller and body on the root, the figure below.
+Json Racer(const Json& animator, bool withBody = true, Json extra = Json::array()) {
+    Json components = Json::array({{{"type", "CharacterControllerMax"}, {"id", 1}}});
+    if (withBody) components.push_back({{"type", "Rigidbody"}, {"drag", 1}});
+    components.push_back({{"type", "CapsuleCollider"}, {"radius", 0.35}, {"height", 1.8}});
+    for (const auto& c : extra) components.push_back(c);
+    Json body = {{"name", "Body"}};
+    if (!animator.is_null()) body["components"] = Json::array({animator});
+    return {{"name", "Racer"}, {"components", components}, {"children", Json::array({body})}};
+}
+
+class RacerCheckTest : public FigureCheckTest {
+  public:
+    Strings Problems(const Json& racer) {
+        const std::string path = "Racers/Case" + std::to_string(++written);
+        Write(path, racer.dump());
+        Strings found;
+        for (const auto& p : CheckRacerTemplate(path)) found.push_back(p.message);
+        return found;
+    }
+};
+
+TEST_F(RacerCheckTest, ARacerNeedsABodyAndAnAnimatorThatCanRunAndFallButNotHold) {
+    // A controller that walks and falls and knows nothing of holding.
+    Json runner = FigureController();
+    runner["parameters"] = Json::array({{{"name", "Move"}, {"type", "Bool"}},
+                                        {{"name", "MoveSpeed"}, {"type", "Float"}},
+                                        {{"name", "Fall"}, {"type", "Trigger"}}});
+    runner["clips"] = Json::array({{{"name", "Idle"}}, {{"name", "FallFlat"}, {"length", 1.2}}});
+    runner["layers"][0]["states"] =
+        Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "FallFlat"}, {"clip", "FallFlat"}}});
+    Write("Anim/Runner", runner.dump());
+    const std::string walker = "Racer: the racer's animation controller Anim/Walker ";
+    const struct {
+        const char* what;
+        Json racer;
+        Strings problems;
+    } cases[] = {
+        {"a runner's controller", Racer(AnimatorWith("Anim/Runner")), {}},
+        {"the figures' controller", Racer(AnimatorWith("Anim/Figure")), {}},
+        {"no body",
+         Racer(AnimatorWith("Anim/Runner"), false),
+         {"Racer: a CharacterControllerMax without a Rigidbody on its object"}},
+        {"no animator",
+         Racer(nullptr),
+         {"Racer: a CharacterControllerMax without an animation controller below it"}},
+        {"an animator without a controller",
+         Racer({{"type", "Animator"}}),
+         {"Racer: a CharacterControllerMax whose animator has no controller"}},
+        {"a controller that cannot fall",
+         Racer(AnimatorWith("Anim/Walker")),
+         {walker + "has no float parameter \"MoveSpeed\"", walker + "has no trigger parameter \"Fall\"",
+          walker + "has no clip \"FallFlat\"",
+          walker + "enters no state \"FallFlat\" playing that clip on \"Fall\" from any state"}},
+        {"a Player without controller",
+         Racer(AnimatorWith("Anim/Runner"), true, Json::array({{{"type", "Player"}}})),
+         {"Racer: a Player without controller"}},
+        {"a Player driving the racer",
+         Racer(AnimatorWith("Anim/Runner"), true,
+               Json::array({{{"type", "Player"}, {"controller", {{"ref", 1}}}}})),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Problems(c.racer), c.problems);
+    }
+}
+
+TEST_F(RacerCheckTest, ABadRacerDocumentFailsNamingItsFileAndPathAndChangesNothing) {
+    const struct {
+        const char* what;
+        std::function<void(Json&)> change;
+        const char* at;  // the JSON path the error names
+    } cases[] = {
+        {"an unknown type", [](Json& r) { r["components"][0]["type"] = "CharacterControllerMini"; },
+         "/components/0"},
+        {"an unknown field", [](Json& r) { r["components"][0]["moveSpeeed"] = 5; },
+         "/components/0/moveSpeeed"},
+        {"a wrong value", [](Json& r) { r["components"][0]["playSounds"] = "yes"; },
+         "/components/0/playSounds"},
+        {"a dangling reference",
+         [](Json& r) {
+             r["components"].push_back({{"type", "Player"}, {"controller", {{"ref", 99}}}});
+         },
+         "/components/3/controller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json racer = Racer(AnimatorWith("Anim/Figure"));
+        c.change(racer);
+        const std::string path = "Racers/Bad" + std::to_string(++written);
+        Write(path, racer.dump());
+        const auto file = dir.path() / "Resources" / (path + ".json");
+        const std::string before = engine::ReadJsonFile(file).dump();
+        const auto problems = CheckRacerTemplate(path);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(problems[0].message.starts_with("does not load: ")) << problems[0].message;
+        EXPECT_NE(problems[0].message.find(path + ".json"), std::string::npos) << problems[0].message;
+        EXPECT_NE(problems[0].message.find(c.at), std::string::npos) << problems[0].message;
+        EXPECT_EQ(engine::ReadJsonFile(file).dump(), before) << "nothing stored changes";
+    }
 }
 
 }  // namespace

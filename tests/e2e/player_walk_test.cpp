@@ -35,7 +35,7 @@ class PlayerWalkEndToEnd : public ::testing::Test {
         ASSERT_NE(mover, nullptr) << "the player's mover is the first mover of the scene";
         capsule = mover->Controller();
         ASSERT_NE(capsule, nullptr);
-        stick = std::make_unique<StickDriver>(*session, *mover);
+        stick = std::make_unique<StickDriver>(*session, *mover->joystick, mover->transform());
         Tick(3);
     }
     void TearDown() override {

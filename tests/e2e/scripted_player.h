@@ -45,7 +45,7 @@ class ScriptedPlayer {
         mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
         if (mover_) {
             figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
-            stick_.emplace(session, *mover_);
+            stick_.emplace(session, *mover_->joystick, mover_->transform());
         }
     }
 

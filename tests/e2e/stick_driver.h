@@ -1,6 +1,6 @@
 #pragma once
-// A scripted thumb on the mission scene's floating stick: one finger, fed as touches, steering the
-// player's figure. Screen right and up on the stick are world x and z.
+// A scripted thumb on a scene's floating stick: one finger, fed as touches, steering the node the
+// stick drives (the player's figure or racer). Screen right and up on the stick are world x and z.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,9 +9,9 @@
 #include "app/runner.h"
 #include "engine/input/input.h"
 #include "engine/math/math.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
-#include "game/world/character/character_mover.h"
 
 namespace stash {
 
@@ -40,22 +40,22 @@ class StickDriver {
   public:
     static constexpr float kDt = 0.02f;
 
-    StickDriver(GameSession& session, game::JoystickMover& mover) : session_(session), mover_(mover) {}
+    StickDriver(GameSession& session, const engine::Joystick& stick, const engine::Transform& node)
+        : session_(session), stick_(stick), node_(node) {}
 
     void Tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) session_.Tick(kDt);
     }
-    engine::Vector3 Feet() const { return mover_.transform().position(); }
+    engine::Vector3 Feet() const { return node_.position(); }
     bool pressed() const { return pressed_; }
 
     // A finger lands on the stick's area; the stick comes to it in that frame.
     void Press() {
-        const engine::Joystick& stick = *mover_.joystick;
-        finger_ = ScreenCentre(stick.rectTransform());
+        finger_ = ScreenCentre(stick_.rectTransform());
         engine::Input::Feed().BeginTouch(0, finger_);
         pressed_ = true;
         Tick();
-        radius_ = ScreenRadius(*stick.background);
+        radius_ = ScreenRadius(*stick_.background);
     }
     // Drags the finger from where it landed: `deflection` in stick units (screen right and up).
     void Drag(const engine::Vector2& deflection) {
@@ -83,7 +83,8 @@ class StickDriver {
 
   private:
     GameSession& session_;
-    game::JoystickMover& mover_;
+    const engine::Joystick& stick_;
+    const engine::Transform& node_;
     engine::Vector2 finger_{0, 0};
     float radius_ = 0;
     bool pressed_ = false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the mission mode's content: kinds, meshes, materials, object templates, the three
-level templates, the mission scene and the sounds (sounds.py). Run it from anywhere; it writes
-under content/.
+level templates, the mission scene and the sounds (sounds.py), then the run mode's content
+(run_content.py). Run it from anywhere; it writes under content/.
 Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
 import json
 import math
@@ -12,6 +12,7 @@ import types
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import run_content  # noqa: E402
 import sounds  # noqa: E402
 import tutorial  # noqa: E402
 
@@ -415,6 +416,23 @@ def audio_manager():
                                 **{field: "Audio/" + clip for field, clip in library.items()})]}
 
 
+def joystick():
+    # The floating stick over the lower part of the screen, writing the "Horizontal" and
+    # "Vertical" axes; shared by the scenes the player steers in.
+    return {"id": 130, "name": "Joystick", "layer": "UI",
+            "transform": rect((0, 0), (1, 0.45), (0, 0), (0, 0), (0.5, 0)),
+            "components": [{"type": "Image", "color": [1, 1, 1, 0]},
+                           {"type": "FloatingJoystick", "id": 131, "background": {"ref": 132}, "handle": {"ref": 134},
+                            "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical"}],
+            "children": [{"id": 132, "name": "Background", "layer": "UI",
+                          "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (300, 300)),
+                          "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, 0.3]}],
+                          "children": [{"id": 134, "name": "Handle", "layer": "UI",
+                                        "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 120)),
+                                        "components": [{"type": "Image", "sprite": "Sprites/Circle",
+                                                        "color": [1, 1, 1, 0.6]}]}]}]}
+
+
 def mission_scene():
     canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
               "components": [{"type": "Canvas"},
@@ -430,18 +448,7 @@ def mission_scene():
                                    "color": [1, 1, 1, 1]},
                                   {"type": "FormattedText", "id": 122, "text": {"ref": 121},
                                    "format": "Level {0}", "values": ["1"]}]},
-                  {"id": 130, "name": "Joystick", "layer": "UI",
-                   "transform": rect((0, 0), (1, 0.45), (0, 0), (0, 0), (0.5, 0)),
-                   "components": [{"type": "Image", "color": [1, 1, 1, 0]},
-                                  {"type": "FloatingJoystick", "id": 131, "background": {"ref": 132}, "handle": {"ref": 134},
-                                   "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical"}],
-                   "children": [{"id": 132, "name": "Background", "layer": "UI",
-                                 "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (300, 300)),
-                                 "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, 0.3]}],
-                                 "children": [{"id": 134, "name": "Handle", "layer": "UI",
-                                               "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 120)),
-                                               "components": [{"type": "Image", "sprite": "Sprites/Circle",
-                                                               "color": [1, 1, 1, 0.6]}]}]}]},
+                  joystick(),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
@@ -483,3 +490,4 @@ if __name__ == "__main__":
     levels()
     sounds.write_clips()
     mission_scene()
+    run_content.write()

@@ -21,7 +21,9 @@
 #include "game/mission/level.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
+#include "game/run/player.h"
 #include "game/world/character/character.h"
+#include "game/world/character/character_controller_max.h"
 #include "game/world/character/character_mover.h"
 #include "game/world/holding/hold_controller.h"
 #include "game/world/holding/holdable_object.h"
@@ -103,24 +105,34 @@ void CheckHandClips(const engine::RuntimeAnimatorController& controller, const c
     if (!entered) problems.push_back("enters no state on " + quoted);
 }
 
-// What the measurement, the knock-down and holding need of a figure's animation controller.
-std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorController& controller) {
-    using Type = engine::AnimatorControllerParameterType;
-    std::vector<std::string> problems;
-    const engine::AnimatorController* machine = controller.stateMachine();
-    if (!machine) return {"has no state machine"};
-    const struct {
-        const char* name;
-        Type type;
-        const char* kind;
-    } parameters[] = {{"Move", Type::Bool, "bool"},       {"MoveSpeed", Type::Float, "float"},
-                      {"Fall", Type::Trigger, "trigger"}, {"Get", Type::Trigger, "trigger"},
-                      {"Put", Type::Trigger, "trigger"},  {"Hold", Type::Bool, "bool"}};
-    for (const auto& wanted : parameters) {
-        const auto* p = machine->FindParameter(wanted.name);
-        if (!p || p->type != wanted.type)
-            problems.push_back(std::string("has no ") + wanted.kind + " parameter \"" + wanted.name + "\"");
+struct WantedParameter {
+    const char* name;
+    engine::AnimatorControllerParameterType type;
+    const char* kind;
+};
+using ParameterType = engine::AnimatorControllerParameterType;
+// What the measurement and the knock-down read and set, on racers and mission figures alike.
+constexpr WantedParameter kMovingParameters[] = {{"Move", ParameterType::Bool, "bool"},
+                                                 {"MoveSpeed", ParameterType::Float, "float"},
+                                                 {"Fall", ParameterType::Trigger, "trigger"}};
+// What holding adds.
+constexpr WantedParameter kHoldingParameters[] = {{"Get", ParameterType::Trigger, "trigger"},
+                                                  {"Put", ParameterType::Trigger, "trigger"},
+                                                  {"Hold", ParameterType::Bool, "bool"}};
+
+template <size_t N>
+void CheckParameters(const engine::AnimatorController& machine, const WantedParameter (&wanted)[N],
+                     std::vector<std::string>& problems) {
+    for (const auto& w : wanted) {
+        const auto* p = machine.FindParameter(w.name);
+        if (!p || p->type != w.type)
+            problems.push_back(std::string("has no ") + w.kind + " parameter \"" + w.name + "\"");
     }
+}
+
+// A hit's fall plays "FallFlat", entered on "Fall" from any state; its length is the fall's lock.
+void CheckFall(const engine::RuntimeAnimatorController& controller, std::vector<std::string>& problems) {
+    const engine::AnimatorController* machine = controller.stateMachine();
     const auto clips = controller.animationClips();
     if (std::none_of(clips.begin(), clips.end(),
                      [](const engine::AnimationClip* c) { return c && c->name == "FallFlat"; }))
@@ -136,7 +148,27 @@ std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorContro
         });
     if (!fallEntered)
         problems.push_back("enters no state \"FallFlat\" playing that clip on \"Fall\" from any state");
+}
+
+// What the measurement, the knock-down and holding need of a mission figure's animation controller.
+std::vector<std::string> CheckFigureAnimator(const engine::RuntimeAnimatorController& controller) {
+    const engine::AnimatorController* machine = controller.stateMachine();
+    if (!machine) return {"has no state machine"};
+    std::vector<std::string> problems;
+    CheckParameters(*machine, kMovingParameters, problems);
+    CheckParameters(*machine, kHoldingParameters, problems);
+    CheckFall(controller, problems);
     for (const char* moment : {"Get", "Put"}) CheckHandClips(controller, moment, problems);
+    return problems;
+}
+
+// A racer walks and falls but never holds anything.
+std::vector<std::string> CheckRacerAnimator(const engine::RuntimeAnimatorController& controller) {
+    const engine::AnimatorController* machine = controller.stateMachine();
+    if (!machine) return {"has no state machine"};
+    std::vector<std::string> problems;
+    CheckParameters(*machine, kMovingParameters, problems);
+    CheckFall(controller, problems);
     return problems;
 }
 
@@ -155,6 +187,34 @@ std::vector<std::string> CheckFigure(const game::Character& character) {
                                animator->runtimeAnimatorController()->resourcePath() + " " + p);
     }
     return problems;
+}
+
+// A racer moves through the body on its own object and animates the figure below it.
+std::vector<std::string> CheckRacer(const game::CharacterControllerMax& racer) {
+    std::vector<std::string> problems;
+    if (!racer.GetComponent<engine::Rigidbody>())
+        problems.push_back("a CharacterControllerMax without a Rigidbody on its object");
+    const engine::Animator* animator = FindBelow<engine::Animator>(racer.gameObject());
+    if (!animator) {
+        problems.push_back("a CharacterControllerMax without an animation controller below it");
+    } else if (!animator->runtimeAnimatorController()) {
+        problems.push_back("a CharacterControllerMax whose animator has no controller");
+    } else {
+        for (auto& p : CheckRacerAnimator(*animator->runtimeAnimatorController()))
+            problems.push_back("the racer's animation controller " +
+                               animator->runtimeAnimatorController()->resourcePath() + " " + p);
+    }
+    return problems;
+}
+
+// Racers and the players driving them, on the object and below it.
+void CheckRunObjects(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::CharacterControllerMax* racer :
+         root.GetComponentsInChildren<game::CharacterControllerMax>(true))
+        for (auto& p : CheckRacer(*racer)) problems.push_back(racer->gameObject().name + ": " + p);
+    for (const game::Player* player : root.GetComponentsInChildren<game::Player>(true))
+        if (!player->controller)
+            problems.push_back(player->gameObject().name + ": a Player without controller");
 }
 
 // A volume sensor sees only what its own collider's layer meets.
@@ -460,12 +520,45 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             for (const auto& root : roots) {
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
                 for (auto& p : CheckSharedRules(*root)) problems.push_back({where, std::move(p)});
+                std::vector<std::string> run;
+                CheckRunObjects(*root, run);
+                for (auto& p : run) problems.push_back({where, std::move(p)});
             }
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }
     }
     if (scenesChecked) *scenesChecked = n;
+    return problems;
+}
+
+std::vector<ContentProblem> CheckRacerTemplate(const std::string& path) {
+    std::vector<ContentProblem> problems;
+    std::shared_ptr<engine::Prefab> prefab;
+    try {
+        prefab = engine::Resources::Load<engine::Prefab>(path);
+    } catch (const std::exception& e) {
+        return {{path, std::string("does not load: ") + e.what()}};
+    }
+    if (!prefab) return {{path, "no such template"}};
+    const engine::GameObject& root = prefab->root();
+    if (!root.GetComponent<game::CharacterControllerMax>())
+        problems.push_back({path, "the root has no CharacterControllerMax"});
+    std::vector<std::string> found;
+    CheckRunObjects(root, found);
+    for (auto& p : found) problems.push_back({path, std::move(p)});
+    return problems;
+}
+
+std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked) {
+    std::vector<ContentProblem> problems;
+    int n = 0;
+    for (const char* path : kRacerTemplates) {
+        auto found = CheckRacerTemplate(path);
+        problems.insert(problems.end(), found.begin(), found.end());
+        ++n;
+    }
+    if (templatesChecked) *templatesChecked = n;
     return problems;
 }
 

@@ -1,4 +1,5 @@
-// levelcheck: checks the shipped scenes and mission levels; exits 1 when any has a problem.
+// levelcheck: checks the shipped scenes, racer templates and mission levels; exits 1 when any has a
+// problem.
 #include <iostream>
 #include <string>
 
@@ -14,15 +15,17 @@ int main(int argc, char** argv) {
     }
     engine::Paths::SetContentDir(argc == 2 ? argv[1] : STASH_CONTENT_DIR);
     engine::World world;
-    int levels = 0, scenes = 0;
+    int levels = 0, racers = 0, scenes = 0;
     auto problems = stash::CheckMissionLevels(&levels);
+    const auto racerProblems = stash::CheckRacerTemplates(&racers);
+    problems.insert(problems.end(), racerProblems.begin(), racerProblems.end());
     const auto sceneProblems = stash::CheckScenes(&scenes);
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
-    std::cout << counted(levels, "level") << " and " << counted(scenes, "scene") << " checked, "
-              << counted(problems.size(), "problem") << "\n";
+    std::cout << counted(levels, "level") << ", " << counted(racers, "racer template") << " and "
+              << counted(scenes, "scene") << " checked, " << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }

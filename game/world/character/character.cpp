@@ -80,38 +80,26 @@ void Character::Hit(bool fall) {
 }
 
 engine::Routine Character::KnockDownRoutine() {
-    const uint64_t epoch = epoch_;
+    const uint64_t epoch = locks_.epoch();
     isKnockDown_ = true;
     onKnockDown.Invoke();
-    if (Forbidder* hold = HolderLock()) Take(*hold, holdLocks_, epoch);
+    if (Forbidder* hold = HolderLock()) locks_.Take(*hold, holdLocks_, epoch);
     co_await engine::WaitForSeconds{knockDownTime};
     isKnockDown_ = false;
     onOutFromKnockDown.Invoke();
-    Give(HolderLock(), holdLocks_);
+    locks_.Give(HolderLock(), holdLocks_);
 }
 
 engine::Routine Character::FallRoutine() {
-    const uint64_t epoch = epoch_;
-    Take(isCanMove_, moveLocks_, epoch);
-    Take(isCanRotate_, rotateLocks_, epoch);
+    const uint64_t epoch = locks_.epoch();
+    locks_.Take(isCanMove_, moveLocks_, epoch);
+    locks_.Take(isCanRotate_, rotateLocks_, epoch);
     // Without an animator the length is unknown: the lock ends at the next frame, as with a
     // missing clip.
     const engine::Animator* animator = animator_.get();
     co_await engine::WaitForSeconds{animator ? GetAnimationLength(*animator, "FallFlat") : 0.0f};
-    Give(&isCanMove_, moveLocks_);
-    Give(&isCanRotate_, rotateLocks_);
-}
-
-void Character::Take(Forbidder& lock, int& held, uint64_t epoch) {
-    if (epoch != epoch_) return;
-    ++held;  // counted first: a listener of the lock may cut the routines short at once
-    lock.Forbid(this);
-}
-
-void Character::Give(Forbidder* lock, int& held) {
-    if (held == 0) return;
-    --held;
-    if (lock) lock->Allow(this);
+    locks_.Give(&isCanMove_, moveLocks_);
+    locks_.Give(&isCanRotate_, rotateLocks_);
 }
 
 Forbidder* Character::HolderLock() const {
@@ -119,12 +107,12 @@ Forbidder* Character::HolderLock() const {
 }
 
 void Character::ReleaseLocks(bool raise) {
-    ++epoch_;
+    locks_.CutShort();
     const bool wasKnockedDown = isKnockDown_;
     isKnockDown_ = false;
-    while (holdLocks_ > 0) Give(HolderLock(), holdLocks_);
-    while (moveLocks_ > 0) Give(&isCanMove_, moveLocks_);
-    while (rotateLocks_ > 0) Give(&isCanRotate_, rotateLocks_);
+    locks_.GiveAll(HolderLock(), holdLocks_);
+    locks_.GiveAll(&isCanMove_, moveLocks_);
+    locks_.GiveAll(&isCanRotate_, rotateLocks_);
     // Every onKnockDown gets its pair, so that what it showed (an overlay) hides again.
     if (wasKnockedDown && raise) onOutFromKnockDown.Invoke();
 }

@@ -16,6 +16,7 @@
 #include "engine/math/math.h"
 #include "engine/scene/component.h"
 #include "game/world/character/forbidder.h"
+#include "game/world/character/routine_locks.h"
 
 namespace game {
 
@@ -117,12 +118,6 @@ class Character : public engine::Behaviour, public ICharacter {
     engine::Routine KnockDownRoutine();
     engine::Routine FallRoutine();
     void ResetMeasurement();
-    // Forbids `lock` for a routine started in `epoch`, unless the routines were cut short since
-    // (a listener of onKnockDown or of a lock may disable the figure in the middle of a step).
-    // `held` counts the forbids standing, so that each is given back once.
-    void Take(Forbidder& lock, int& held, uint64_t epoch);
-    // Gives one standing forbid back; a lock already gone (the holder destroyed) is only counted.
-    void Give(Forbidder* lock, int& held);
     Forbidder* HolderLock() const;
     // Undoes what the second steps of routines cut short would have done; with `raise`, a
     // knock-down in progress still raises onOutFromKnockDown.
@@ -138,7 +133,7 @@ class Character : public engine::Behaviour, public ICharacter {
     engine::Ref<Holder> holder_;
     ICarrier* carrier_ = nullptr;  // the same component as holder_; used only while holder_ lives
 
-    uint64_t epoch_ = 0;  // moves on whenever the routines are cut short
+    RoutineLocks locks_{this};
     int moveLocks_ = 0;
     int rotateLocks_ = 0;
     int holdLocks_ = 0;

@@ -192,5 +192,107 @@ TEST_F(BodyTest, BodiesAndCollidersLoadFromDocuments) {
     EXPECT_EQ(saved["components"][1]["constraints"], "FreezeRotation");
 }
 
+// A capsule body standing with its bottom at its node's origin, as figures are built.
+engine::GameObject& StandingCapsule(PhysicsTest& test, const Vector3& feet) {
+    auto& o = test.Make("Capsule");
+    o.transform().setPosition(feet);
+    auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+    capsule.setRadius(0.35f);
+    capsule.setHeight(1.8f);
+    capsule.setCenter({0, 0.9f, 0});
+    capsule.setFriction(0);
+    auto& rb = o.AddComponent<Rigidbody>();
+    rb.setConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    return o;
+}
+
+TEST_F(BodyTest, DragTakesItsShareOfTheVelocityBeforeTheStepsForces) {
+    auto& o = Sphere("Ball", {0, 0, 0}, 0.5f);
+    auto& rb = Body(o, false, false);
+    rb.setDrag(1);
+    Steps(1);
+    rb.setVelocity({10, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 10 * (1 - 0.02f), 1e-4f) << "each step keeps 1 - drag * dt";
+    rb.setVelocity({10, 0, 0});
+    rb.AddForce({100, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 10 * (1 - 0.02f) + 100 * 0.02f, 1e-4f) << "the force is not slowed";
+
+    // A drive that fades with speed as the racers' does, on the ground and in the air.
+    const struct {
+        const char* what;
+        float full, fade, balance;
+    } drives[] = {{"55 - 10v", 55, 10, 5}, {"50 - 10v", 50, 10, 50 / 11.0f}};
+    for (const auto& d : drives) {
+        SCOPED_TRACE(d.what);
+        rb.setVelocity({0, 0, 0});
+        for (int i = 0; i < 400; ++i) {
+            rb.AddForce({d.full - d.fade * rb.velocity().x, 0, 0});
+            Steps(1);
+        }
+        EXPECT_NEAR(rb.velocity().x, d.balance, 1e-3f);
+    }
+}
+
+TEST_F(BodyTest, ABodyTurnedByCodeEveryFrameKeepsItsVelocityAndItsRestingContact) {
+    Box("Floor", {0, -0.5f, 0}, {100, 1, 100}).GetComponent<engine::BoxCollider>()->setFriction(0);
+    auto& o = StandingCapsule(*this, {0, 0, 0});
+    auto& rb = *o.GetComponent<Rigidbody>();
+    auto& seen = Recorder(o);
+    Steps(20);
+    rb.setVelocity({3, 0, 0});
+    Steps(1);
+    TakeLog();
+    for (int i = 1; i <= 30; ++i) {
+        o.transform().setRotation(engine::Euler(0, 12.0f * i, 0));
+        Steps(1);
+        EXPECT_NEAR(rb.velocity().x, 3, 1e-3f);
+        EXPECT_NEAR(o.transform().position().y, 0, 0.01f);
+    }
+    // A body sliding over a floor loses its contact point for a step now and then, turned or not.
+    EXPECT_GT(seen.collisionStays, 20) << "resting on the floor";
+    EXPECT_NEAR(engine::EulerAngles(o.transform().rotation()).y, 0, 1e-2f);
+}
+
+TEST_F(BodyTest, ARestingCapsuleKeepsItsBottomWithinACentimetreOfTheFloor) {
+    const struct {
+        const char* what;
+        bool mesh;
+        Vector3 gravity;
+    } cases[] = {{"on a box", false, {0, -9.81f, 0}},
+                 {"on a box, heavier gravity", false, {0, -15, 0}},
+                 {"on a mesh", true, {0, -9.81f, 0}},
+                 {"on a mesh, heavier gravity", true, {0, -15, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::SceneManager::CreateScene(c.what);
+        Physics::setGravity(c.gravity);
+        if (c.mesh) {
+            auto& ground = Make("Ground");
+            ground.AddComponent<engine::MeshCollider>().SetMesh(
+                {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2});
+        } else {
+            Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+        }
+        auto& o = StandingCapsule(*this, {0, 0.5f, 0});
+        Steps(150);
+        EXPECT_NEAR(o.transform().position().y, 0, 0.01f);
+        Physics::setGravity({0, -9.81f, 0});
+    }
+}
+
+TEST_F(BodyTest, AHardLandingIsUndoneWithinAFewStepsWithoutRisingOffTheFloor) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    auto& o = StandingCapsule(*this, {0, 2, 0});
+    auto& rb = *o.GetComponent<Rigidbody>();
+    rb.setVelocity({0, -10, 0});
+    ASSERT_TRUE(
+        TickUntil([&] { return o.transform().position().y < 0.01f; }, 100, engine::Time::fixedDeltaTime()));
+    Steps(4);
+    EXPECT_NEAR(o.transform().position().y, 0, 0.01f);
+    EXPECT_LT(rb.velocity().y, 0.2f) << "pushed out, not thrown up";
+}
+
 }  // namespace
 }  // namespace stash::testing

@@ -194,5 +194,27 @@ TEST_F(QueryTest, MeshColliderIsHitOnItsTriangles) {
     EXPECT_THROW(mesh.SetMesh({{0, 0, 0}}, {0, 1, 2}), std::invalid_argument);
 }
 
+TEST_F(QueryTest, ARayStartingJustOffASurfaceHitsItAndNothingBehindItsStart) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    Box("Ceiling", {0, 0.55f, 0}, {10, 0.1f, 10});  // its underside 0.5 above the floor
+    auto& ground = Make("Ground");
+    ground.transform().setPosition({20, 0, 0});
+    ground.AddComponent<engine::MeshCollider>().SetMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                        {0, 2, 1, 0, 3, 2});
+    for (const float x : {0.0f, 20.0f}) {
+        for (const float above : {0.001f, 0.01f, 0.03f}) {
+            SCOPED_TRACE(std::to_string(x) + " " + std::to_string(above));
+            const auto hits = Physics::RaycastAll({x, above, 0}, {0, -1, 0}, 1);
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_NEAR(hits[0].distance, above, 1e-4f);
+        }
+    }
+    // Upward from just under the ceiling: only the ceiling, never the floor behind the start.
+    const auto up = Physics::RaycastAll({0, 0.49f, 0}, {0, 1, 0}, 1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].collider->gameObject().name, "Ceiling");
+    EXPECT_NEAR(up[0].distance, 0.01f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace stash::testing

@@ -10,6 +10,7 @@
 #include "engine/data/document.h"
 #include "engine/time/time.h"
 #include "game/world/holding/holder.h"
+#include "tests/game/world/character/figure_controller.h"
 #include "tests/support/world_fixture.h"
 
 namespace game {
@@ -21,38 +22,6 @@ using engine::Vector3;
 using Type = engine::AnimatorControllerParameterType;
 
 constexpr float kDt = 0.02f;
-
-// A state playing the clip of its own name.
-engine::AnimatorState StateOf(const char* clip) {
-    engine::AnimatorState state;
-    state.name = state.clip = clip;
-    return state;
-}
-
-// The figures' controller: "FallFlat" (when given a length) entered on "Fall" from any state.
-std::shared_ptr<engine::AnimatorController> FigureController(std::optional<float> fallFlat) {
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->parameters.resize(3);
-    c->parameters[0].name = "Move";
-    c->parameters[0].type = Type::Bool;
-    c->parameters[1].name = "MoveSpeed";
-    c->parameters[2].name = "Fall";
-    c->parameters[2].type = Type::Trigger;
-    c->clips = {{"Idle", 1.0f, true, {}}};
-    engine::AnimatorControllerLayer layer;
-    layer.states.push_back(StateOf("Idle"));
-    if (fallFlat) {
-        c->clips.push_back({"FallFlat", *fallFlat, false, {}});
-        layer.states.push_back(StateOf("FallFlat"));
-        engine::AnimatorStateTransition fall;
-        fall.to = "FallFlat";
-        fall.conditions = {{"Fall", engine::AnimatorConditionMode::If, 0}};
-        layer.anyStateTransitions.push_back(fall);
-    }
-    c->layers = {layer};
-    c->Validate();
-    return c;
-}
 
 // Counts what a figure raises and when its locks change.
 struct Recorder {
