@@ -292,8 +292,8 @@ void GameController::Update() {
 }
 
 bool GameController::SeesObject(const CharacterAI& ai, const HoldableObject& object) const {
-    if (!ai.fieldOfView) return false;
-    for (const auto& target : ai.fieldOfView->visibleTargets) {
+    if (!ai.fieldOfViewVisualization) return false;
+    for (const auto& target : ai.fieldOfViewVisualization->visibleTargets) {
         if (!target || target->gameObject().layer() != HoldableObject::kHoldableLayer) continue;
         if (target->GetComponentInParent<HoldableObject>(true) == &object) return true;
     }

@@ -12,6 +12,7 @@ import types
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import guards  # noqa: E402
 import run_content  # noqa: E402
 import sounds  # noqa: E402
 import tutorial  # noqa: E402
@@ -362,6 +363,7 @@ def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
         children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position))
     for kind, position in objects:
         children.append(instance("Holdables/" + kind, kind, position))
+    children += guards.placed(number)
     children.append(player(start))
     children.append(library())
     children.extend(extra)
@@ -487,6 +489,7 @@ if __name__ == "__main__":
     textures()
     kinds_and_assets()
     character_animator()
+    guards.write(sys.modules[__name__])
     levels()
     sounds.write_clips()
     mission_scene()

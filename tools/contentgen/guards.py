@@ -1,0 +1,211 @@
+"""The guards of the mission levels: the guard and rifle-guard templates, their animation
+controllers, placeholder behaviour trees, the bullet and its effects, and where each level places
+them. mission_content.py runs write() after the character's controller is written and asks
+placed() for each level's guards."""
+import copy
+import json
+
+GUARD = "Characters/Guard"
+RIFLE_GUARD = "Characters/RifleGuard"
+GUARD_ANIMATOR = "Animators/Guard"
+RIFLE_ANIMATOR = "Animators/RifleGuard"
+RIFLE_OVERRIDE = "Animators/RifleGuard Override"
+BULLET = "Weapons/Bullet"
+IMPACT = "Effects/BulletImpact"
+
+# Each guard stands off the routes the scripted wins walk, looking across the room.
+PLACES = {
+    2: [(GUARD, "Guard West", (-7, 0, -7), 0), (GUARD, "Guard East", (7, 0, -7), 0)],
+    # The guard looks west along the inner wall's east face, so a figure stepping behind it is hidden.
+    3: [(GUARD, "Guard", (8, 0, 0), -90), (RIFLE_GUARD, "Rifle Guard", (-8, 0, -8), 45)],
+}
+
+
+def placed(number):
+    return [{"template": template, "name": name,
+             "transform": {"position": list(position), "rotation": [0, heading, 0]}}
+            for template, name, position, heading in PLACES.get(number, [])]
+
+
+def on(parameter, mode="If"):
+    return [{"parameter": parameter, "mode": mode}]
+
+
+def go(to, *conditions, at_end=False):
+    t = {"to": to, "conditions": [c for cs in conditions for c in cs]}
+    if at_end:
+        t.update({"hasExitTime": True, "exitTime": 1})
+    return t
+
+
+def state(layer, name):
+    return next(s for s in layer["states"] if s["name"] == name)
+
+
+def guard_animator(character):
+    # The figure's controller and a blow: "Hit" from standing or running plays the blow at
+    # "HitSpeed"; its clip lands it halfway and leaving the state lands it again (the AI counts the
+    # first signal).
+    doc = copy.deepcopy(character)
+    doc["parameters"] += [{"name": "Hit", "type": "Trigger"}, {"name": "HitSpeed", "type": "Float", "defaultFloat": 1}]
+    doc["clips"].append({"name": "Hit", "length": 0.6,
+                         "events": [{"time": 0.3, "function": "InvokeEvent", "stringParameter": "Hit"}]})
+    layer = doc["layers"][0]
+    for name in ("Idle", "Run"):
+        state(layer, name)["transitions"].insert(0, go("Hit", on("Hit")))
+    layer["states"].append({"name": "Hit", "clip": "Hit", "speedParameter": "HitSpeed",
+                            "behaviours": [{"type": "StateBehaviourEvent"}],
+                            "transitions": [go("Idle", at_end=True)]})
+    return doc
+
+
+def rifle_animator(guard):
+    # Carrying the rifle it aims while "Aiming", then the shot's clip fires "Fire" once at its start
+    # and the figure reloads while "Reloading".
+    doc = copy.deepcopy(guard)
+    doc["parameters"] += [{"name": n, "type": "Bool"} for n in ("Rifle", "Aiming", "Reloading")]
+    doc["clips"] += [{"name": "Aim", "length": 1, "loop": True},
+                     {"name": "Shot", "length": 0.3,
+                      "events": [{"time": 0.05, "function": "InvokeEvent", "stringParameter": "Fire"}]},
+                     {"name": "Reload", "length": 1, "loop": True}]
+    layer = doc["layers"][0]
+    for name in ("Idle", "Run"):
+        state(layer, name)["transitions"].insert(0, go("Aim", on("Aiming")))
+    layer["states"] += [
+        {"name": "Aim", "clip": "Aim", "transitions": [go("Shot", on("Aiming", "IfNot"))]},
+        {"name": "Shot", "clip": "Shot", "transitions": [go("Reload", on("Reloading"), at_end=True),
+                                                         go("Idle", on("Reloading", "IfNot"), at_end=True)]},
+        {"name": "Reload", "clip": "Reload", "transitions": [go("Aim", on("Aiming")),
+                                                             go("Idle", on("Reloading", "IfNot"))]}]
+    return doc
+
+
+def trees(mc):
+    # Placeholders until the guards' own behaviour: the guard stands, the rifle guard shoots at its
+    # "Victim" whenever one is set.
+    mc.res("Behaviours/Guard", {
+        "type": "TreeDocument", "name": "Guard",
+        "variables": [{"name": "Victim", "type": "SharedCharacter"},
+                      {"name": "ReturnObject", "type": "SharedHoldableObject"}],
+        "root": {"type": "Forever"}})
+    mc.res("Behaviours/RifleGuard", {
+        "type": "TreeDocument", "name": "RifleGuard",
+        "variables": [{"name": "Victim", "type": "SharedCharacter"}],
+        "root": {"type": "Repeater", "forever": True,
+                 "children": [{"type": "ShootVictim", "character": {"var": "Victim"}, "shooter": "owner"}]}})
+
+
+def effects(mc):
+    # The impact puffs once and switches itself off, which gives it back to its pool.
+    mc.res(IMPACT, {"name": "Bullet Impact", "layer": "Ignore Raycast",
+                    "components": [{"type": "ParticleSystem", "duration": 0.2, "loop": False, "playOnAwake": True,
+                                    "startLifetime": 0.3, "stopAction": "Disable"}]})
+    mc.res(BULLET, {
+        "name": "Bullet", "layer": "Ignore Raycast",
+        "components": [{"type": "Bullet", "speed": 6, "body": {"ref": 2}, "hitLayers": ["Character", "Obstacle"],
+                        "collisionEffect": {"pooledObject": {"asset": IMPACT}, "startPoolSize": 3}},
+                       {"type": "Rigidbody", "id": 2, "mass": 0.1, "useGravity": False},
+                       {"type": "SphereCollider", "radius": 0.15, "isTrigger": True}],
+        "children": [{"name": "Model", "transform": mc.transform(scale=(0.3, 0.3, 0.3)),
+                      "components": mc.renderer("Sphere", "Bullet")}]})
+
+
+IDS = {"character": 1, "ai": 2, "tree": 3, "agent": 4, "holder": 5, "animator": 10, "receiver": 11, "hand": 12,
+       "hold_sensor": 20, "view": 21, "fov": 30, "fan": 31, "shooter": 40, "gun": 50, "barrel": 51, "muzzle": 52}
+
+
+def ref(name):
+    return {"ref": IDS[name]}
+
+
+def guard_body(animator):
+    hand = {"name": "Hand", "transform": dict(mc_transform(position=(-0.45, -0.05, 0.55)), id=IDS["hand"])}
+    lower_arm = {"name": "RightLowerArm", "transform": mc_transform(position=(0, -0.3, 0.25)), "children": [hand]}
+    upper_arm = {"name": "RightUpperArm", "transform": mc_transform(position=(0.45, 0.4, 0)), "children": [lower_arm]}
+    rig = {"name": "Rig", "transform": mc_transform(scale=(1.25, 1, 1.25)), "children": [upper_arm]}
+    # Its state stays across a switch-off, so the blow's state behaviour and "Rifle" stay too.
+    return {"name": "Body", "transform": mc_transform(position=(0, 1, 0), scale=(0.8, 1, 0.8)),
+            "components": MC.renderer("Capsule", "Guard") +
+            [{"type": "Animator", "id": IDS["animator"], "controller": animator, "keepAnimatorStateOnDisable": True,
+              "humanBones": {"RightUpperArm": "Rig/RightUpperArm", "RightLowerArm": "Rig/RightUpperArm/RightLowerArm",
+                             "RightHand": "Rig/RightUpperArm/RightLowerArm/Hand"}},
+             {"type": "AnimationEventReceiver", "id": IDS["receiver"]}],
+            "children": [rig]}
+
+
+def field_of_view():
+    # At the height of the figures' origins, so that its rays run level toward their feet; walls
+    # stop them, the floor never does.
+    return {"name": "Field Of View", "transform": mc_transform(position=(0, 0.05, 0)),
+            "components": [{"type": "FieldOfViewVisualization", "id": IDS["fov"], "viewRadius": 5, "viewAngle": 90,
+                            "targetMask": ["Character", "Holdable"], "obstacleMask": ["Obstacle"],
+                            "viewMeshFilter": ref("fan")},
+                           {"type": "MeshFilter", "id": IDS["fan"]},
+                           {"type": "MeshRenderer", "materials": ["Materials/ViewCone"]}]}
+
+
+def guard(name, tree, animator, extra_components=(), extra_children=()):
+    view = {"name": "View Cone", "transform": mc_transform(position=(0, 1.2, 0.3), rotation=(30, 0, 0)),
+            "components": [{"type": "ViewCone", "id": IDS["view"], "length": 2.5, "angle": 90}]}
+    return {
+        "name": name, "layer": "Character", "transform": mc_transform(),
+        "components": [
+            {"type": "Character", "id": IDS["character"], "controlType": "AI", "moveSpeed": 3.5},
+            # The body's capsule; navbake leaves it out of the walkable geometry.
+            {"type": "CharacterController", "center": [0, 1, 0], "radius": 0.4, "height": 2, "stepOffset": 0.3,
+             "slopeLimit": 45, "skinWidth": 0.02},
+            {"type": "NavAgent", "id": IDS["agent"], "radius": 0.4, "height": 2, "updatePosition": True,
+             "updateRotation": False},
+            {"type": "BehaviourTree", "id": IDS["tree"], "tree": tree},
+            {"type": "CharacterAI", "id": IDS["ai"], "eventReceiver": ref("receiver"),
+             "fieldOfViewVisualization": ref("fov"), "behaviourTree": ref("tree"),
+             "colorSeePlayer": [1, 0.25, 0.2, 0.45], "colorNotSeePlayer": [1, 1, 0.85, 0.3], "hitSound": "Audio/Hit"},
+            *extra_components,
+            {"type": "Holder", "id": IDS["holder"], "character": ref("character"), "holdLocalOffset": [0, 0, 0],
+             "holdingTransform": ref("hand"), "sensor": ref("hold_sensor"),
+             "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["Holdable"]},
+             "eventReceiver": ref("receiver")}],
+        "children": [guard_body(animator), MC.sensor("Hold Sensor", IDS["hold_sensor"], (0, 0.6, 0.7), 0.9, "Holdable"),
+                     view, field_of_view(), *extra_children]}
+
+
+def rifle():
+    # The barrel sits well clear of the capsule: a bullet touching its own figure is spent.
+    barrel = {"name": "Barrel", "transform": dict(mc_transform(position=(0, 0, 0.5)), id=IDS["barrel"]),
+              "children": [{"name": "Muzzle Flash", "transform": mc_transform(),
+                            "components": [{"type": "ParticleSystem", "id": IDS["muzzle"], "duration": 0.1,
+                                            "loop": False, "playOnAwake": False, "startLifetime": 0.15}]}]}
+    return {"name": "Rifle", "transform": mc_transform(position=(0.25, 1.2, 0.45)),
+            "components": [{"type": "Gun", "id": IDS["gun"], "barrel": ref("barrel"), "shootEffect": ref("muzzle"),
+                            "overrideController": RIFLE_OVERRIDE,
+                            "bulletsPool": {"pooledObject": {"asset": BULLET}, "startPoolSize": 5}}],
+            "children": [{"name": "Model", "transform": mc_transform(position=(0, 0, 0.1), scale=(0.1, 0.12, 0.8)),
+                          "components": MC.renderer("Cube", "Bullet")}, barrel]}
+
+
+MC = None
+
+
+def mc_transform(*args, **kwargs):
+    return MC.transform(*args, **kwargs)
+
+
+def write(mc):
+    global MC
+    MC = mc
+    character = json.loads((mc.RES / (mc.CHARACTER_ANIMATOR + ".json")).read_text())
+    guard_doc = guard_animator(character)
+    mc.res(GUARD_ANIMATOR, guard_doc)
+    mc.res(RIFLE_ANIMATOR, rifle_animator(guard_doc))
+    mc.res(RIFLE_OVERRIDE, {"type": "AnimatorOverrideController", "controller": RIFLE_ANIMATOR,
+                            "overrides": [{"original": "Idle", "clip": {"name": "RifleIdle", "length": 1, "loop": True}}]})
+    # The fan is see-through and tinted through "_Color" by the AI.
+    mc.material("ViewCone", [1, 1, 0.85], {"colors": {"_Color": [1, 1, 0.85, 0.3]}, "renderQueue": 3000})
+    mc.material("Bullet", [0.15, 0.15, 0.18])
+    trees(mc)
+    effects(mc)
+    mc.res(GUARD, guard("Guard", "Behaviours/Guard", GUARD_ANIMATOR))
+    shooter = {"type": "Shooter", "id": IDS["shooter"], "character": ref("character"),
+               "animationController": ref("animator"), "receiver": ref("receiver"), "gun": ref("gun"),
+               "aimingTime": 1, "reloadTime": 3}
+    mc.res(RIFLE_GUARD, guard("Rifle Guard", "Behaviours/RifleGuard", RIFLE_ANIMATOR, [shooter], [rifle()]))
