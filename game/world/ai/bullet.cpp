@@ -37,7 +37,16 @@ void Bullet::Move() {
     const Shooter* shooter = shooter_.get();
     const Character* victim = shooter ? shooter->Victim() : nullptr;
     engine::Rigidbody* b = body.get();
-    if (!victim || !b) return;  // flies straight on
+    if (!b) return;
+    if (!victim) {
+        // Flies straight on; one that never steered leaves along where it points.
+        if (b->velocity() == engine::Vec3::zero) {
+            engine::Vector3 ahead = transform().forward();
+            ahead.y = 0;
+            if (ahead != engine::Vec3::zero) b->setVelocity(engine::Normalized(ahead) * speed);
+        }
+        return;
+    }
     engine::Vector3 toVictim = victim->transform().position() - transform().position();
     toVictim.y = 0;
     if (engine::Magnitude(toVictim) < kHitReach) {

@@ -24,8 +24,10 @@ void Gun::Fire() {
 engine::Routine Gun::FireRoutine() {
     co_await engine::WaitForEndOfFrame{};
     Bullet& bullet = bulletsPool.Get();
-    const engine::Vector3 at = barrel ? barrel->position() : transform().position();
-    bullet.transform().setPosition(at);
+    const engine::Transform& muzzle = barrel ? *barrel : transform();
+    const engine::Vector3 at = muzzle.position();
+    // Pointing along the barrel, for a bullet that has no victim to steer to.
+    bullet.transform().SetPositionAndRotation(at, muzzle.rotation());
     if (Shooter* s = shooter_.get()) bullet.Activate(*s);
     if (engine::ParticleSystem* effect = shootEffect.get()) {
         effect->transform().setPosition(at);
