@@ -543,5 +543,124 @@ TEST_F(RacerCheckTest, ABadRacerDocumentFailsNamingItsFileAndPathAndChangesNothi
     }
 }
 
+// A guard's controller: the figure's, and a blow entered on "Hit" from standing.
+Json GuardController(bool hitEvent, bool stateExit) {
+    Json c = FigureController();
+    c["parameters"].push_back({{"name", "Hit"}, {"type", "Trigger"}});
+    c["parameters"].push_back({{"name", "HitSpeed"}, {"type", "Float"}});
+    Json blow = {{"name", "Blow"}, {"length", 0.6}};
+    if (hitEvent) blow["events"] = {{{"time", 0.3}, {"function", "InvokeEvent"}, {"stringParameter", "Hit"}}};
+    c["clips"].push_back(blow);
+    Json& states = c["layers"][0]["states"];
+    states[0]["transitions"].push_back(Go("Blow", "Hit"));
+    Json state = {{"name", "Blow"}, {"clip", "Blow"}, {"transitions", {AtEnd("Idle")}}};
+    if (stateExit) state["behaviours"] = {{{"type", "StateBehaviourEvent"}}};
+    states.push_back(state);
+    return c;
+}
+
+struct GuardParts {
+    std::string controller = "Anim/Guard";
+    std::string coneMaterial = "Mat/Cone";
+    Json bulletsPool = {{"pooledObject", {{"asset", "Shots/Bullet"}}}};
+};
+// A guard with a view cone (ids 30, 31) and a rifle (ids 40, 41) whose pool copies a bullet.
+Json GuardFigure(const GuardParts& parts) {
+    Json cone = {{"name", "Cone"},
+                 {"components",
+                  {{{"type", "FieldOfViewVisualization"}, {"id", 30}, {"viewMeshFilter", {{"ref", 31}}}},
+                   {{"type", "MeshFilter"}, {"id", 31}},
+                   {{"type", "MeshRenderer"}, {"materials", {parts.coneMaterial}}}}}};
+    Json rifle = {
+        {"name", "Rifle"},
+        {"components", {{{"type", "Gun"}, {"barrel", {{"ref", 41}}}, {"bulletsPool", parts.bulletsPool}}}},
+        {"children", {{{"name", "Barrel"}, {"id", 41}}}}};
+    return {{"name", "Guard"},
+            {"components",
+             {{{"type", "Character"}, {"id", 1}},
+              {{"type", "CharacterAI"}, {"fieldOfViewVisualization", {{"ref", 30}}}}}},
+            {"children",
+             {Body(AnimatorWith(parts.controller)), Hand({.controller = false, .releaser = nullptr}), cone,
+              rifle}}};
+}
+
+TEST_F(FigureCheckTest, AGunWithAnUnknownFieldFailsToLoadNamingTheFileAndThePath) {
+    Json rifle = {{"name", "Rifle"}, {"components", {{{"type", "Gun"}, {"bulletPool", Json::object()}}}}};
+    const Strings found = LevelProblems(Json::array(), Json::array({rifle}), false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("does not load"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("Case"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("bulletPool"), std::string::npos) << found[0];
+}
+
+TEST_F(FigureCheckTest, GuardsNeedABlowTheyCanLandATintableConeAndPoolsOfEffectsThatSwitchOff) {
+    Write("Anim/Guard", GuardController(true, true).dump());
+    Write("Anim/NoEvent", GuardController(false, true).dump());
+    Write("Anim/NoExit", GuardController(true, false).dump());
+    Write("Mat/Cone", R"({"type": "Material", "shader": "Standard", "colors": {"_Color": [1, 1, 1, 0.3]}})");
+    Write("Mat/Plain", R"({"type": "Material", "shader": "Mission", "colors": {"_OutColor": [1, 1, 1, 1]}})");
+    auto effect = [&](const char* path, bool loop, const char* stopAction) {
+        Write(path,
+              Json{{"name", "Impact"},
+                   {"components", {{{"type", "ParticleSystem"}, {"loop", loop}, {"stopAction", stopAction}}}}}
+                  .dump());
+    };
+    effect("Shots/Impact", false, "Disable");
+    effect("Shots/Looping", true, "Disable");
+    effect("Shots/Staying", false, "None");
+    auto bullet = [&](const char* path, const Json& impact) {
+        Write(path, Json{{"name", "Bullet"},
+                         {"components",
+                          {{{"type", "Bullet"}, {"body", {{"ref", 2}}}, {"collisionEffect", impact}},
+                           {{"type", "Rigidbody"}, {"id", 2}},
+                           {{"type", "SphereCollider"}, {"isTrigger", true}}}}}
+                        .dump());
+    };
+    bullet("Shots/Bullet", {{"pooledObject", {{"asset", "Shots/Impact"}}}});
+    bullet("Shots/LoopingBullet", {{"pooledObject", {{"asset", "Shots/Looping"}}}});
+    bullet("Shots/StayingBullet", {{"pooledObject", {{"asset", "Shots/Staying"}}}});
+    bullet("Shots/BareBullet", Json::object());
+    auto pool = [](const char* bulletPath) { return Json{{"pooledObject", {{"asset", bulletPath}}}}; };
+    const std::string offSwitch =
+        " does not switch itself off when finished (it must not loop and must stop with \"Disable\")";
+    const struct {
+        const char* what;
+        GuardParts parts;
+        Strings problems;
+    } cases[] = {
+        {"complete", {}, {}},
+        {"a blow clip without the \"Hit\" event",
+         {.controller = "Anim/NoEvent"},
+         {"Guard: the guard's animation controller Anim/NoEvent plays no clip with the \"Hit\" event in a "
+          "state entered on \"Hit\""}},
+        {"a blow state without StateBehaviourEvent",
+         {.controller = "Anim/NoExit"},
+         {"Guard: the guard's animation controller Anim/NoExit has no StateBehaviourEvent on a state entered "
+          "on \"Hit\""}},
+        {"a cone material without \"_Color\"",
+         {.coneMaterial = "Mat/Plain"},
+         {"Guard: the view cone's material has no colour \"_Color\" to tint"}},
+        {"a bullets pool without a template",
+         {.bulletsPool = Json::object()},
+         {"Rifle: the Gun's bullets pool has no template"}},
+        {"an impact pool without a template",
+         {.bulletsPool = pool("Shots/BareBullet")},
+         {"Rifle: the bullet Bullet's impact pool has no template"}},
+        {"a looping impact",
+         {.bulletsPool = pool("Shots/LoopingBullet")},
+         {"Rifle: the bullet Bullet's impact pool's effect Impact" + offSwitch}},
+        {"an impact that stays on",
+         {.bulletsPool = pool("Shots/StayingBullet")},
+         {"Rifle: the bullet Bullet's impact pool's effect Impact" + offSwitch}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings found;
+        for (const auto& p : LevelProblems(Json::array(), Json::array({GuardFigure(c.parts)}), false))
+            if (p.starts_with("Guard: ") || p.starts_with("Rifle: ")) found.push_back(p);
+        EXPECT_EQ(found, c.problems);
+    }
+}
+
 }  // namespace
 }  // namespace stash

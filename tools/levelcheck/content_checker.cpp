@@ -19,9 +19,11 @@
 #include "game/core/event_listeners.h"
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
+#include "game/run/player.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
-#include "game/run/player.h"
+#include "game/world/ai/character_ai.h"
+#include "game/world/ai/gun.h"
 #include "game/world/character/character.h"
 #include "game/world/character/character_controller_max.h"
 #include "game/world/character/character_mover.h"
@@ -217,6 +219,97 @@ void CheckRunObjects(const engine::GameObject& root, std::vector<std::string>& p
             problems.push_back(player->gameObject().name + ": a Player without controller");
 }
 
+// A guard's blow is started by the trigger "Hit" and lands at its clip's "Hit" event or when its
+// state is left (the state's StateBehaviourEvent); without both a blow could wait for ever.
+std::vector<std::string> CheckGuardBlow(const engine::RuntimeAnimatorController& controller) {
+    using Type = engine::AnimatorControllerParameterType;
+    std::vector<std::string> problems;
+    const engine::AnimatorController* machine = controller.stateMachine();
+    if (!machine) return problems;  // the figure's check reports it
+    const auto* hit = machine->FindParameter("Hit");
+    if (!hit || hit->type != Type::Trigger) problems.push_back("has no trigger parameter \"Hit\"");
+    const auto* speed = machine->FindParameter("HitSpeed");
+    if (!speed || speed->type != Type::Float) problems.push_back("has no float parameter \"HitSpeed\"");
+    bool entered = false, withEvent = false, withExit = false;
+    for (const auto& layer : machine->layers) {
+        std::set<std::string> targets;
+        for (const auto& state : layer.states)
+            for (const auto& t : state.transitions)
+                if (HasCondition(t, "Hit")) targets.insert(t.to);
+        for (const auto& t : layer.anyStateTransitions)
+            if (HasCondition(t, "Hit")) targets.insert(t.to);
+        for (const std::string& name : targets) {
+            const engine::AnimatorState* state = layer.FindState(name);
+            if (!state) continue;
+            entered = true;
+            withEvent = withEvent || MomentOf(controller.ResolveClip(state->clip), "Hit").has_value();
+            for (const auto& b : state->behaviours.entries())
+                withExit = withExit || (b.type && *b.type->type == typeid(game::StateBehaviourEvent));
+        }
+    }
+    if (!entered) {
+        problems.push_back("enters no state on \"Hit\"");
+    } else {
+        if (!withEvent)
+            problems.push_back("plays no clip with the \"Hit\" event in a state entered on \"Hit\"");
+        if (!withExit) problems.push_back("has no StateBehaviourEvent on a state entered on \"Hit\"");
+    }
+    return problems;
+}
+
+// What a guard's blow and view cone need.
+std::vector<std::string> CheckGuard(const game::CharacterAI& ai) {
+    std::vector<std::string> problems;
+    const engine::Animator* animator = FindBelow<engine::Animator>(ai.gameObject());
+    if (animator && animator->runtimeAnimatorController())
+        for (auto& p : CheckGuardBlow(*animator->runtimeAnimatorController()))
+            problems.push_back("the guard's animation controller " +
+                               animator->runtimeAnimatorController()->resourcePath() + " " + p);
+    const game::FieldOfViewVisualization* fov = ai.fieldOfViewVisualization.get();
+    if (!fov) {
+        problems.push_back("a CharacterAI without a view cone (fieldOfViewVisualization)");
+        return problems;
+    }
+    const engine::Renderer* renderer = fov->GetComponent<engine::Renderer>();
+    if (!renderer) {
+        problems.push_back("the view cone has no renderer");
+    } else {
+        const auto& materials = renderer->sharedMaterials();
+        if (materials.empty() || !materials.front() || !materials.front()->HasProperty("_Color"))
+            problems.push_back("the view cone's material has no colour \"_Color\" to tint");
+    }
+    if (!fov->viewMeshFilter) problems.push_back("the view cone has no mesh holder for its fan");
+    return problems;
+}
+
+// A pool copies its template; an effect goes back to its pool only by switching itself off.
+template <class T>
+void CheckPool(const game::Pool<T>& pool, const std::string& who, std::vector<std::string>& problems) {
+    if (!pool.pooledObject) problems.push_back(who + " has no template");
+}
+
+void CheckEffectPool(const game::Pool<engine::ParticleSystem>& pool, const std::string& who,
+                     std::vector<std::string>& problems) {
+    CheckPool(pool, who, problems);
+    const engine::ParticleSystem* effect = pool.pooledObject.get();
+    if (effect && (effect->loop || effect->stopAction != engine::ParticleSystemStopAction::Disable))
+        problems.push_back(who + "'s effect " + effect->gameObject().name +
+                           " does not switch itself off when finished (it must not loop and must stop with "
+                           "\"Disable\")");
+}
+
+std::vector<std::string> CheckGun(const game::Gun& gun) {
+    std::vector<std::string> problems;
+    if (!gun.barrel) problems.push_back("a Gun without a barrel");
+    CheckPool(gun.bulletsPool, "the Gun's bullets pool", problems);
+    if (const game::Bullet* bullet = gun.bulletsPool.pooledObject.get()) {
+        const std::string who = "the bullet " + bullet->gameObject().name;
+        if (!bullet->body) problems.push_back(who + " has no body");
+        CheckEffectPool(bullet->collisionEffect, who + "'s impact pool", problems);
+    }
+    return problems;
+}
+
 // A volume sensor sees only what its own collider's layer meets.
 void CheckSensorLayers(const engine::VolumeSensor& sensor, const std::string& who,
                        std::vector<std::string>& problems) {
@@ -396,6 +489,14 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     return problems;
 }
 
+template <class F>
+void CheckGuards(const engine::GameObject& root, F&& problem) {
+    for (const game::CharacterAI* ai : root.GetComponentsInChildren<game::CharacterAI>(true))
+        for (const auto& p : CheckGuard(*ai)) problem(NameIn(root, ai->gameObject()) + ": " + p);
+    for (const game::Gun* gun : root.GetComponentsInChildren<game::Gun>(true))
+        for (const auto& p : CheckGun(*gun)) problem(NameIn(root, gun->gameObject()) + ": " + p);
+}
+
 }  // namespace
 
 std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
@@ -485,6 +586,7 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
     }
     for (const game::Character* c : root.GetComponentsInChildren<game::Character>(true))
         for (const auto& p : CheckFigure(*c)) problem(NameIn(root, c->gameObject()) + ": " + p);
+    CheckGuards(root, problem);
     return problems;
 }
 
