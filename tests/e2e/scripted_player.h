@@ -38,8 +38,8 @@ class ScriptedPlayer {
   public:
     explicit ScriptedPlayer(GameSession& session) : game_(LoadedGame(session)) {
         auto& bus = *game::EventManager::Instance();
-        for (const char* name :
-             {game::Events::OnGetObject, game::Events::OnWasInstalled, game::Events::OnWin})
+        for (const char* name : {game::Events::OnGetObject, game::Events::OnLoseObject,
+                                 game::Events::OnWasInstalled, game::Events::OnWin})
             bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
                                                        [this, name](engine::Payload) { ++raised_[name]; }));
         mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
@@ -67,6 +67,23 @@ class ScriptedPlayer {
         engine::NavPath path;
         if (!PathBefore(point, reach, path))
             return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
+        return WalkAlong(path, point, going);
+    }
+
+    // Walks by the stick to `place` on the graph, then turns to face `facing`.
+    ::testing::AssertionResult WalkTo(const engine::Vector3& place, const engine::Vector3& facing) {
+        const std::string going = " going to " + GroundText(place);
+        engine::NavPath path;
+        if (!engine::NavGraph::active()->CalculatePath(Feet(), place, path) ||
+            path.status != engine::NavPathStatus::PathComplete)
+            return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
+        return WalkAlong(path, facing, going);
+    }
+
+  private:
+    // Along the path's corners, then turning to face `point`.
+    ::testing::AssertionResult WalkAlong(const engine::NavPath& path, const engine::Vector3& point,
+                                         const std::string& going) {
         if (!stick_->pressed()) stick_->Press();
         const size_t count = path.corners.size();
         for (size_t i = 1; i < count; ++i) {
@@ -85,6 +102,7 @@ class ScriptedPlayer {
         return ::testing::AssertionSuccess();
     }
 
+  public:
     // The thumb leaves the stick: the release that toggles holding.
     void LetGo() { stick_->Lift(); }
 
