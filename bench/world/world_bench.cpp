@@ -1,0 +1,274 @@
+// Costs of the guards: a mission frame of the third level with its two guards and with 10 and 32,
+// one default fan rebuild, 50 bullets in flight and a pool's Get with a free element. Each figure
+// is printed against a baseline measured in the same run: the same frame without the guards (or
+// without the bullets), 91 plain rays for the fan, a plain scan of the pool's elements for Get.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "engine/core/log.h"
+#include "engine/data/document.h"
+#include "engine/data/resources.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/time/world.h"
+#include "game/core/pool.h"
+#include "game/mission/level_controller.h"
+#include "game/world/ai/character_ai.h"
+#include "game/world/ai/shooter.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+// Counts every allocation, so that Get can show it allocates nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace game {
+class Pebble : public engine::Behaviour {};
+}  // namespace game
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 0.02f;
+
+double MillisecondsPerFrame(stash::GameSession& session, int frames) {
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) session.Tick(kDt);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+}
+
+// Places on the floor of the third level (18 x 18), off its inner walls.
+engine::Vector3 GuardPlace(int i) {
+    const float x = -7.5f + 3.0f * static_cast<float>(i % 6);
+    const float z = -7.0f + 2.6f * static_cast<float>((i / 6) % 6);
+    return {x + 0.7f * static_cast<float>(i / 36), 0, z};
+}
+
+// A mission frame of level 3 with `guards` guards (0: the level's own two), fans redrawn every
+// frame, against the same frame with every guard switched off.
+void BM_MissionFrameWithGuards(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    const auto data = std::filesystem::temp_directory_path() / "stash-world-bench";
+    std::filesystem::remove_all(data);
+    stash::RunOptions run;
+    run.scene = "mission";
+    run.contentDir = STASH_CONTENT_DIR;
+    run.dataDir = data;
+    run.fixedDelta = kDt;
+    {
+        stash::GameSession session(run);
+        game::LevelController::OverrideCurrentPrefsIndex(3);
+        for (int i = 0; i < 10; ++i) session.Tick(kDt);
+        auto level = engine::FindObjectOfType<game::Level>();
+        std::vector<engine::GameObject*> guards;
+        for (game::CharacterAI* ai : engine::FindObjectsOfType<game::CharacterAI>())
+            guards.push_back(&ai->gameObject());
+        const int wanted = static_cast<int>(state.range(0));
+        auto prefab = engine::Resources::Load<engine::Prefab>("Characters/Guard");
+        for (int i = static_cast<int>(guards.size()); i < wanted; ++i)
+            guards.push_back(&engine::Instantiate(*prefab, GuardPlace(i), engine::Euler(0, 45.0f * i, 0),
+                                                  level ? &level->transform() : nullptr));
+        for (int i = 0; i < 30; ++i) session.Tick(kDt);
+        for (auto* g : guards) g->SetActive(false);
+        const double baseline = MillisecondsPerFrame(session, 200);
+        for (auto* g : guards) g->SetActive(true);
+        session.Tick(kDt);
+        double total = 0;
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            session.Tick(kDt);
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        const double frame = total / static_cast<double>(state.iterations());
+        state.counters["guards"] = static_cast<double>(guards.size());
+        state.counters["frame_ms"] = frame;
+        state.counters["baseline_ms"] = baseline;
+        state.counters["ratio"] = frame / baseline;
+        state.counters["guards_ms"] = frame - baseline;
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_MissionFrameWithGuards)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(32)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// A world of the guard's cone in a walled room, for the fan and the bullets.
+struct Room {
+    engine::World world;
+    Room() {
+        for (int side = 0; side < 4; ++side) {
+            auto& wall = engine::GameObject::Create("Wall");
+            wall.setLayer(9);
+            const float a = 1.5707964f * static_cast<float>(side);
+            wall.transform().setPosition({4 * std::sin(a), 1, 4 * std::cos(a)});
+            wall.transform().setRotation(engine::Euler(0, 90.0f * side, 0));
+            wall.AddComponent<engine::BoxCollider>().setSize({6, 2, 0.5f});
+        }
+    }
+};
+
+// One rebuild of the default fan (91 rays, a wall cutting it), against 91 plain rays.
+void BM_FanRebuild(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    Room room;
+    auto& cone = engine::GameObject::Create("Cone");
+    auto& filter = cone.AddComponent<engine::MeshFilter>();
+    cone.AddComponent<engine::MeshRenderer>();
+    auto& fov = cone.AddComponent<game::FieldOfViewVisualization>();
+    fov.obstacleMask = 1 << 9;
+    fov.viewMeshFilter = &filter;
+    cone.transform().setRotation(engine::Euler(0, 20, 0));
+    room.world.Tick(kDt);  // Start makes the mesh
+    const int rays = 91;
+    const auto start = Clock::now();
+    const int baselineRuns = 2000;
+    for (int run = 0; run < baselineRuns; ++run)
+        for (int i = 0; i < rays; ++i) {
+            engine::RaycastHit hit;
+            const float a = (static_cast<float>(i) - 45) * 0.017453292f;
+            benchmark::DoNotOptimize(
+                engine::Physics::Raycast({0, 0, 0}, {std::sin(a), 0, std::cos(a)}, hit, 5, 1 << 9));
+        }
+    const double baseline =
+        std::chrono::duration<double, std::micro>(Clock::now() - start).count() / baselineRuns;
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        fov.DrawFieldOfView();
+        total += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    }
+    const double rebuild = total / static_cast<double>(state.iterations());
+    state.counters["rebuild_us"] = rebuild;
+    state.counters["rays91_us"] = baseline;
+    state.counters["ratio"] = rebuild / baseline;
+    state.counters["vertices"] = fov.viewMesh()->vertexCount();
+}
+BENCHMARK(BM_FanRebuild)->Unit(benchmark::kMicrosecond);
+
+// Frames with 50 bullets homing on a far victim, against the same frames with none in flight.
+void BM_BulletsInFlight(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    auto rifle = engine::Resources::Load<engine::Prefab>("Characters/RifleGuard");
+    auto guard = engine::Resources::Load<engine::Prefab>("Characters/Guard");
+    auto& shooterObject = engine::Instantiate(*rifle, {0, 0, 0}, engine::Identity());
+    auto& victim = engine::Instantiate(*guard, {0, 0, 500}, engine::Identity());
+    world.Tick(kDt);
+    game::Shooter& shooter = *shooterObject.GetComponent<game::Shooter>();
+    shooter.Shoot(victim.GetComponent<game::Character>());
+    game::Gun& gun = *shooter.gun;
+    std::vector<game::Bullet*> bullets;
+    for (int i = 0; i < 50; ++i) {
+        game::Bullet& b = gun.bulletsPool.Get();
+        b.gameObject().SetActive(true);  // taken, so that the next Get makes another
+        bullets.push_back(&b);
+    }
+    auto launch = [&] {
+        for (int i = 0; i < 50; ++i) {
+            bullets[size_t(i)]->transform().setPosition({-10 + 0.4f * static_cast<float>(i), 1, 2});
+            bullets[size_t(i)]->Activate(shooter);
+        }
+    };
+    for (auto* b : bullets) b->gameObject().SetActive(false);
+    const auto start = Clock::now();
+    for (int i = 0; i < 200; ++i) world.Tick(kDt);
+    const double baseline = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 200;
+    launch();
+    int frames = 0;
+    double total = 0;
+    for (auto _ : state) {
+        if (++frames % 400 == 0) {
+            state.PauseTiming();
+            launch();
+            state.ResumeTiming();
+        }
+        const auto t0 = Clock::now();
+        world.Tick(kDt);
+        total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    const double frame = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame;
+    state.counters["baseline_ms"] = baseline;
+    state.counters["ratio"] = frame / baseline;
+    state.counters["per_bullet_us"] = (frame - baseline) * 1000 / 50;
+}
+BENCHMARK(BM_BulletsInFlight)->Iterations(1000)->Unit(benchmark::kMillisecond);
+
+// Get with a free element among 32 (the one after the last handed out), allocations counted,
+// against a plain scan of the elements' own active flags.
+void BM_PoolGet(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    game::Pool<game::Pebble> pool;
+    pool.pooledObject = &engine::GameObject::Create("Pebble").AddComponent<game::Pebble>();
+    pool.startPoolSize = 32;
+    pool.CreatePool();
+    for (int i = 0; i < 31; ++i) pool.PooledObjects()[size_t(i)]->gameObject().SetActive(true);
+    std::vector<game::Pebble*> plain;
+    for (const auto& p : pool.PooledObjects()) plain.push_back(p.get());
+    const auto start = Clock::now();
+    const int baselineRuns = 100000;
+    for (int run = 0; run < baselineRuns; ++run) {
+        game::Pebble* free = nullptr;
+        for (game::Pebble* p : plain)
+            if (!p->gameObject().activeSelf()) {
+                free = p;
+                break;
+            }
+        benchmark::DoNotOptimize(free);
+    }
+    const double baseline =
+        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / baselineRuns;
+    const long long before = g_allocations.load();
+    const auto t0 = Clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(&pool.Get());
+    const double get = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                       static_cast<double>(state.iterations());
+    state.counters["allocations_per_get"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["get_ns"] = get;
+    state.counters["scan_ns"] = baseline;
+    state.counters["ratio"] = get / baseline;
+}
+BENCHMARK(BM_PoolGet);
+
+}  // namespace
+
+ENGINE_REGISTER(game::Pebble) {}
