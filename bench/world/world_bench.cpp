@@ -19,7 +19,7 @@
 #include "engine/data/resources.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "game/core/pool.h"
 #include "game/mission/level_controller.h"
 #include "game/world/ai/character_ai.h"
