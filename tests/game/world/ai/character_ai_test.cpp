@@ -122,6 +122,16 @@ TEST_F(CharacterAITest, ABlowWhoseSignalNeverComesEndsAfterTwoSecondsOrWhenTheGu
     EXPECT_TRUE(SwingAllowed());
 }
 
+TEST_F(CharacterAITest, TheHitEventOfAnAIThatIsGoneDoesNothing) {
+    Tick(1);
+    AimAtVictim();
+    guard.ai->Hit();
+    engine::DestroyImmediate(*guard.ai);
+    guard.receiver->InvokeEvent("Hit");
+    Tick(2);
+    EXPECT_EQ(*victimHits, 0);
+}
+
 TEST_F(CharacterAITest, TheConeIsHiddenWhileTheGuardCarriesSomething) {
     auto crate = engine::Resources::Load<engine::Prefab>("Holdables/Crate");
     auto& object = engine::Instantiate(*crate, Vector3(0, 0, 0.8f), engine::Identity());

@@ -200,6 +200,25 @@ TEST_F(ShootingTest, AVictimDestroyedWhileAimingLeavesTheAimAndTheShotGoesOnStra
         EXPECT_FALSE(effect->gameObject().activeSelf()) << "back without an impact";
 }
 
+TEST_F(ShootingTest, AnEmptyVictimIsRefusedAndOneStraightAboveLeavesTheAimAsItIs) {
+    shooter().Shoot(nullptr);
+    EXPECT_TRUE(shooter().IsCanShoot());
+    EXPECT_TRUE(CanRotate());
+    rifle.transform().setRotation(engine::Euler(0, 30, 0));
+    const engine::Quaternion before = rifle.transform().rotation();
+    victim.transform().setPosition({0, 3, 0});  // no flat direction to look along
+    shooter().Shoot(victim.character);
+    Tick(20);
+    EXPECT_EQ(rifle.transform().rotation(), before);
+}
+
+TEST_F(ShootingTest, TheFireEventOfAShooterThatIsGoneDoesNothing) {
+    engine::DestroyImmediate(shooter());
+    rifle.receiver->InvokeEvent("Fire");
+    Tick(2);
+    EXPECT_TRUE(gun().bulletsPool.PooledObjects().empty());
+}
+
 TEST_F(ShootingTest, TheRifleGuardsTreeShootsAtItsVictimWhenOneIsSet) {
     rifle.ai->behaviourTree->SetVariable(CharacterAI::kVictim, victim.character);
     Tick(2);
