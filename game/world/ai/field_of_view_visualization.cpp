@@ -144,7 +144,16 @@ void FieldOfViewVisualization::Start() {
     viewMesh_->name = "View Mesh";
     viewMesh_->MarkDynamic();
     if (viewMeshFilter) viewMeshFilter->setMesh(viewMesh_);
-    StartCoroutine(FindTargetsWithDelay(kSearchDelay));
+    StartSearching();
+}
+
+void FieldOfViewVisualization::OnEnable() {
+    if (started()) StartSearching();
+}
+
+// Once: disabling the component alone leaves its routine running.
+void FieldOfViewVisualization::StartSearching() {
+    if (!search_.IsRunning()) search_ = StartCoroutine(FindTargetsWithDelay(kSearchDelay));
 }
 
 void FieldOfViewVisualization::LateUpdate() {

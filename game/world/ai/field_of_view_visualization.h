@@ -60,6 +60,8 @@ class FieldOfViewVisualization : public engine::Behaviour {
     int StepCount() const;
 
     void Start() override;
+    // Sight goes on after the object was switched off and on again.
+    void OnEnable() override;
     void LateUpdate() override;
 
     template <class V>
@@ -81,7 +83,10 @@ class FieldOfViewVisualization : public engine::Behaviour {
     engine::Routine FindTargetsWithDelay(float delay);
     float Heading() const;
 
+    void StartSearching();
+
     std::shared_ptr<engine::Mesh> viewMesh_;
+    engine::RoutineHandle search_;
     // Reused from frame to frame and search to search.
     std::vector<engine::Vector3> viewPoints_;
     std::vector<engine::Ref<engine::Transform>> oldTargets_;

@@ -119,6 +119,15 @@ TEST_F(SightTest, TheFirstSearchComesAFifthOfASecondAfterStartThenFiveTimesASeco
     EXPECT_EQ(added.size(), 2u);
 }
 
+TEST_F(SightTest, SightGoesOnAfterTheConeIsSwitchedOffAndOn) {
+    Tick(1);
+    fov->gameObject().SetActive(false);
+    fov->gameObject().SetActive(true);
+    Target("A", {0, 0, 3});
+    Tick(10);
+    EXPECT_EQ(added, (std::vector<std::string>{"A"}));
+}
+
 TEST_F(SightTest, TheDefaultFanHas91RaysAndATriangleBetweenEachNeighbouringPair) {
     Tick(1);
     const engine::Mesh& mesh = *fov->viewMesh();
