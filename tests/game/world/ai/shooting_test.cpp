@@ -213,10 +213,11 @@ TEST_F(ShootingTest, AnEmptyVictimIsRefusedAndOneStraightAboveLeavesTheAimAsItIs
 }
 
 TEST_F(ShootingTest, TheFireEventOfAShooterThatIsGoneDoesNothing) {
+    Gun& kept = gun();
     engine::DestroyImmediate(shooter());
     rifle.receiver->InvokeEvent("Fire");
     Tick(2);
-    EXPECT_TRUE(gun().bulletsPool.PooledObjects().empty());
+    EXPECT_TRUE(kept.bulletsPool.PooledObjects().empty());
 }
 
 TEST_F(ShootingTest, TheRifleGuardsTreeShootsAtItsVictimWhenOneIsSet) {
