@@ -8,6 +8,7 @@
 
 #include "engine/scene/transform.h"
 #include "engine/time/random.h"
+#include "engine/time/time.h"
 
 namespace engine {
 
@@ -78,8 +79,8 @@ class TweenCore {
         if (TargetGone()) return KillNow(false);
         if (!delayDone) {
             delayElapsed += float(dt);
-            if (delayElapsed < delay) return;
-            dt = delayElapsed - delay;
+            if (!Time::Reached(delayElapsed, delay)) return;
+            dt = std::max(0.0, double(delayElapsed) - delay);
             delayDone = true;
         }
         GotoTime(elapsed + dt, true);

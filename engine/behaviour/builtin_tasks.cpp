@@ -62,9 +62,8 @@ void Wait::OnEnter() {
 }
 
 TaskResult Wait::OnTick() {
-    // A little slack, so that a whole number of fixed frames reaches a round number of seconds.
-    return Time::timeAsDouble() - enteredAt_ + 1e-6 >= seconds.Value() ? TaskResult::Success
-                                                                       : TaskResult::Running;
+    return Time::Reached(Time::timeAsDouble() - enteredAt_, seconds.Value()) ? TaskResult::Success
+                                                                             : TaskResult::Running;
 }
 
 ENGINE_REGISTER(Sequence) {}

@@ -85,6 +85,7 @@ void EventBase::InvokePersistent(std::span<const Payload> arguments) const {
         Object* target = call.target.get();
         if (!target || !call.operation) continue;
         try {
+            detail::CallbackScope scope(target, "callback");
             if (call.dynamic)
                 call.operation->invoke(*target, arguments);
             else if (call.argument)

@@ -17,6 +17,7 @@
 #include "engine/data/fields.h"
 #include "engine/data/payload.h"
 #include "engine/data/registry.h"
+#include "engine/scene/callback_scope.h"
 
 namespace engine {
 
@@ -141,6 +142,7 @@ class Event : public EventBase {
             if (l.added > serial || (l.removed != 0 && l.removed < serial)) continue;
             if (l.hasLifeline && !l.lifeline) continue;
             try {
+                detail::CallbackScope scope(l.hasLifeline ? l.lifeline.get() : nullptr, "callback listener");
                 l.callback(args...);
             } catch (const std::exception& e) {
                 LogListenerFailure(e.what());

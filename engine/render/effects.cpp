@@ -90,9 +90,13 @@ void ParticleSystem::Update() {
     float dt = (useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * simulationSpeed;
     if (state_ == State::Playing) {
         if (delayLeft_ > 0) {
-            const float used = std::min(delayLeft_, dt);
-            delayLeft_ -= used;
-            dt -= used;
+            if (Time::Reached(dt, delayLeft_)) {
+                dt = std::max(0.0f, dt - delayLeft_);
+                delayLeft_ = 0;
+            } else {
+                delayLeft_ -= dt;
+                dt = 0;
+            }
         }
         time_ += dt;
         if (time_ < duration) return;

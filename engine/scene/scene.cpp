@@ -73,14 +73,36 @@ bool SceneManager::IsLoadPending() {
     return In().hasPendingLoad;
 }
 
+bool SceneManager::DeferredFromCallback(const char* call, const std::string& name, bool create) {
+    auto& in = In();
+    if (in.callbacks.empty()) return false;
+    Log::Error(std::string(call) + "('" + name + "') called from inside " + in.callbacks.back().Describe() +
+               "; it runs at the end of the phase");
+    in.deferredScene = detail::WorldInternals::DeferredScene{name, create};
+    return true;
+}
+
+void SceneManager::ApplyDeferredLoad() {
+    auto& in = In();
+    if (!in.deferredScene) return;
+    const auto deferred = std::move(*in.deferredScene);
+    in.deferredScene.reset();
+    if (deferred.create)
+        CreateScene(deferred.name);
+    else
+        LoadOrKeep(deferred.name);
+}
+
 void SceneManager::LoadSceneImmediate(const std::string& name) {
     if (!DocumentLoader()) throw std::logic_error("SceneManager: no scene document loader is installed");
+    if (DeferredFromCallback("LoadSceneImmediate", name, false)) return;
     // Build first: a document that fails to load leaves the running scene untouched.
     auto roots = DocumentLoader()(name);
     ReplaceActiveScene(name, std::move(roots));
 }
 
 Scene& SceneManager::CreateScene(const std::string& name) {
+    if (DeferredFromCallback("CreateScene", name, true)) return GetActiveScene();
     ReplaceActiveScene(name, {});
     return GetActiveScene();
 }
@@ -91,6 +113,10 @@ void SceneManager::ApplyPendingLoad() {
     const std::string name = in.pendingLoad;
     in.hasPendingLoad = false;
     in.pendingLoad.clear();
+    LoadOrKeep(name);
+}
+
+void SceneManager::LoadOrKeep(const std::string& name) {
     try {
         LoadSceneImmediate(name);
     } catch (const std::exception& e) {

@@ -13,6 +13,9 @@
 namespace engine {
 
 struct DocumentBuilder;
+namespace detail {
+struct WorldInternals;
+}
 
 class Scene {
   public:
@@ -53,9 +56,11 @@ class SceneManager {
     // Replaces the active scene by the document `name` at the end of this frame. Loading the
     // active scene's own name reloads it.
     static void LoadScene(const std::string& name);
-    // Loads at once; for start-up, tools and tests, never from inside a frame.
+    // Loads at once; for start-up, tools and tests. Called from inside an engine callback, it is
+    // an error: the load waits for the end of the frame's phase (logged).
     static void LoadSceneImmediate(const std::string& name);
-    // An empty active scene, at once (tests).
+    // An empty active scene, at once (tests). From inside a callback it waits like a load, and
+    // the scene returned is the one still active.
     static Scene& CreateScene(const std::string& name);
     static bool IsLoadPending();
 
@@ -66,6 +71,12 @@ class SceneManager {
     static void ApplyPendingLoad();
 
   private:
+    friend struct detail::WorldInternals;
+    // A load or creation that a callback asked for at once, done at the end of its phase.
+    static void ApplyDeferredLoad();
+    // Loads now; a document that fails to load is logged and the current scene stays.
+    static void LoadOrKeep(const std::string& name);
+    static bool DeferredFromCallback(const char* call, const std::string& name, bool create);
     static void ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots);
 };
 

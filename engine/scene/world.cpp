@@ -19,6 +19,20 @@ void LogException(const Object* context, const char* what, const char* message) 
     Log::Error(text, context);
 }
 
+CallbackScope::CallbackScope(const Object* context, const char* what) {
+    World* world = World::TryCurrent();
+    if (!world) return;
+    auto& in = world->internals();
+    if (std::this_thread::get_id() != in.mainThread) return;
+    in.callbacks.push_back({context, what});
+    pushed_ = true;
+}
+
+CallbackScope::~CallbackScope() {
+    if (!pushed_) return;
+    if (World* world = World::TryCurrent()) world->internals().callbacks.pop_back();
+}
+
 }  // namespace detail
 
 World::World() : internals_(std::make_unique<detail::WorldInternals>()) {
@@ -85,6 +99,7 @@ void World::RunFixedSteps() {
         in.Dispatch(detail::kFixedUpdate);
         ForEachSystem([](Subsystem& s) { s.FixedStep(); });
         in.ResumeWaiting(detail::WaitKind::FixedUpdate);
+        in.EndPhase();
         Time::s_.deltaTime = frameDelta;
         Time::s_.inFixedStep = false;
     }
@@ -108,26 +123,33 @@ void World::Tick(float deltaTime) {
         posted.swap(in.posted);
     }
     for (auto& callback : posted) detail::Guarded(nullptr, "posted callback", callback);
+    in.EndPhase();
 
     // 1. Fixed steps.
     RunFixedSteps();
     // 2. Start.
     in.RunStarts();
+    in.EndPhase();
     // 3. Update.
     ForEachSystem([](Subsystem& s) { s.PreUpdate(); });
     in.Dispatch(detail::kUpdate);
+    in.EndPhase();
     // 4. Routines waiting for the frame, for time or for a condition.
     in.ResumeWaiting(detail::WaitKind::NextFrame);
+    in.EndPhase();
     // 5. Tweens and animators.
     ForEachSystem([](Subsystem& s) { s.Animate(); });
+    in.EndPhase();
     // 6. LateUpdate.
     in.Dispatch(detail::kLateUpdate);
     ForEachSystem([](Subsystem& s) { s.PostLateUpdate(); });
+    in.EndPhase();
     // 7. End of frame.
     in.ResumeWaiting(detail::WaitKind::EndOfFrame);
+    in.EndPhase();
     // 8. Deferred destruction, then a pending scene load.
     for (auto& delayed : in.delayedDestroys) {
-        if (delayed.object && delayed.due <= Time::s_.time) {
+        if (delayed.object && Time::Reached(Time::s_.time, delayed.due)) {
             Object* o = delayed.object.get();
             delayed.object = nullptr;
             detail::RequestDestroy(*o);
@@ -135,7 +157,9 @@ void World::Tick(float deltaTime) {
     }
     std::erase_if(in.delayedDestroys, [](const detail::WorldInternals::Delayed& d) { return !d.object; });
     in.FlushDestroyed();
+    in.EndPhase();
     SceneManager::ApplyPendingLoad();
+    in.EndPhase();
     in.CompactRoutines();
     ForEachSystem([](Subsystem& s) { s.FrameEnd(); });
 }
@@ -228,7 +252,10 @@ void detail::WorldInternals::Resume(detail::RoutineState& s) {
     s.running = true;
     s.kind = detail::WaitKind::Ready;
     ++routineDepth;
-    s.current.resume();
+    {
+        detail::CallbackScope scope(s.owner, "routine");
+        s.current.resume();
+    }
     --routineDepth;
     s.running = false;
     if (s.root.done()) {
@@ -281,12 +308,11 @@ void detail::WorldInternals::ResumeWaiting(detail::WaitKind phase) {
                     case WaitKind::NextFrame:
                         ready = true;
                         break;
-                    // Frame steps are floats: allow their rounding, so 5 frames of 0.02 s reach 0.1 s.
                     case WaitKind::Seconds:
-                        ready = Time::timeAsDouble() + 1e-5 >= s->until;
+                        ready = Time::Reached(Time::timeAsDouble(), s->until);
                         break;
                     case WaitKind::SecondsRealtime:
-                        ready = Time::realtimeAsDouble() + 1e-5 >= s->until;
+                        ready = Time::Reached(Time::realtimeAsDouble(), s->until);
                         break;
                     case WaitKind::Until:
                     case WaitKind::While: {
@@ -340,6 +366,13 @@ void detail::WorldInternals::FlushDestroyed() {
     // Callbacks may destroy more objects; they join this flush. Memory is freed only after every
     // callback of the flush has run, since any of them may still reach the others.
     if (flushDepth > 0) return;
+    // Never free an object whose callback is still on the stack: the phase's end finishes this.
+    for (Object* queued : destroyQueue) {
+        if (RunningCallbackIn(*queued)) {
+            flushPostponed = true;
+            return;
+        }
+    }
     ++flushDepth;
     while (!destroyQueue.empty()) {
         Object* object = destroyQueue.front();
@@ -375,6 +408,36 @@ bool RoutineHandle::IsRunning() const {
     return world->internals().routinesById.count(id_) != 0;
 }
 
+const detail::WorldInternals::RunningCallback* detail::WorldInternals::RunningCallbackIn(
+    const Object& root) const {
+    if (callbacks.empty()) return nullptr;
+    // Pointers are only compared: every object on the callback stack is alive while its callback runs.
+    std::vector<const Object*> freed{&root};
+    if (const auto* go = dynamic_cast<const GameObject*>(&root)) {
+        std::vector<GameObject*> subtree;
+        detail::CollectPreorder(const_cast<GameObject&>(*go), subtree);
+        for (GameObject* node : subtree) {
+            freed.push_back(node);
+            for (const auto& c : node->components()) freed.push_back(c.get());
+        }
+    }
+    for (auto it = callbacks.rbegin(); it != callbacks.rend(); ++it)
+        if (it->context && std::find(freed.begin(), freed.end(), it->context) != freed.end()) return &*it;
+    return nullptr;
+}
+
+std::string detail::WorldInternals::RunningCallback::Describe() const {
+    return context ? std::string(what) + " of " + context->ToString() : std::string(what);
+}
+
+void detail::WorldInternals::EndPhase() {
+    if (flushPostponed) {
+        flushPostponed = false;
+        FlushDestroyed();
+    }
+    if (deferredScene) SceneManager::ApplyDeferredLoad();
+}
+
 // ---- free functions ------------------------------------------------------------------------
 
 void Destroy(Object& object) {
@@ -393,6 +456,17 @@ void Destroy(Object& object, float delaySeconds) {
 
 void DestroyImmediate(Object& object) {
     auto& in = World::Current().internals();
+    if (!object.IsAlive()) {  // already on its way out: finish what is queued, if nothing runs
+        in.FlushDestroyed();
+        return;
+    }
+    if (const auto* running = in.RunningCallbackIn(object)) {
+        Log::Error("DestroyImmediate(" + object.ToString() + ") called from inside " + running->Describe() +
+                   "; it is destroyed at the end of the phase");
+        detail::RequestDestroy(object);
+        in.flushPostponed = true;
+        return;
+    }
     detail::RequestDestroy(object);
     // Finish just this request (and whatever its callbacks destroy) now.
     in.FlushDestroyed();

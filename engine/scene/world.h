@@ -141,7 +141,9 @@ class World {
 void Destroy(Object& object);
 void Destroy(Object* object);
 void Destroy(Object& object, float delaySeconds);
-// At once, with callbacks. For tools and tests; never while the object's own callbacks run.
+// At once, with callbacks. For tools and tests. Called while a callback of the object (or of
+// anything destroying it frees) runs, it is an error: the object reads as destroyed at once and
+// is freed, with its OnDisable and OnDestroy, at the end of the frame's phase (logged).
 void DestroyImmediate(Object& object);
 
 // First active component of T (or of a class derived from T) across the loaded scenes, in scene

@@ -2,10 +2,13 @@
 // Private state of the frame loop, shared by the scene module's .cpp files.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/scene/callback_scope.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/world.h"
 #include "engine/time/routine.h"
@@ -49,6 +52,23 @@ struct WorldInternals {
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
 
+    // Engine callbacks running on the main thread, innermost last (see CallbackScope).
+    struct RunningCallback {
+        const Object* context;
+        const char* what;
+        // "Update of Player (Mover)", for error lines.
+        std::string Describe() const;
+    };
+    std::vector<RunningCallback> callbacks;
+    std::thread::id mainThread = std::this_thread::get_id();
+    // Asked for at once from inside a callback; done when the phase ends.
+    bool flushPostponed = false;
+    struct DeferredScene {
+        std::string name;
+        bool create = false;
+    };
+    std::optional<DeferredScene> deferredScene;
+
     void Register(Behaviour& b);
     void Unregister(Behaviour& b);
     void Compact(int phase);
@@ -62,6 +82,10 @@ struct WorldInternals {
     void CompactRoutines();
 
     void FlushDestroyed();
+    // The innermost running callback of `root` or of what destroying it would free, or null.
+    const RunningCallback* RunningCallbackIn(const Object& root) const;
+    // Finishes what callbacks of the phase postponed: the destruction, then a scene load.
+    void EndPhase();
 };
 
 // Lifecycle steps shared by game objects, scenes and the loaders.
@@ -75,6 +99,7 @@ void LogException(const Object* context, const char* what, const char* message);
 
 template <class F>
 inline bool Guarded(const Object* context, const char* what, F&& f) {
+    CallbackScope scope(context, what);
     try {
         f();
         return true;

@@ -42,6 +42,12 @@ class Time {
     // True while the fixed steps of the frame run (deltaTime then reads fixedDeltaTime).
     static bool inFixedTimeStep() { return s_.inFixedStep; }
 
+    // Whether `elapsed` seconds reach `wanted`: the one test of every timed wait and delay. Frame
+    // steps are floats, so five frames of 0.02 s sum to a hair under 0.1 s; the tolerance makes
+    // them reach it, far below any frame step.
+    static constexpr double kWaitTolerance = 1e-5;
+    static bool Reached(double elapsed, double wanted) { return elapsed + kWaitTolerance >= wanted; }
+
   private:
     friend class World;
     static inline detail::TimeState s_{};
