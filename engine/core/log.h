@@ -3,6 +3,7 @@
 // Information, warning and error lines, each with an optional context whose name is put in front
 // of the message: any object with a `name` member (a scene object, usually). Tests capture lines
 // with LogCapture.
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -47,6 +48,13 @@ class Log {
     static void Write(LogLevel level, std::string_view message, const Named* context) {
         Write(level, message, NameOf(context));
     }
+
+    // A literal null context: a line without context (a null char pointer must not reach the
+    // string overloads).
+    static void Info(std::string_view message, std::nullptr_t) { Write(LogLevel::Info, message); }
+    static void Warning(std::string_view message, std::nullptr_t) { Write(LogLevel::Warning, message); }
+    static void Error(std::string_view message, std::nullptr_t) { Write(LogLevel::Error, message); }
+    static void Write(LogLevel level, std::string_view message, std::nullptr_t) { Write(level, message); }
 
     // Silences the console sink (lines still reach captures). Used by quiet test runs.
     static void SetConsoleEnabled(bool enabled);
