@@ -1,10 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "engine/core/input_limits.h"
 #include "engine/data/registry.h"
 
 namespace engine {
@@ -64,27 +63,32 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
     int format = 0, channels = 0, rate = 0, bits = 0;
     std::span<const uint8_t> samples;
     bool haveFormat = false, haveData = false;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
+    // Every length is checked against the bytes left, in 64 bits: a chunk size near 4 GB must
+    // not wrap round to a step of nothing.
+    for (uint64_t at = 12; bytes.size() - at >= 8;) {
         const uint8_t* chunk = bytes.data() + at;
-        const uint32_t size = U32(chunk + 4);
-        if (at + 8 + size > bytes.size()) {
+        const uint64_t size = U32(chunk + 4);
+        const uint64_t left = bytes.size() - at - 8;
+        if (size > left) {
             // A truncated data chunk still plays what it has.
             if (std::memcmp(chunk, "data", 4) != 0) throw fail("a chunk runs past the end");
         }
-        const size_t available = std::min<size_t>(size, bytes.size() - at - 8);
+        const size_t available = static_cast<size_t>(std::min(size, left));
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (available < 16) throw fail("short format chunk");
             format = U16(chunk + 8);
             channels = U16(chunk + 10);
-            rate = int(U32(chunk + 12));
+            rate = int(U32(chunk + 12) & 0x7fffffff);
             bits = U16(chunk + 22);
             if (format == 0xFFFE && available >= 26) format = U16(chunk + 32);
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            samples = bytes.subspan(at + 8, available);
+            samples = bytes.subspan(static_cast<size_t>(at + 8), available);
             haveData = true;
         }
-        at += 8 + size + (size & 1);
+        const uint64_t step = 8 + size + (size & 1);
+        if (step > bytes.size() - at) break;
+        at += step;
     }
     if (!haveFormat || !haveData) throw fail("missing format or data chunk");
     const bool isFloat = format == 3;
@@ -106,11 +110,14 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open sound " + file.string());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto clip = DecodeWav(bytes, file.stem().string());
-    return clip;
+    std::string text;
+    try {
+        text = ReadWholeFile(file);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("sound " + file.string() + ": " + e.what());
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    return DecodeWav(std::span(data, text.size()), file.stem().string());
 }
 
 namespace {

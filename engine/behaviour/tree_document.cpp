@@ -113,6 +113,7 @@ std::unique_ptr<Task> TreeBuilder::Instantiate(
 }
 
 std::unique_ptr<Task> TreeBuilder::Build(const Json& j, const std::string& path, LoadContext& ctx) {
+    const NestingGuard nesting(ctx, path);
     if (!j.is_object()) Expected(j, path, ctx, "a task {\"type\": ...}");
     auto typeIt = j.find("type");
     if (typeIt == j.end() || !typeIt->is_string()) ctx.Fail(path + "/type", "expected a task type name");
@@ -203,6 +204,7 @@ std::unique_ptr<Task> TreeBuilder::Inline(BehaviourReference& reference, const s
         document_ = document;
         LoadContext inner;
         inner.file = document->file();
+        inner.depth = ctx.depth;  // an inlined tree nests inside this one
         roots.push_back(Build(document->rootDocument(), "/root", inner));
         RunFixups(inner);
     }

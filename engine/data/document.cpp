@@ -1,11 +1,9 @@
 #include "engine/data/document.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "engine/core/json_text.h"
 #include "engine/core/paths.h"
-#include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/scene.h"
@@ -13,46 +11,19 @@
 
 namespace engine {
 
-namespace {
-
-// The parser quotes the token it stopped in, which can be a whole line of Base64 text or bytes
-// that are not UTF-8: cut and escape it.
-std::string ShortParseMessage(const std::string& message) {
-    const std::string marker = "last read: '";
-    const size_t at = message.find(marker);
-    if (at == std::string::npos) return QuoteFragment(message, 400);
-    const size_t from = at + marker.size();
-    const size_t to = message.rfind('\'');
-    const size_t end = to == std::string::npos || to < from ? message.size() : to;
-    return message.substr(0, from) + QuoteFragment(std::string_view(message).substr(from, end - from)) +
-           message.substr(end);
-}
-
-}  // namespace
-
 Json ReadJsonFile(const std::filesystem::path& file) {
     const std::string shown = Paths::Display(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(shown, "", "cannot be opened");
-    std::stringstream text;
-    text << in.rdbuf();
+    ProjectSettings::Get();  // its limits bound what is read
+    std::string text;
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-        // nlohmann reports a byte offset; turn it into a line and column.
-        const std::string s = text.str();
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < s.size() && i + 1 < e.byte; ++i) {
-            if (s[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        throw DataError(shown, "",
-                        "not valid JSON at line " + std::to_string(line) + ", column " +
-                            std::to_string(column) + ": " + ShortParseMessage(e.what()));
+        text = ReadWholeFile(file);
+    } catch (const std::exception& e) {
+        throw DataError(shown, "", e.what());
+    }
+    try {
+        return ParseJsonText(text);
+    } catch (const JsonTextError& e) {
+        throw DataError(shown, e.path(), e.message());
     }
 }
 
@@ -153,6 +124,7 @@ struct DocumentBuilder {
     }
 
     static std::unique_ptr<GameObject> BuildObject(const Json& j, const std::string& path, LoadContext& ctx) {
+        const NestingGuard nesting(ctx, path);
         if (!j.is_object()) detail::Expected(j, path, ctx, "an object");
         if (j.contains("template")) return BuildInstance(j, path, ctx);
         static const std::set<std::string> keys{"id",     "name",      "tag",        "layer",
@@ -206,6 +178,10 @@ struct DocumentBuilder {
         }
         if (!prefab)
             ctx.Fail(path + "/template", "no template at resource path \"" + t.get<std::string>() + "\"");
+        // A template being loaded further out would instantiate itself for ever.
+        if (!prefab->isBuilt())
+            ctx.Fail(path + "/template", "the templates instantiate each other: " +
+                                             Resources::LoadingChain(t.get<std::string>()));
         auto o = BuildTemplateObject(prefab->document(), prefab->file(), ctx.allowLive);
         ReadHeader(j, path, ctx, *o);
         Register(ctx, j, path, *o);

@@ -63,8 +63,19 @@ void ReadReference(const Json& j, const std::string& path, LoadContext& ctx,
     }
     if (auto it = j.find("asset"); it != j.end()) {
         if (!it->is_string()) Expected(*it, path + "/asset", ctx, "a resource path");
-        auto prefab = Resources::Load<Prefab>(it->get<std::string>());
+        std::shared_ptr<Prefab> prefab;
+        try {
+            prefab = Resources::Load<Prefab>(it->get<std::string>());
+        } catch (const std::exception& e) {
+            ctx.Fail(path, "the template \"" + it->get<std::string>() + "\" does not load: " + e.what());
+        }
         if (!prefab) ctx.Fail(path, "no template at resource path \"" + it->get<std::string>() + "\"");
+        if (!prefab->isBuilt()) {
+            // The template is being loaded further out (it names itself, or one that names it):
+            // its root comes when it is built. Not held as a dependency, which would be a cycle.
+            prefab->WhenBuilt([assign](GameObject& root) { assign(&root); });
+            return;
+        }
         if (ctx.dependencies) ctx.dependencies->push_back(prefab);
         assign(&prefab->root());
         return;

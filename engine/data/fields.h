@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/input_limits.h"
 #include "engine/data/resources.h"
 #include "engine/math/math.h"
 
@@ -39,9 +40,27 @@ struct LoadContext {
     std::vector<std::shared_ptr<void>>* dependencies = nullptr;
     // In in-memory copies: the assets made in code (no resource path) that the copy shares.
     const std::vector<std::shared_ptr<Asset>>* liveAssets = nullptr;
+    int depth = 0;  // of the recursive reader, see NestingGuard
     [[noreturn]] void Fail(const std::string& path, const std::string& message) const {
         throw DataError(file, path, message);
     }
+};
+
+// Counts one level of a recursive reader (objects in objects, tasks in tasks): deeper than
+// kMaxNestingDepth fails at `path` instead of running out of stack on a document built in memory.
+class NestingGuard {
+  public:
+    NestingGuard(LoadContext& ctx, const std::string& path) : ctx_(ctx) {
+        if (ctx_.depth >= kMaxNestingDepth)
+            ctx_.Fail(path, "nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
+        ++ctx_.depth;
+    }
+    ~NestingGuard() { --ctx_.depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+  private:
+    LoadContext& ctx_;
 };
 
 struct SaveContext {

@@ -18,13 +18,18 @@ std::filesystem::path& LoadedFrom() {
     return dir;
 }
 
-ProjectSettings Read() {
+ProjectSettings Defaults() {
     ProjectSettings s;
     s.layers[0] = "Default";
     s.layers[1] = "TransparentFX";
     s.layers[2] = "Ignore Raycast";
     s.layers[4] = "Water";
     s.layers[5] = "UI";
+    return s;
+}
+
+ProjectSettings Read() {
+    ProjectSettings s = Defaults();
     const auto file = Paths::ContentDir() / "ProjectSettings.json";
     if (!std::filesystem::exists(file)) return s;
     const std::string shown = Paths::Display(file);
@@ -62,6 +67,23 @@ ProjectSettings Read() {
             s.layers[static_cast<size_t>(index)] = l->get<std::string>();
         }
     }
+    if (auto it = d.find("limits"); it != d.end()) {
+        if (!it->is_object()) throw DataError(shown, "/limits", "expected an object");
+        for (auto l = it->begin(); l != it->end(); ++l) {
+            const std::string at = "/limits/" + l.key();
+            if (!l->is_number_unsigned() || l->get<uint64_t>() == 0)
+                throw DataError(shown, at, "expected a positive whole number");
+            const uint64_t value = l->get<uint64_t>();
+            if (l.key() == "maxFileBytes") {
+                s.limits.maxFileBytes = value;
+            } else if (l.key() == "maxImageSide") {
+                if (value > 65535) throw DataError(shown, at, "an image side is at most 65535 pixels");
+                s.limits.maxImageSide = static_cast<int>(value);
+            } else {
+                throw DataError(shown, at, "unknown limit (maxFileBytes, maxImageSide)");
+            }
+        }
+    }
     return s;
 }
 
@@ -74,8 +96,18 @@ const ProjectSettings& ProjectSettings::Get() {
 }
 
 void ProjectSettings::Reload() {
+    // The file itself is read under the default limits, and whatever asks for the settings
+    // meanwhile gets the defaults.
     LoadedFrom() = Paths::ContentDir();
-    Current() = std::make_unique<ProjectSettings>(Read());
+    Current() = std::make_unique<ProjectSettings>(Defaults());
+    InputLimits::Current() = Current()->limits;
+    try {
+        Current() = std::make_unique<ProjectSettings>(Read());
+    } catch (...) {
+        Current().reset();
+        throw;
+    }
+    InputLimits::Current() = Current()->limits;
 }
 
 int ProjectSettings::LayerIndex(std::string_view name) const {

@@ -1,10 +1,13 @@
 #pragma once
 // The project settings document (content/ProjectSettings.json): the game's identifier and
-// version, its tags and its layer names. Engine modules read their own sections from `document`.
+// version, its tags, its layer names and the limits on outside data. Engine modules read their own sections
+// from `document`.
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/core/input_limits.h"
 
 namespace engine {
 
@@ -14,6 +17,7 @@ struct ProjectSettings {
     std::string version = "0.0.0";
     std::vector<std::string> tags;       // besides "Untagged", which always exists
     std::array<std::string, 32> layers;  // empty names for unused layers
+    InputLimits limits;                  // "limits": {"maxFileBytes": n, "maxImageSide": n}
     nlohmann::json document;             // the whole file
 
     // Loaded from the content folder on first use, and again when the folder changes (defaults

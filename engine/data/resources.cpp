@@ -1,6 +1,7 @@
 #include "engine/data/resources.h"
 
 #include <fstream>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "engine/core/paths.h"
@@ -16,8 +17,14 @@ struct LoaderEntry {
     Resources::Loader loader;
 };
 
+struct Loading {
+    std::string path;
+    std::shared_ptr<Asset> asset;  // null until the asset object exists
+};
+
 struct Store {
     std::unordered_map<std::string, std::shared_ptr<Asset>> cache;
+    std::vector<Loading> loading;  // outermost first
     std::vector<LoaderEntry> loaders;
     std::unordered_map<const GameObject*, const Prefab*> prefabRoots;
 };
@@ -35,13 +42,27 @@ std::filesystem::path JsonFile(const std::string& path) {
 
 Prefab::Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document,
                std::string file)
-    : root_(std::move(root)), document_(std::move(document)), file_(std::move(file)) {
-    name = root_->name;
-    S().prefabRoots[root_.get()] = this;
+    : document_(std::move(document)), file_(std::move(file)) {
+    if (root) SetRoot(std::move(root));
 }
 
 Prefab::~Prefab() {
-    S().prefabRoots.erase(root_.get());
+    if (root_) S().prefabRoots.erase(root_.get());
+}
+
+void Prefab::SetRoot(std::unique_ptr<GameObject> root) {
+    root_ = std::move(root);
+    name = root_->name;
+    S().prefabRoots[root_.get()] = this;
+    auto pending = std::move(whenBuilt_);
+    for (auto& f : pending) f(*root_);
+}
+
+void Prefab::WhenBuilt(std::function<void(GameObject&)> f) {
+    if (root_)
+        f(*root_);
+    else
+        whenBuilt_.push_back(std::move(f));
 }
 
 const Prefab* Prefab::Of(const GameObject& root) {
@@ -62,10 +83,74 @@ bool Resources::Exists(const std::string& path) {
     return false;
 }
 
+std::string Resources::LoadingChain(const std::string& then) {
+    std::string chain;
+    for (const auto& l : S().loading) chain += (chain.empty() ? "" : " → ") + l.path;
+    if (!then.empty()) chain += (chain.empty() ? "" : " → ") + then;
+    return chain;
+}
+
+namespace {
+
+// Assets that load others while they load (templates instantiating templates, fields naming
+// assets) recurse on the stack; content nests a few.
+constexpr size_t kMaxLoadingDepth = 64;
+
+// Keeps the loading stack right however the load ends.
+class LoadingScope {
+  public:
+    explicit LoadingScope(const std::string& path) {
+        auto& loading = S().loading;
+        if (loading.size() >= kMaxLoadingDepth)
+            throw std::runtime_error("assets nest more than " + std::to_string(kMaxLoadingDepth) +
+                                     " deep: " + Resources::LoadingChain(path));
+        loading.push_back({path, nullptr});
+    }
+    ~LoadingScope() { S().loading.pop_back(); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+    void Publish(std::shared_ptr<Asset> asset) { S().loading.back().asset = std::move(asset); }
+};
+
+std::shared_ptr<Asset> LoadRecord(const Json& document, const std::string& shown, LoadingScope& scope) {
+    if (!document.is_object()) throw DataError(shown, "", "expected an object");
+    auto typeIt = document.find("type");
+    if (typeIt == document.end() || !typeIt->is_string())
+        throw DataError(shown, "/type", "expected the name of an asset type");
+    const TypeInfo* info = TypeRegistry::Find(typeIt->get<std::string>());
+    if (!info || !info->create)
+        throw DataError(shown, "/type", "unknown type \"" + typeIt->get<std::string>() + "\"");
+    auto object = info->create();
+    auto* created = dynamic_cast<Asset*>(object.get());
+    if (!created) throw DataError(shown, "/type", info->name + " is not an asset type");
+    object.release();
+    std::shared_ptr<Asset> asset(created);
+    scope.Publish(asset);
+    LoadContext ctx;
+    ctx.file = shown;
+    FieldReader reader(document, "", ctx);
+    if (info->read) info->read(*asset, reader);
+    reader.CheckUnknown({"type"});
+    for (auto& fixup : ctx.fixups) fixup();
+    return asset;
+}
+
+}  // namespace
+
 std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& type) {
     auto& store = S();
     if (auto it = store.cache.find(path); it != store.cache.end()) return it->second;
+    for (auto& l : store.loading) {
+        if (l.path != path) continue;
+        // Named by a field while it loads: the same object. One that is not made yet (a media
+        // file, a record being parsed) cannot be named from inside itself.
+        if (!l.asset)
+            throw std::runtime_error("the asset names itself while it loads: " + LoadingChain(path));
+        if (auto* prefab = dynamic_cast<Prefab*>(l.asset.get())) prefab->namedWhileLoading_ = true;
+        return l.asset;
+    }
 
+    LoadingScope scope(path);
     std::shared_ptr<Asset> asset;
     // Media first: a loader registered for the type and a file with its extension.
     for (const auto& entry : store.loaders) {
@@ -83,32 +168,12 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
         const bool isTemplate =
             type == typeid(Prefab) || (type == typeid(Asset) && !document->contains("type"));
         if (isTemplate) {
-            auto root = BuildTemplateObject(*document, shown);
-            asset = std::make_shared<Prefab>(std::move(root), document, shown);
+            auto prefab = std::make_shared<Prefab>(nullptr, document, shown);
+            scope.Publish(prefab);
+            prefab->SetRoot(BuildTemplateObject(*document, shown));
+            asset = prefab;
         } else {
-            if (!document->is_object()) throw DataError(shown, "", "expected an object");
-            auto typeIt = document->find("type");
-            if (typeIt == document->end() || !typeIt->is_string())
-                throw DataError(shown, "/type", "expected the name of an asset type");
-            const TypeInfo* info = TypeRegistry::Find(typeIt->get<std::string>());
-            if (!info || !info->create)
-                throw DataError(shown, "/type", "unknown type \"" + typeIt->get<std::string>() + "\"");
-            auto object = info->create();
-            auto* created = dynamic_cast<Asset*>(object.get());
-            if (!created) throw DataError(shown, "/type", info->name + " is not an asset type");
-            object.release();
-            asset.reset(created);
-            LoadContext ctx;
-            ctx.file = shown;
-            if (info->read) {
-                FieldReader reader(*document, "", ctx);
-                info->read(*asset, reader);
-                reader.CheckUnknown({"type"});
-            } else {
-                FieldReader reader(*document, "", ctx);
-                reader.CheckUnknown({"type"});
-            }
-            for (auto& fixup : ctx.fixups) fixup();
+            asset = LoadRecord(*document, shown, scope);
         }
     }
     asset->resourcePath_ = path;
@@ -137,7 +202,16 @@ void Resources::UnloadUnusedAssets() {
 }
 
 void Resources::Clear() {
+    auto cache = std::move(S().cache);
     S().cache.clear();
+    // A template named from inside itself may hold itself through its objects: let its objects go
+    // so that the cycle ends with the cache.
+    for (auto& [path, asset] : cache)
+        if (auto* prefab = dynamic_cast<Prefab*>(asset.get()); prefab && prefab->namedWhileLoading_) {
+            if (prefab->root_) S().prefabRoots.erase(prefab->root_.get());
+            auto root = std::move(prefab->root_);
+            root.reset();
+        }
 }
 
 void Resources::RegisterLoader(const std::type_info& type, std::string extension, Loader loader) {

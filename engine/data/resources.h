@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/scene/game_object.h"
 
@@ -29,25 +30,37 @@ class Asset : public Object {
 // scene and never awake, so its components can be read; Instantiate copies it into a scene.
 class Prefab : public Asset {
   public:
+    // A null root makes a template still being loaded: Resources gives it to fields that name it
+    // while its own objects are built, and sets the root once they are.
     Prefab(std::unique_ptr<GameObject> root, std::shared_ptr<const nlohmann::json> document,
            std::string file);
     ~Prefab() override;
     GameObject& root() const { return *root_; }
+    bool isBuilt() const { return root_ != nullptr; }
     const nlohmann::json& document() const { return *document_; }
     const std::string& file() const { return file_; }
     // The template a detached object was built from, if it is a template's root.
     static const Prefab* Of(const GameObject& root);
 
+    // Runs `f` with the root: now if it is built, else when it is.
+    void WhenBuilt(std::function<void(GameObject&)> f);
+
   private:
+    friend class Resources;
+    void SetRoot(std::unique_ptr<GameObject> root);
+
     std::unique_ptr<GameObject> root_;
     std::shared_ptr<const nlohmann::json> document_;
     std::string file_;
+    std::vector<std::function<void(GameObject&)>> whenBuilt_;
+    bool namedWhileLoading_ = false;  // may hold itself through its own objects
 };
 
 class Resources {
   public:
     // The asset at `path` (without extension), or nullptr when there is none. A file that exists
-    // but does not load throws an error naming the file and the place in it.
+    // but does not load throws an error naming the file and the place in it. While an asset
+    // loads, fields that name it get it (one path, one object), not a second load.
     template <class T>
     static std::shared_ptr<T> Load(const std::string& path) {
         return std::dynamic_pointer_cast<T>(LoadAsset(path, typeid(T)));
@@ -59,6 +72,8 @@ class Resources {
     // Forgets every cached asset (tests, content reloads).
     static void Clear();
     static std::filesystem::path Root();
+    // The resource paths being loaded, outermost first, as "A → B → C" (for cycle errors).
+    static std::string LoadingChain(const std::string& then = "");
 
     // A loader for assets of `type` stored in files with `extension` (".png", ".wav").
     using Loader =

@@ -1,7 +1,10 @@
 #include "engine/nav/nav_format.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -62,6 +65,100 @@ class Reader {
     size_t at = 0;
 };
 
+// What a graph may hold. The path-finding library trusts its data completely (it indexes with
+// every header field and connection bit), so each is checked here, against the tile's own size
+// and against what the baker writes, before any tile reaches it.
+constexpr int kMaxGraphTiles = 1 << 14;
+constexpr int64_t kMaxPolyRefSpace = int64_t(1) << 22;  // tiles x polygons a reference can name
+constexpr uint32_t kMaxTileBytes = 1u << 20;
+constexpr float kMaxCoordinate = 1e6f;
+constexpr int kMaxTileCoordinate = 1 << 15;
+constexpr int kMaxTileLayers = 255;
+
+[[noreturn]] void Invalid(const std::string& what) {
+    throw std::invalid_argument("the navigation graph's " + what + " is out of range");
+}
+
+bool Finite(float f, float limit = kMaxCoordinate) {
+    return std::isfinite(f) && std::fabs(f) <= limit;
+}
+
+bool Positive(float f, float limit) {
+    return std::isfinite(f) && f > 0 && f <= limit;
+}
+
+void CheckParameters(const dtNavMeshParams& mesh, const dtTileCacheParams& c, uint32_t count) {
+    for (float f : mesh.orig)
+        if (!Finite(f)) Invalid("mesh origin");
+    if (!Positive(mesh.tileWidth, kMaxCoordinate) || !Positive(mesh.tileHeight, kMaxCoordinate))
+        Invalid("tile size");
+    if (mesh.maxTiles <= 0 || mesh.maxTiles > kMaxGraphTiles) Invalid("tile capacity");
+    if (mesh.maxPolys <= 0 || int64_t(mesh.maxTiles) * mesh.maxPolys > kMaxPolyRefSpace)
+        Invalid("polygon capacity");
+    for (float f : c.orig)
+        if (!Finite(f)) Invalid("tile cache origin");
+    if (!Positive(c.cs, 100) || !Positive(c.ch, 100)) Invalid("cell size");
+    if (c.width <= 0 || c.width > 255 || c.height <= 0 || c.height > 255) Invalid("tile size in cells");
+    if (!Finite(c.walkableHeight, 1000) || c.walkableHeight < 0 || !Finite(c.walkableRadius, 1000) ||
+        c.walkableRadius < 0 || !Finite(c.walkableClimb, 1000) || c.walkableClimb < 0)
+        Invalid("agent size");
+    if (!Finite(c.maxSimplificationError, 1000) || c.maxSimplificationError < 0)
+        Invalid("simplification error");
+    if (c.maxTiles <= 0 || c.maxTiles > kMaxGraphTiles) Invalid("tile cache capacity");
+    if (count > static_cast<uint32_t>(c.maxTiles) || count > static_cast<uint32_t>(mesh.maxTiles))
+        Invalid("tile count");
+}
+
+// A direction's neighbour cell, as the library walks them (0: -x, 1: +z, 2: +x, 3: -z).
+constexpr int kDirX[4] = {-1, 0, 1, 0};
+constexpr int kDirY[4] = {0, 1, 0, -1};
+
+void CheckTile(std::span<const uint8_t> tile, const dtTileCacheParams& c, uint32_t index) {
+    const std::string name = "navigation tile " + std::to_string(index);
+    auto bad = [&](const std::string& what) { throw std::invalid_argument(name + ": " + what); };
+    dtTileCacheLayerHeader h;
+    std::memcpy(&h, tile.data(), sizeof h);
+    if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION) bad("not a tile-cache layer");
+    if (std::abs(h.tx) >= kMaxTileCoordinate || std::abs(h.ty) >= kMaxTileCoordinate || h.tlayer < 0 ||
+        h.tlayer > kMaxTileLayers)
+        bad("its place is out of range");
+    for (int k = 0; k < 3; ++k)
+        if (!Finite(h.bmin[k]) || !Finite(h.bmax[k]) || h.bmin[k] > h.bmax[k])
+            bad("its bounds are out of range");
+    // The baker's layers are exactly one tile of cells, with the used part inside.
+    if (h.width != c.width || h.height != c.height) bad("its size is not the graph's tile size");
+    if (h.minx > h.maxx || h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height)
+        bad("its used part is outside it");
+    if (h.hmin > h.hmax) bad("its height range is reversed");
+
+    const int w = h.width, d = h.height;
+    const int cells = w * d;
+    const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
+    if (tile.size() < static_cast<size_t>(headerSize)) bad("too small");
+    std::vector<uint8_t> grid(static_cast<size_t>(cells) * 3);
+    int unpacked = 0;
+    RunLengthCompressor packer;
+    if (dtStatusFailed(packer.decompress(tile.data() + headerSize, static_cast<int>(tile.size()) - headerSize,
+                                         grid.data(), static_cast<int>(grid.size()), &unpacked)) ||
+        unpacked != cells * 3)
+        bad("its cells do not unpack to " + std::to_string(cells) + " cells");
+    const uint8_t* areas = grid.data() + cells;
+    const uint8_t* cons = grid.data() + 2 * cells;
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = x + y * w;
+            if (areas[i] > DT_TILECACHE_WALKABLE_AREA) bad("a cell has an unknown area");
+            const int links = cons[i] & 0xf;
+            if (links && areas[i] == DT_TILECACHE_NULL_AREA) bad("an empty cell has connections");
+            for (int dir = 0; dir < 4; ++dir) {
+                if (!(links & (1 << dir))) continue;
+                const int nx = x + kDirX[dir], ny = y + kDirY[dir];
+                if (nx < 0 || ny < 0 || nx >= w || ny >= d) bad("a cell connects past the tile's edge");
+                if (areas[nx + ny * w] == DT_TILECACHE_NULL_AREA) bad("a cell connects to an empty one");
+            }
+        }
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteNavGraph(const NavGraphData& data) {
@@ -118,19 +215,16 @@ NavGraphData ReadNavGraph(std::span<const uint8_t> bytes) {
     c.walkableClimb = r.F32();
     c.maxSimplificationError = r.F32();
     c.maxTiles = r.I32();
-    if (!(c.cs > 0) || !(c.ch > 0) || c.width <= 0 || c.height <= 0 || c.maxTiles <= 0 ||
-        data.mesh.maxTiles <= 0 || data.mesh.maxPolys <= 0 || count > static_cast<uint32_t>(c.maxTiles))
-        throw std::invalid_argument("the navigation graph's parameters are out of range");
+    CheckParameters(data.mesh, c, count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t size = r.U32();
         if (size < sizeof(dtTileCacheLayerHeader))
             throw std::invalid_argument("navigation tile " + std::to_string(i) + " is too small");
+        if (size > kMaxTileBytes)
+            throw std::invalid_argument("navigation tile " + std::to_string(i) + " is larger than " +
+                                        std::to_string(kMaxTileBytes) + " bytes");
         auto tile = r.Bytes(size);
-        dtTileCacheLayerHeader header;
-        std::memcpy(&header, tile.data(), sizeof header);
-        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION)
-            throw std::invalid_argument("navigation tile " + std::to_string(i) +
-                                        " is not a tile-cache layer");
+        CheckTile(tile, c, i);
         data.tiles.emplace_back(tile.begin(), tile.end());
     }
     if (r.left() != 0) throw std::invalid_argument("navigation data has bytes after its last tile");

@@ -191,12 +191,8 @@ void Application::SetPlatform(RuntimePlatform platform) {
 }
 
 void Application::RunOnMainThread(std::function<void()> callback) {
-    World* world = World::TryCurrent();
-    if (!world) {
+    if (!World::PostToCurrent(std::move(callback)))
         Log::Warning("RunOnMainThread: no world is running; the callback is dropped");
-        return;
-    }
-    world->Post(std::move(callback));
 }
 
 bool Application::IsMainThread() {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/quote.h"
 #include "engine/scene/world.h"
@@ -132,7 +133,7 @@ std::string Encode(const Values& values) {
 
 // Throws with the reason when `text` is not a store this build can read.
 Values Decode(const std::string& text) {
-    const json document = json::parse(text);
+    const json document = ParseJsonText(text);
     if (!document.is_object()) throw std::runtime_error("the document is not an object");
     for (const auto& [name, member] : document.items()) {
         if (name != "version" && name != "ints" && name != "strings")
@@ -257,6 +258,10 @@ std::optional<std::string> ReadIfPresent(const fs::path& file) {
         }
         if (n == 0) return contents;
         contents.append(buffer, static_cast<size_t>(n));
+        if (contents.size() > InputLimits::Current().maxFileBytes)
+            throw std::runtime_error("larger than the " +
+                                     std::to_string(InputLimits::Current().maxFileBytes) +
+                                     " bytes a file may have");
     }
 }
 

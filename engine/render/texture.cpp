@@ -2,12 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "engine/core/input_limits.h"
 #include "engine/data/registry.h"
 
 namespace engine {
@@ -84,14 +84,28 @@ bool Texture::LoadImage(std::span<const uint8_t> bytes) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    // The header's size is checked before a pixel is allocated: a few bytes can claim gigabytes.
+    const auto cap = static_cast<png_uint_32>(InputLimits::Current().maxImageSide);
+    if (image.width > cap || image.height > cap) {
+        png_image_free(&image);
+        throw std::runtime_error("the image is " + std::to_string(image.width) + " x " +
+                                 std::to_string(image.height) + " pixels, more than the " +
+                                 std::to_string(cap) +
+                                 " a side may have (\"limits\" in the project settings)");
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
-    const auto stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    // A negative stride stores the image's top row last, so row 0 is the bottom one.
-    if (!png_image_finish_read(&image, nullptr, decoded.data(), -stride, nullptr)) {
+    const size_t stride = PNG_IMAGE_ROW_STRIDE(image);
+    if (!png_image_finish_read(&image, nullptr, decoded.data(), static_cast<png_int_32>(stride), nullptr)) {
         png_image_free(&image);
         return false;
     }
+    // The file stores the top row first; row 0 of a texture is the bottom one.
+    const size_t rows = image.height;
+    for (size_t y = 0; y < rows / 2; ++y)
+        std::swap_ranges(decoded.begin() + std::ptrdiff_t(y * stride),
+                         decoded.begin() + std::ptrdiff_t((y + 1) * stride),
+                         decoded.begin() + std::ptrdiff_t((rows - 1 - y) * stride));
     width_ = static_cast<int>(image.width);
     height_ = static_cast<int>(image.height);
     pixels_ = std::move(decoded);
@@ -102,11 +116,14 @@ bool Texture::LoadImage(std::span<const uint8_t> bytes) {
 }
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open image " + file.string());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto texture = std::make_shared<Texture>();
-    if (!texture->LoadImage(bytes)) throw std::runtime_error("not a readable PNG image: " + file.string());
+    try {
+        const std::string text = ReadWholeFile(file);
+        if (!texture->LoadImage(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+            throw std::runtime_error("not a readable PNG image");
+    } catch (const std::exception& e) {
+        throw std::runtime_error("image " + file.string() + ": " + e.what());
+    }
     texture->name = file.stem().string();
     return texture;
 }

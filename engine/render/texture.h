@@ -62,7 +62,8 @@ class Texture : public Asset {
     uint64_t version() const { return version_; }
 
     // Decodes a PNG image into this texture, taking the image's size. False (and the texture
-    // untouched) when the bytes are no image it can read.
+    // untouched) when the bytes are no image it can read; throws std::runtime_error, before
+    // decoding, for an image larger than InputLimits::maxImageSide.
     bool LoadImage(std::span<const uint8_t> bytes);
     // A texture from a PNG file, named after the file; throws std::runtime_error when it cannot
     // be read.

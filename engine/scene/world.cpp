@@ -36,8 +36,10 @@ CallbackScope::~CallbackScope() {
 }  // namespace detail
 
 World::World() : internals_(std::make_unique<detail::WorldInternals>()) {
+    std::lock_guard gate(postGate_);
     if (current_.load()) throw std::logic_error("World: only one world may exist at a time");
     current_ = this;
+    acceptingPosts_ = true;
     Time::Reset();
     internals_->activeScene = std::make_unique<Scene>("Untitled");
     internals_->activeScene->loaded_ = true;
@@ -47,9 +49,14 @@ World::World() : internals_(std::make_unique<detail::WorldInternals>()) {
 }
 
 World::~World() {
+    {
+        std::lock_guard gate(postGate_);
+        acceptingPosts_ = false;
+    }
     UnloadAll();
     systems_.clear();
     systemIndex_.clear();
+    std::lock_guard gate(postGate_);
     current_ = nullptr;
 }
 
@@ -83,6 +90,14 @@ void World::LogSystemFailure(const char* message) {
 void World::Post(std::function<void()> callback) {
     std::lock_guard lock(internals_->postMutex);
     internals_->posted.push_back(std::move(callback));
+}
+
+bool World::PostToCurrent(std::function<void()> callback) {
+    std::lock_guard gate(postGate_);
+    World* world = current_.load(std::memory_order_acquire);
+    if (!world || !world->acceptingPosts_) return false;
+    world->Post(std::move(callback));
+    return true;
 }
 
 void World::RunFixedSteps() {

@@ -87,8 +87,12 @@ class World {
         return true;
     }
 
-    // Runs `callback` on the main thread at the start of the next frame. Safe from any thread.
+    // Runs `callback` on the main thread at the start of the next frame. Safe from any thread
+    // that knows the world outlives the call; other threads use PostToCurrent.
     void Post(std::function<void()> callback);
+    // Posts to the running world, if any: false (and nothing posted) when none runs or it is being
+    // torn down. Safe from any thread at any time: teardown closes the queue under the same lock.
+    static bool PostToCurrent(std::function<void()> callback);
 
     // Quit requests (the app loop reads them).
     void RequestQuit() { quitRequested_ = true; }
@@ -129,6 +133,9 @@ class World {
     static void LogSystemFailure(const char* message);
     // Atomic: other threads read it to post work to the main thread.
     static inline std::atomic<World*> current_{nullptr};
+    // Held while a post reaches the current world and while a world opens or closes its queue.
+    static inline std::mutex postGate_;
+    bool acceptingPosts_ = false;
     std::unique_ptr<detail::WorldInternals> internals_;
     std::vector<std::unique_ptr<Subsystem>> systems_;  // sorted by Order
     std::unordered_map<std::type_index, Subsystem*> systemIndex_;

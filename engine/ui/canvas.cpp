@@ -73,7 +73,7 @@ void Canvas::FitToScreen() {
     if (!isActiveAndEnabled() || !isRootCanvas()) return;
     if (auto* scaler = LiveComponent<CanvasScaler>(gameObject())) scaleFactor = scaler->ComputeScaleFactor();
     const float s = scaleFactor > 0 ? scaleFactor : 1.0f;
-    const Vector2 screen(float(Screen::width()), float(Screen::height()));
+    const Vector2 screen{float(Screen::width()), float(Screen::height())};
     RectTransform& r = rectTransform();
     if (r.localScale() != Vector3(s)) r.setLocalScale(Vector3(s));
     if (r.rotation() != Quaternion(1, 0, 0, 0)) r.setRotation(Quaternion(1, 0, 0, 0));
@@ -93,7 +93,7 @@ void Canvas::ForceUpdateCanvases() {
 
 float CanvasScaler::ComputeScaleFactor() const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
-    const Vector2 screen(float(Screen::width()), float(Screen::height()));
+    const Vector2 screen{float(Screen::width()), float(Screen::height())};
     const Vector2 reference(referenceResolution.x > 0 ? referenceResolution.x : 1.0f,
                             referenceResolution.y > 0 ? referenceResolution.y : 1.0f);
     const Vector2 ratio = screen / reference;
