@@ -1,8 +1,9 @@
 #include "engine/core/json_text.h"
 
-#include "engine/core/quote.h"
-
+#include <algorithm>
 #include <vector>
+
+#include "engine/core/quote.h"
 
 namespace engine {
 namespace {
@@ -58,13 +59,15 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
     bool start_array(std::size_t) override { return Open(Json::array()); }
     bool end_array() override { return Close(); }
 
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t position, const std::string& token,
                      const nlohmann::detail::exception& e) override {
-        const int id = e.id;
-        std::string what = e.what();
-        // nlohmann's message already has its own byte offset; ours is a line and column.
-        const std::string kind = id == 406 ? "a number out of range" : "not valid JSON";
-        throw JsonTextError("", kind + " at " + LineAndColumn(text_, position) + ": " + what);
+        // A syntax error is placed where the parser stopped; a number out of range where it starts
+        // (the parser has read to its end).
+        const bool range = e.id == 406;
+        size_t start = std::max<size_t>(position, 1);
+        if (range && position > token.size()) start = position - token.size() + 1;
+        const std::string kind = range ? "a number out of range" : "not valid JSON";
+        throw JsonTextError("", kind + " at " + LineAndColumn(text_, start) + ": " + e.what());
     }
 
   private:

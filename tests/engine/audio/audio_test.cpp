@@ -170,5 +170,55 @@ TEST_F(AudioTest, ClipsLoadFromWavFilesAndDescriptions) {
     EXPECT_THROW(AudioClip::DecodeWav(junk, "junk"), std::runtime_error);
 }
 
+// Chunk sizes near 4 GB once wrapped round to a step of nothing in 32 bits, and the read never
+// ended. Each now ends: a chunk past the end is refused, a data chunk plays what it has.
+TEST_F(AudioTest, ChunkSizesNear4GBEndTheRead) {
+    struct Case {
+        const char* chunk;
+        uint32_t size;
+        bool plays;
+    };
+    const Case cases[] = {{"data", 0xFFFFFFF7u, true},  {"data", 0xFFFFFFF8u, true},
+                          {"data", 0xFFFFFFFFu, true},  {"LIST", 0xFFFFFFF7u, false},
+                          {"LIST", 0xFFFFFFF8u, false}, {"LIST", 0xFFFFFFFEu, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chunk) + " " + std::to_string(c.size));
+        std::vector<uint8_t> wav;
+        auto bytes = [&](const char* s) { wav.insert(wav.end(), s, s + 4); };
+        auto u32 = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i)));
+        };
+        auto u16 = [&](uint16_t v) {
+            wav.push_back(uint8_t(v));
+            wav.push_back(uint8_t(v >> 8));
+        };
+        bytes("RIFF");
+        u32(0);
+        bytes("WAVE");
+        bytes("fmt ");
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(8000);
+        u32(16000);
+        u16(2);
+        u16(16);
+        bytes(c.chunk);
+        u32(c.size);
+        for (int i = 0; i < 8; ++i) u16(0x4000);
+        if (!c.plays) {
+            bytes("data");
+            u32(4);
+            u32(0);
+        }
+        if (c.plays) {
+            auto clip = AudioClip::DecodeWav(wav, "huge");
+            EXPECT_EQ(clip->samples(), 8) << "the truncated data chunk plays what it has";
+        } else {
+            EXPECT_THROW(AudioClip::DecodeWav(wav, "huge"), std::runtime_error);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace stash::testing

@@ -287,6 +287,28 @@ TEST_F(DocumentTest, LoadErrorsNameTheFileAndThePath) {
               "content/Resources/Trees/Patrol.json");
 }
 
+TEST_F(DocumentTest, DeepNestingIsRefusedNamingTheFileAndThePath) {
+    // A tree nested 100,000 deep in a file once overflowed the stack.
+    TempDir dir;
+    engine::Paths::SetContentDir(dir.path());
+    std::filesystem::create_directories(dir.path() / "Resources/Trees");
+    std::string text = R"({"type": "TreeDocument", "root": )";
+    for (int i = 0; i < 100000; ++i) text += R"({"type": "Inverter", "children": [)";
+    text += R"({"type": "Wait"})";
+    for (int i = 0; i < 100000; ++i) text += "]}";
+    std::ofstream(dir.path() / "Resources/Trees/Deep.json") << text << "}";
+    const std::string fromFile = LoadError(std::string("Trees/Deep"));
+    EXPECT_THAT(fromFile, HasSubstr("Resources/Trees/Deep.json: /root/children/0/children/0/"));
+    EXPECT_THAT(fromFile, HasSubstr("nested deeper than 256 levels"));
+
+    // A document built in memory is bounded by the tree builder itself.
+    Json deep = Node("Wait");
+    for (int i = 0; i < 300; ++i) deep = Node("Inverter", Json::object(), Json::array({deep}));
+    const std::string inMemory = LoadError(Doc(deep));
+    EXPECT_THAT(inMemory, HasSubstr("(test): /root/children/0/children/0/"));
+    EXPECT_THAT(inMemory, HasSubstr("nested deeper than 256 levels"));
+}
+
 TEST_F(DocumentTest, ATemplateOverridesVariablesWithReferencesIntoItself) {
     const Json object = Json::parse(R"({"name": "Guard",
         "components": [{"type": "BehaviourTree", "tree": "Trees/Owned", "treeName": "Chase",

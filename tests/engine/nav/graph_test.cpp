@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+
 #include "engine/core/base64.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
@@ -111,6 +115,63 @@ TEST_F(GraphTest, DataThatIsNotAGraphIsRefusedAndTheGraphStays) {
     }
     NavPath path;
     EXPECT_TRUE(graph.CalculatePath({0, 0, -5}, {0, 0, 5}, path));
+}
+
+// Each header field, count and offset is checked before a tile reaches the path-finding library,
+// which trusts its data (these once overflowed its buffers, divided by zero or asked for 148 GB).
+TEST_F(GraphTest, HostileGraphBytesAreRefusedBeforeTheLibrarySeesThem) {
+    auto& graph = Level();
+    const std::vector<uint8_t> good = Bake();
+    auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto putFloat = [&](std::vector<uint8_t>& b, size_t at, float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        put32(b, at, v);
+    };
+    // The graph's header is 88 bytes; the first tile's size follows, then its layer header.
+    constexpr size_t kMeshMaxTiles = 32, kCellSize = 52, kCacheWidth = 60, kCacheMaxTiles = 84;
+    constexpr size_t kLayer = 92, kLayerWidth = kLayer + 48, kLayerMaxX = kLayer + 51;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an 88-byte graph asking for 2^31 tiles",
+         [&](auto& b) {
+             b.resize(88);
+             put32(b, 8, 0);
+             put32(b, kMeshMaxTiles, 0x7fffffff);
+         },
+         "tile capacity"},
+        {"a tile cache of 2^31 tiles", [&](auto& b) { put32(b, kCacheMaxTiles, 0x7fffffff); },
+         "tile cache capacity"},
+        {"cells of no size", [&](auto& b) { putFloat(b, kCellSize, 0); }, "cell size"},
+        {"cells of NaN size", [&](auto& b) { putFloat(b, kCellSize, std::nanf("")); }, "cell size"},
+        {"tiles of no cells", [&](auto& b) { put32(b, kCacheWidth, 0); }, "tile size in cells"},
+        {"a layer wider than its tile", [&](auto& b) { b[kLayerWidth] = 255; }, "not the graph's tile size"},
+        {"a used part outside the layer", [&](auto& b) { b[kLayerMaxX] = 255; }, "used part"},
+        {"a packed body that unpacks short",
+         [&](auto& b) {
+             const uint32_t size = b[88] | b[89] << 8 | b[90] << 16 | uint32_t(b[91]) << 24;
+             for (size_t i = kLayer + 56; i < kLayer + size; ++i) b[i] = 0x80;  // runs of three zeros
+         },
+         "do not unpack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.spoil(bytes);
+        try {
+            graph.LoadGraphs(bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(graph.hasGraph()) << "the graph held so far stays";
+    }
 }
 
 TEST_F(GraphTest, LoadGraphsReplacesTheGraph) {

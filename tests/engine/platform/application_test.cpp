@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -156,6 +159,30 @@ TEST_F(ApplicationTest, HapticRequestsAreRecordedByTheStandIn) {
     EXPECT_TRUE(recorder->requests()[1].defaultToRegularVibrate);
     EXPECT_FLOAT_EQ(float(recorder->requests()[1].time), 0.25f);
     EXPECT_EQ(static_cast<int>(engine::HapticTypes::None), 7);
+}
+
+// A callback posted as its world was torn down could land in freed memory: posting and teardown
+// now exclude each other, and a post with no world is dropped.
+TEST(ApplicationPostTest, PostsFromThreadsWhileWorldsComeAndGo) {
+    engine::LogCapture quiet;
+    std::atomic<bool> stop{false};
+    std::atomic<int> ran{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&] {
+            while (!stop)
+                Application::RunOnMainThread(
+                    [&ran, payload = std::vector<int>(16, 1)] { ran += payload[0]; });
+        });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 200 || (ran == 0 && std::chrono::steady_clock::now() < until); ++i) {
+        engine::World world;
+        world.Tick(0.01f);
+        world.Tick(0.01f);
+    }
+    stop = true;
+    for (auto& t : posters) t.join();
+    EXPECT_GT(ran.load(), 0);
 }
 
 }  // namespace

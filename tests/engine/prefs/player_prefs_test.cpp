@@ -279,6 +279,13 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         {"too small", R"({"version":1,"ints":{"a":-2147483649},"strings":{}})", "out of the 32-bit range"},
         {"huge", R"({"version":1,"ints":{"a":99999999999999999999},"strings":{}})", "not an integer"},
         {"both kinds", R"({"version":1,"ints":{"a":1},"strings":{"a":"x"}})", "both an int and a string"},
+        // These two once crashed every start: the file was never set aside.
+        {"nested 100,000 deep",
+         R"({"version":1,"ints":{"a":)" + std::string(100000, '[') + std::string(100000, ']') +
+             R"(},"strings":{}})",
+         "/ints/a/0/0/0"},
+        {"number out of range", R"({"version":1,"ints":{"a":1e999},"strings":{}})",
+         "a number out of range at line 1, column 26"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const CorruptCase& c = cases[i];

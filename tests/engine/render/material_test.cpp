@@ -127,5 +127,42 @@ TEST_F(MaterialTest, TexturesFromPngAndSpritesOverThem) {
     EXPECT_THROW(engine::Sprite::Create(texture, engine::Rect(1, 1, 2, 2)), std::invalid_argument);
 }
 
+// A 69-byte image claiming 30,000 x 30,000 pixels once made the loader allocate 4 GB before
+// decoding: the header's size is checked against the project's limit first.
+TEST_F(MaterialTest, AnImageOverTheSizeLimitIsRefusedBeforeDecoding) {
+    auto crc32 = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    auto claiming = [&](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> png = kPng;
+        for (int i = 0; i < 4; ++i) {
+            png[16 + i] = uint8_t(width >> (24 - 8 * i));
+            png[20 + i] = uint8_t(height >> (24 - 8 * i));
+        }
+        const uint32_t crc = crc32(png.data() + 12, 17);  // "IHDR" and its 13 bytes
+        for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+        return png;
+    };
+    engine::Texture texture;
+    try {
+        texture.LoadImage(claiming(30000, 30000));
+        FAIL() << "decoded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("30000 x 30000 pixels, more than the 8192"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(texture.hasPixels());
+    EXPECT_THROW(texture.LoadImage(claiming(2, 8193)), std::runtime_error);
+    // Within the limit the same trick is only a broken image.
+    EXPECT_FALSE(texture.LoadImage(claiming(3000, 2)));
+    ASSERT_TRUE(texture.LoadImage(kPng));
+    EXPECT_EQ(texture.GetPixel(0, 1), Color(1, 0, 0, 1)) << "the file's top row is the texture's top row";
+}
+
 }  // namespace
 }  // namespace stash::testing
