@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game builds with, if any is missing. Run as root.
+# Installs the Debian packages the game builds with, if any is missing. Run as root. clang and its
+# runtime (libFuzzer, the sanitizers) build the fuzzing harnesses.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libpng-dev

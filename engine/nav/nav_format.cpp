@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,9 @@ constexpr uint32_t kMaxTileBytes = 1u << 20;
 constexpr float kMaxCoordinate = 1e6f;
 constexpr int kMaxTileCoordinate = 1 << 15;
 constexpr int kMaxTileLayers = 255;
+constexpr float kMinCell = 0.01f;
+constexpr float kMinTileWidth = 0.25f;
+constexpr float kMaxAgentCells = 1000;
 
 [[noreturn]] void Invalid(const std::string& what) {
     throw std::invalid_argument("the navigation graph's " + what + " is out of range");
@@ -90,17 +94,25 @@ bool Positive(float f, float limit) {
 void CheckParameters(const dtNavMeshParams& mesh, const dtTileCacheParams& c, uint32_t count) {
     for (float f : mesh.orig)
         if (!Finite(f)) Invalid("mesh origin");
-    if (!Positive(mesh.tileWidth, kMaxCoordinate) || !Positive(mesh.tileHeight, kMaxCoordinate))
-        Invalid("tile size");
     if (mesh.maxTiles <= 0 || mesh.maxTiles > kMaxGraphTiles) Invalid("tile capacity");
     if (mesh.maxPolys <= 0 || int64_t(mesh.maxTiles) * mesh.maxPolys > kMaxPolyRefSpace)
         Invalid("polygon capacity");
     for (float f : c.orig)
         if (!Finite(f)) Invalid("tile cache origin");
-    if (!Positive(c.cs, 100) || !Positive(c.ch, 100)) Invalid("cell size");
+    // Cells too small make the library's own divisions overflow and its searches walk millions of
+    // tiles; a tile is a whole number of cells, as baked.
+    if (!Positive(c.cs, 100) || !Positive(c.ch, 100) || c.cs < kMinCell || c.ch < kMinCell)
+        Invalid("cell size");
     if (c.width <= 0 || c.width > 255 || c.height <= 0 || c.height > 255) Invalid("tile size in cells");
-    if (!Finite(c.walkableHeight, 1000) || c.walkableHeight < 0 || !Finite(c.walkableRadius, 1000) ||
-        c.walkableRadius < 0 || !Finite(c.walkableClimb, 1000) || c.walkableClimb < 0)
+    auto matches = [](float world, float cells) {
+        return std::isfinite(world) && std::fabs(world - cells) <= 1e-3f * std::max(1.0f, cells);
+    };
+    if (!matches(mesh.tileWidth, float(c.width) * c.cs) ||
+        !matches(mesh.tileHeight, float(c.height) * c.cs) || mesh.tileWidth < kMinTileWidth ||
+        mesh.tileHeight < kMinTileWidth)
+        Invalid("tile size");
+    auto agent = [](float f, float cell) { return std::isfinite(f) && f >= 0 && f / cell <= kMaxAgentCells; };
+    if (!agent(c.walkableHeight, c.ch) || !agent(c.walkableClimb, c.ch) || !agent(c.walkableRadius, c.cs))
         Invalid("agent size");
     if (!Finite(c.maxSimplificationError, 1000) || c.maxSimplificationError < 0)
         Invalid("simplification error");
@@ -112,6 +124,78 @@ void CheckParameters(const dtNavMeshParams& mesh, const dtTileCacheParams& c, ui
 // A direction's neighbour cell, as the library walks them (0: -x, 1: +z, 2: +x, 3: -z).
 constexpr int kDirX[4] = {-1, 0, 1, 0};
 constexpr int kDirY[4] = {0, 1, 0, -1};
+
+// The library parts a layer into monotone regions, and lists each region's neighbours in a fixed
+// array of 16 (counting a neighbour again each time the run along a row alternates), without a
+// bound check. This is the same partition and count: false when a list would overflow.
+bool RegionNeighboursFit(const uint8_t* heights, const uint8_t* areas, int w, int d, int climb) {
+    constexpr int kMaxNeighbours = 16;
+    const int cells = w * d;
+    std::vector<uint8_t> regs(static_cast<size_t>(cells), 0xff);
+    auto connected = [&](int a, int b) {
+        return areas[a] == areas[b] && std::abs(int(heights[a]) - int(heights[b])) <= climb;
+    };
+    struct Sweep {
+        uint8_t ns = 0, id = 0, nei = 0xff;
+    };
+    std::vector<Sweep> sweeps(static_cast<size_t>(w));
+    uint8_t prevCount[256];
+    int regId = 0;
+    for (int y = 0; y < d; ++y) {
+        std::memset(prevCount, 0, sizeof prevCount);
+        int sweepId = 0;
+        for (int x = 0; x < w; ++x) {
+            const int i = x + y * w;
+            if (areas[i] == DT_TILECACHE_NULL_AREA) continue;
+            int sid = 0xff;
+            if (x > 0 && connected(i, i - 1) && regs[i - 1] != 0xff) sid = regs[i - 1];
+            if (sid == 0xff) {
+                sid = sweepId++;
+                sweeps[sid].nei = 0xff;
+                sweeps[sid].ns = 0;
+            }
+            if (y > 0 && connected(i, i - w)) {
+                const uint8_t nr = regs[i - w];
+                if (nr != 0xff) {
+                    if (sweeps[sid].ns == 0) sweeps[sid].nei = nr;
+                    if (sweeps[sid].nei == nr) {
+                        ++sweeps[sid].ns;
+                        ++prevCount[nr];
+                    } else {
+                        sweeps[sid].nei = 0xff;
+                    }
+                }
+            }
+            regs[i] = static_cast<uint8_t>(sid);
+        }
+        for (int k = 0; k < sweepId; ++k) {
+            if (sweeps[k].nei != 0xff && prevCount[sweeps[k].nei] == sweeps[k].ns) {
+                sweeps[k].id = sweeps[k].nei;
+            } else {
+                if (regId == 255) return true;  // the library refuses this layer itself
+                sweeps[k].id = static_cast<uint8_t>(regId++);
+            }
+        }
+        for (int x = 0; x < w; ++x)
+            if (regs[x + y * w] != 0xff) regs[x + y * w] = sweeps[regs[x + y * w]].id;
+    }
+    std::vector<int> count(static_cast<size_t>(regId), 0);
+    std::vector<int> last(static_cast<size_t>(regId), -1);
+    auto add = [&](int region, int neighbour) {
+        if (count[region] > 0 && last[region] == neighbour) return true;
+        last[region] = neighbour;
+        return ++count[region] <= kMaxNeighbours;
+    };
+    for (int y = 1; y < d; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = x + y * w;
+            const uint8_t ri = regs[i];
+            if (ri == 0xff || !connected(i, i - w)) continue;
+            const uint8_t rai = regs[i - w];
+            if (rai != 0xff && rai != ri && (!add(ri, rai) || !add(rai, ri))) return false;
+        }
+    return true;
+}
 
 void CheckTile(std::span<const uint8_t> tile, const dtTileCacheParams& c, uint32_t index) {
     const std::string name = "navigation tile " + std::to_string(index);
@@ -142,21 +226,31 @@ void CheckTile(std::span<const uint8_t> tile, const dtTileCacheParams& c, uint32
                                          grid.data(), static_cast<int>(grid.size()), &unpacked)) ||
         unpacked != cells * 3)
         bad("its cells do not unpack to " + std::to_string(cells) + " cells");
+    const uint8_t* heights = grid.data();
     const uint8_t* areas = grid.data() + cells;
     const uint8_t* cons = grid.data() + 2 * cells;
+    // Connections as the baker makes them: inside the tile, between walkable cells, both ways, and
+    // never also a portal (an edge to another layer) in the same direction.
     for (int y = 0; y < d; ++y)
         for (int x = 0; x < w; ++x) {
             const int i = x + y * w;
             if (areas[i] > DT_TILECACHE_WALKABLE_AREA) bad("a cell has an unknown area");
-            const int links = cons[i] & 0xf;
-            if (links && areas[i] == DT_TILECACHE_NULL_AREA) bad("an empty cell has connections");
+            if (areas[i] == DT_TILECACHE_NULL_AREA && cons[i] != 0) bad("an empty cell has connections");
+            const int links = cons[i] & 0xf, portals = cons[i] >> 4;
+            if (links & portals) bad("a cell is both connected and a portal in one direction");
             for (int dir = 0; dir < 4; ++dir) {
                 if (!(links & (1 << dir))) continue;
                 const int nx = x + kDirX[dir], ny = y + kDirY[dir];
                 if (nx < 0 || ny < 0 || nx >= w || ny >= d) bad("a cell connects past the tile's edge");
-                if (areas[nx + ny * w] == DT_TILECACHE_NULL_AREA) bad("a cell connects to an empty one");
+                const int j = nx + ny * w;
+                if (areas[j] == DT_TILECACHE_NULL_AREA) bad("a cell connects to an empty one");
+                if (!(cons[j] & (1 << ((dir + 2) & 3))))
+                    bad("a cell connects to one that does not connect back");
             }
         }
+    const int climb = static_cast<int>(c.walkableClimb / c.ch);  // as the library rounds it
+    if (!RegionNeighboursFit(heights, areas, w, d, climb))
+        bad("a region has more neighbours than the library keeps");
 }
 
 }  // namespace

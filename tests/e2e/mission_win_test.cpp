@@ -16,34 +16,6 @@
 namespace stash {
 namespace {
 
-// Every step of the level, in order, carried out by play; then the level is won.
-void WinByPlay(ScriptedPlayer& player) {
-    game::Holder* holder = player.figure()->GetHolder();
-    ASSERT_NE(holder, nullptr);
-    int installs = 0;
-    while (player.game().GetCurrentStep()) {
-        game::HoldableObject* slot = player.NextSlot();
-        ASSERT_NE(slot, nullptr);
-        game::HoldableObject* object = player.FreeObjectOf(slot->holdableType.get());
-        ASSERT_NE(object, nullptr) << "no free object for the step " << slot->holdableType->name;
-        SCOPED_TRACE(object->gameObject().name + " at " + GroundText(object->transform().position()) +
-                     " into " + slot->gameObject().name + " at " + GroundText(slot->transform().position()));
-
-        ASSERT_TRUE(player.WalkBefore(*object, kObjectReach)) << "walking to pick up";
-        player.LetGo();
-        ASSERT_TRUE(player.Await(game::Events::OnGetObject)) << "nothing picked up";
-        ASSERT_EQ(holder->HoldingObject(), object) << "picked up something else";
-
-        ASSERT_TRUE(player.WalkBefore(*slot, kSlotReach)) << "walking to the slot";
-        player.LetGo();
-        ASSERT_TRUE(player.Await(game::Events::OnWasInstalled)) << "nothing installed";
-        EXPECT_EQ(slot->InstalledObject(), object);
-        EXPECT_FALSE(holder->IsHolding());
-        ASSERT_LT(++installs, 20) << "the steps do not end";
-    }
-    player.Tick(5);
-}
-
 TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
     for (const int level : {1, 2, 3}) {
         SCOPED_TRACE("level " + std::to_string(level));

@@ -40,14 +40,23 @@ class ScriptedPlayer {
         auto& bus = *game::EventManager::Instance();
         for (const char* name : {game::Events::OnGetObject, game::Events::OnLoseObject,
                                  game::Events::OnWasInstalled, game::Events::OnWin})
-            bus.AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
-                                                       [this, name](engine::Payload) { ++raised_[name]; }));
+            unsubscribe_.push_back(bus.AddListener<engine::Payload>(
+                name,
+                std::function<void(engine::Payload)>([this, name](engine::Payload) { ++raised_[name]; })));
         mover_ = dynamic_cast<game::JoystickMover*>(game_.CurrentCharacterMover());
         if (mover_) {
             figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
             stick_.emplace(session, *mover_->joystick, mover_->transform());
         }
     }
+
+    // A session may outlive its players (the soak makes one per level load).
+    ~ScriptedPlayer() {
+        if (game::EventManager::Instance())
+            for (auto& unsubscribe : unsubscribe_) unsubscribe();
+    }
+    ScriptedPlayer(const ScriptedPlayer&) = delete;
+    ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
 
     game::GameController& game() const { return game_; }
     game::Character* figure() const { return figure_; }
@@ -191,6 +200,35 @@ class ScriptedPlayer {
     std::optional<StickDriver> stick_;
     std::map<std::string, int> raised_;
     std::vector<const game::HoldableObject*> used_;
+    std::vector<game::Unsubscribe> unsubscribe_;
 };
+
+// Every step of the level, in order, carried out by play; then the level is won.
+inline void WinByPlay(ScriptedPlayer& player) {
+    game::Holder* holder = player.figure()->GetHolder();
+    ASSERT_NE(holder, nullptr);
+    int installs = 0;
+    while (player.game().GetCurrentStep()) {
+        game::HoldableObject* slot = player.NextSlot();
+        ASSERT_NE(slot, nullptr);
+        game::HoldableObject* object = player.FreeObjectOf(slot->holdableType.get());
+        ASSERT_NE(object, nullptr) << "no free object for the step " << slot->holdableType->name;
+        SCOPED_TRACE(object->gameObject().name + " at " + GroundText(object->transform().position()) +
+                     " into " + slot->gameObject().name + " at " + GroundText(slot->transform().position()));
+
+        ASSERT_TRUE(player.WalkBefore(*object, kObjectReach)) << "walking to pick up";
+        player.LetGo();
+        ASSERT_TRUE(player.Await(game::Events::OnGetObject)) << "nothing picked up";
+        ASSERT_EQ(holder->HoldingObject(), object) << "picked up something else";
+
+        ASSERT_TRUE(player.WalkBefore(*slot, kSlotReach)) << "walking to the slot";
+        player.LetGo();
+        ASSERT_TRUE(player.Await(game::Events::OnWasInstalled)) << "nothing installed";
+        EXPECT_EQ(slot->InstalledObject(), object);
+        EXPECT_FALSE(holder->IsHolding());
+        ASSERT_LT(++installs, 20) << "the steps do not end";
+    }
+    player.Tick(5);
+}
 
 }  // namespace stash

@@ -1,5 +1,7 @@
+#include <DetourCommon.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -7,6 +9,7 @@
 #include "engine/core/base64.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
+#include "engine/nav/nav_format.h"
 #include "nav_fixture.h"
 
 namespace stash::testing {
@@ -171,6 +174,71 @@ TEST_F(GraphTest, HostileGraphBytesAreRefusedBeforeTheLibrarySeesThem) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_TRUE(graph.hasGraph()) << "the graph held so far stays";
+    }
+}
+
+// The cells of a tile are checked as the baker makes them: connections that walk off the tile or
+// one way only, and regions with more neighbours than the library's fixed lists hold, overflowed
+// its buffers.
+TEST_F(GraphTest, TileCellsThatWouldOverflowTheLibraryAreRefused) {
+    auto& graph = Level();
+    const engine::detail::NavGraphData good = engine::detail::ReadNavGraph(Bake());
+    engine::detail::RunLengthCompressor packer;
+    const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
+    struct Case {
+        const char* what;
+        std::function<void(uint8_t* heights, uint8_t* areas, uint8_t* cons, int w, int d)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a connection off the tile's edge",
+         [](uint8_t*, uint8_t* areas, uint8_t* cons, int, int) {
+             areas[0] = DT_TILECACHE_WALKABLE_AREA;
+             cons[0] |= 1;  // -x from x = 0
+         },
+         "connects past the tile's edge"},
+        {"a connection one way only",
+         [](uint8_t*, uint8_t* areas, uint8_t* cons, int, int) {
+             areas[0] = areas[1] = DT_TILECACHE_WALKABLE_AREA;
+             cons[0] = 1 << 2;  // +x, with no -x back
+             cons[1] = 0;
+         },
+         "does not connect back"},
+        {"a row under a row of alternating areas",
+         [](uint8_t* heights, uint8_t* areas, uint8_t* cons, int w, int d) {
+             std::fill(heights, heights + w * d, 0);
+             std::fill(cons, cons + w * d, 0);
+             for (int x = 0; x < w; ++x) {
+                 areas[x] = x % 2 ? 1 : DT_TILECACHE_WALKABLE_AREA;
+                 areas[x + w] = DT_TILECACHE_WALKABLE_AREA;
+             }
+         },
+         "more neighbours than the library keeps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::detail::NavGraphData data = good;
+        auto& tile = data.tiles[0];
+        dtTileCacheLayerHeader header;
+        std::memcpy(&header, tile.data(), sizeof header);
+        const int w = header.width, d = header.height, cells = w * d;
+        std::vector<uint8_t> grid(size_t(cells) * 3);
+        int size = 0;
+        ASSERT_TRUE(dtStatusSucceed(packer.decompress(tile.data() + headerSize, int(tile.size()) - headerSize,
+                                                      grid.data(), int(grid.size()), &size)));
+        c.spoil(grid.data(), grid.data() + cells, grid.data() + 2 * cells, w, d);
+        std::vector<uint8_t> packed(size_t(packer.maxCompressedSize(int(grid.size()))));
+        ASSERT_TRUE(dtStatusSucceed(
+            packer.compress(grid.data(), int(grid.size()), packed.data(), int(packed.size()), &size)));
+        tile.resize(size_t(headerSize));
+        tile.insert(tile.end(), packed.begin(), packed.begin() + size);
+        try {
+            graph.LoadGraphs(engine::detail::WriteNavGraph(data));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(graph.hasGraph());
     }
 }
 

@@ -1,0 +1,88 @@
+// A long run of the shipped mission scene, for the sanitizer build: the scripted player picks up,
+// carries and wins, the level is reloaded every few seconds (mid-carry too), every win stores the
+// preferences; resident memory must stay flat. Skipped unless STASH_SOAK_SECONDS gives the game
+// time to play (.ci/run gives a minute; ten minutes for a release).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "engine/prefs/player_prefs.h"
+#include "engine/time/time.h"
+#include "game/core/prefs_keys.h"
+#include "tests/e2e/scripted_player.h"
+#include "tests/support/world_fixture.h"
+
+namespace stash {
+namespace {
+
+long ResidentKb() {
+    long pages = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The stored level index as the file on disk has it, -1 when the file has none.
+int StoredLevelIndex(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto key = "\"" + std::string(game::PrefsKeys::LevelIndex) + "\": ";
+    const auto at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
+TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
+    const char* seconds = std::getenv("STASH_SOAK_SECONDS");
+    if (!seconds) GTEST_SKIP() << "set STASH_SOAK_SECONDS to the game time to play";
+    const double total = std::atof(seconds);
+    testing::TempDir data;
+    GameSession session(MissionOptions(data.path()));
+    const std::filesystem::path store = engine::PlayerPrefs::FilePath();
+    const double start = engine::Time::timeAsDouble();
+
+    // Peak resident memory per tenth of the run.
+    std::vector<long> peaks(10, 0);
+    int wins = 0, reloads = 0;
+    for (int cycle = 0; engine::Time::timeAsDouble() - start < total; ++cycle) {
+        {
+            ScriptedPlayer player(session);
+            ASSERT_TRUE(player.ready());
+            if (cycle % 4 == 3) {
+                const int before = engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 1);
+                ASSERT_NO_FATAL_FAILURE(WinByPlay(player));
+                ++wins;
+                ASSERT_EQ(player.Raised(game::Events::OnWin), 1);
+                EXPECT_EQ(StoredLevelIndex(store), before + 1) << "the win is stored on disk";
+            } else {
+                // A few seconds of play: carry the first object of the step, then reload under it.
+                game::HoldableObject* slot = player.NextSlot();
+                ASSERT_NE(slot, nullptr);
+                game::HoldableObject* object = player.FreeObjectOf(slot->holdableType.get());
+                ASSERT_NE(object, nullptr);
+                ASSERT_TRUE(player.WalkBefore(*object, kObjectReach));
+                player.LetGo();
+                ASSERT_TRUE(player.Await(game::Events::OnGetObject));
+                player.Tick(50);
+            }
+            player.game().LoadLevel();
+            ++reloads;
+        }
+        const double done = (engine::Time::timeAsDouble() - start) / total;
+        long& peak = peaks[std::min<size_t>(9, static_cast<size_t>(done * 10))];
+        peak = std::max(peak, ResidentKb());
+    }
+    std::printf(
+        "soak: %.0f s of game time, %d reloads, %d wins; peak resident memory first tenth %ld KB, "
+        "last tenth %ld KB\n",
+        engine::Time::timeAsDouble() - start, reloads, wins, peaks.front(), peaks.back());
+    EXPECT_GT(wins, 0);
+    EXPECT_LE(peaks.back(), peaks.front() * 11 / 10) << "memory grows";
+}
+
+}  // namespace
+}  // namespace stash
