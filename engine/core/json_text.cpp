@@ -67,7 +67,8 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
         size_t start = std::max<size_t>(position, 1);
         if (range && position > token.size()) start = position - token.size() + 1;
         const std::string kind = range ? "a number out of range" : "not valid JSON";
-        throw JsonTextError("", kind + " at " + LineAndColumn(text_, start) + ": " + e.what());
+        throw JsonTextError("",
+                            kind + " at " + LineAndColumn(text_, start) + ": " + ShortParseMessage(e.what()));
     }
 
   private:

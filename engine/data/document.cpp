@@ -4,6 +4,7 @@
 
 #include "engine/core/json_text.h"
 #include "engine/core/paths.h"
+#include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/scene.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace stash::fuzz {
 
