@@ -2,6 +2,9 @@
 // The game's own tasks for the guards' behaviour trees.
 #include "engine/behaviour/task.h"
 #include "game/world/ai/shared_variables.h"
+// Complete here: the shared field's payload conversion needs to know the shooter is polymorphic,
+// which clang checks where the task's fields are read.
+#include "game/world/ai/shooter.h"
 
 namespace game {
 
