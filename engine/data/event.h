@@ -26,6 +26,12 @@ struct PersistentCall {
     std::optional<Payload> argument;  // the fixed argument, if any
     bool dynamic = false;             // pass the list's own arguments instead
     const OperationInfo* operation = nullptr;
+    // The operation bound to `target` as it was when resolved; used while the target is that one.
+    BoundOperation bound;
+    const Object* boundTarget = nullptr;
+
+    // Binds the resolved operation to the target (after either changed).
+    void Bind();
 };
 
 class EventBase {
@@ -139,14 +145,17 @@ class Event : public EventBase {
         for (size_t i = 0; i < count; ++i) {
             Listener& l = *listeners_[i];
             if (l.added > serial || (l.removed != 0 && l.removed < serial)) continue;
-            if (l.hasLifeline && !l.lifeline) continue;
+            if (l.hasLifeline && !l.lifeline) {
+                compact_ = true;
+                continue;
+            }
             try {
                 l.callback(args...);
             } catch (const std::exception& e) {
                 LogListenerFailure(e.what());
             }
         }
-        if (--depth_ == 0) Compact();
+        if (--depth_ == 0 && compact_) Compact();
     }
 
   private:
@@ -176,10 +185,12 @@ class Event : public EventBase {
     }
     bool Remove(Listener& l) {
         l.removed = ++serial_;
+        compact_ = true;
         if (depth_ == 0) Compact();
         return true;
     }
     void Compact() {
+        compact_ = false;
         std::erase_if(listeners_,
                       [](const auto& l) { return l->removed != 0 || (l->hasLifeline && !l->lifeline); });
     }
@@ -188,6 +199,7 @@ class Event : public EventBase {
     uint64_t serial_ = 0;
     uint64_t nextId_ = 0;
     int depth_ = 0;
+    bool compact_ = false;  // a listener was removed or its receiver destroyed
 };
 
 namespace detail {
