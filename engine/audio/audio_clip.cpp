@@ -108,7 +108,13 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open sound " + file.string());
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: a music loop is a few hundred kilobytes, too many to take a byte at a time.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("cannot read sound " + file.string());
     auto clip = DecodeWav(bytes, file.stem().string());
     return clip;
 }
