@@ -27,11 +27,11 @@
 
 namespace engine {
 
-// An operation callable by name from data.
-// An operation bound to one target (and its fixed argument, converted), made once when a binding
-// is loaded or changed so that each call goes straight to the member.
+// An operation bound to one target (and its fixed argument, converted): made once, when a
+// binding is loaded or changed, so that each call goes straight to the member instead of finding
+// its target's type and converting its argument again.
 using BoundOperation = std::function<void(std::span<const Payload>)>;
-
+// An operation callable by name from data.
 struct OperationInfo {
     std::string name;
     std::string ownerType;
