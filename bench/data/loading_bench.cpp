@@ -14,7 +14,7 @@
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
 #include "engine/data/resources.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace {
 
