@@ -1,5 +1,6 @@
-// Costs of the engine core's hot paths: Update dispatch, routine resume, Ref resolve and callback
-// list dispatch. Figures are printed, not asserted.
+// Costs of the engine core's hot paths: Update dispatch, routine resume, Ref resolve, callback
+// list dispatch and calls bound in data. Figures are printed, not asserted; the bound calls beside
+// a direct call timed in the same run (goal: at most twice its cost).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,8 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "common/baseline.h"
 #include "engine/core/log.h"
 #include "engine/data/event.h"
+#include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -142,5 +145,83 @@ void BM_DirectCalls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DirectCalls);
+
+// The target of calls bound in data; its members are kept out of line, as a call across the
+// game's library would be.
+class Counter : public engine::Behaviour {
+  public:
+    void Bump();
+    void Add(int amount);
+    void Say(std::string words);
+    long long n = 0;
+};
+
+__attribute__((noinline)) void Counter::Bump() {
+    ++n;
+}
+__attribute__((noinline)) void Counter::Add(int amount) {
+    n += amount;
+}
+__attribute__((noinline)) void Counter::Say(std::string words) {
+    n += static_cast<long long>(words.size());
+}
+
+}  // namespace
+
+ENGINE_REGISTER(Counter) {
+    type.Op("Bump", &Counter::Bump).Op("Add", &Counter::Add).Op("Say", &Counter::Say);
+}
+
+namespace {
+
+// The direct call a binding stands for: 0 no argument, 1 a number, 2 a string.
+double DirectCallNs(Counter& counter, int kind) {
+    Counter* target = &counter;
+    const std::string words = "hello";
+    return bench::NanosPerCall([&] {
+        benchmark::DoNotOptimize(target);
+        if (kind == 0)
+            target->Bump();
+        else if (kind == 1)
+            target->Add(2);
+        else
+            target->Say(words);
+    });
+}
+
+// One persistent call, as a button's or a clip event's binding in a document: no argument, a fixed
+// number, a fixed string.
+void BM_DataBoundCall(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    auto& counter = engine::GameObject::Create("Target").AddComponent<Counter>();
+    const int kind = static_cast<int>(state.range(0));
+    engine::Event<> event;
+    if (kind == 0)
+        event.AddPersistentCall(counter, "Bump");
+    else if (kind == 1)
+        event.AddPersistentCall(counter, "Add", engine::Payload(2));
+    else
+        event.AddPersistentCall(counter, "Say", engine::Payload(std::string("hello")));
+    bench::LoopTimer timer;
+    for (auto _ : state) event.Invoke();
+    const double ours = timer.NanosPer(state);
+    bench::Ratio(state, "x_direct", ours, DirectCallNs(counter, kind));
+}
+BENCHMARK(BM_DataBoundCall)->Arg(0)->Arg(1)->Arg(2);
+
+// A code listener that lives as long as its receiver: a member function bound with its object.
+void BM_ReceiverBoundCall(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    auto& counter = engine::GameObject::Create("Target").AddComponent<Counter>();
+    engine::Event<> event;
+    event.AddListener(&counter, &Counter::Bump);
+    bench::LoopTimer timer;
+    for (auto _ : state) event.Invoke();
+    const double ours = timer.NanosPer(state);
+    bench::Ratio(state, "x_direct", ours, DirectCallNs(counter, 0));
+}
+BENCHMARK(BM_ReceiverBoundCall);
 
 }  // namespace

@@ -42,6 +42,11 @@ void Paths::SetDataDir(const std::filesystem::path& dir) {
 }
 
 std::string Paths::Display(const std::filesystem::path& file) {
+    // A file named through the content folder (as loaders name them) needs no trip to the file
+    // system: loading asks this for every file it reads.
+    const auto lexical = file.lexically_normal().lexically_relative(ContentDir().lexically_normal());
+    if (!lexical.empty() && *lexical.begin() != ".." && *lexical.begin() != ".")
+        return (std::filesystem::path("content") / lexical).generic_string();
     std::error_code ec;
     const auto content = std::filesystem::weakly_canonical(ContentDir(), ec);
     const auto full = std::filesystem::weakly_canonical(file, ec);

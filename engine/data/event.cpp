@@ -32,6 +32,20 @@ int Fit(const std::type_info& parameter, const Payload& argument) {
 
 }  // namespace
 
+void PersistentCall::Bind() {
+    bound = nullptr;
+    boundTarget = nullptr;
+    Object* t = target.get();
+    if (!t || !operation || !operation->bind) return;
+    const Payload* fixed = dynamic ? nullptr : argument ? &*argument : nullptr;
+    try {
+        bound = operation->bind(*t, fixed);
+        boundTarget = t;
+    } catch (const std::exception&) {
+        bound = nullptr;  // the call goes the long way, and reports what fails there
+    }
+}
+
 const OperationInfo* EventBase::ResolveOperation(const Object& target, const std::string& method,
                                                  const std::optional<Payload>& argument, bool dynamic,
                                                  size_t arity, std::string* error) {
@@ -68,7 +82,13 @@ void EventBase::AddPersistentCall(Object& target, std::string method, std::optio
     std::string error;
     const OperationInfo* op = ResolveOperation(target, method, argument, dynamic, arity_, &error);
     if (!op) throw std::invalid_argument(error);
-    calls_.push_back({Ref<Object>(&target), std::move(method), std::move(argument), dynamic, op});
+    PersistentCall& call = calls_.emplace_back();
+    call.target = &target;
+    call.method = std::move(method);
+    call.argument = std::move(argument);
+    call.dynamic = dynamic;
+    call.operation = op;
+    call.Bind();
 }
 
 bool EventBase::HasDynamicCalls() const {
@@ -86,7 +106,14 @@ void EventBase::InvokePersistent(std::span<const Payload> arguments) const {
         if (!target || !call.operation) continue;
         try {
             detail::CallbackScope scope(target, "callback");
-            if (call.dynamic)
+            if (call.bound && call.boundTarget == target) {
+                if (call.dynamic)
+                    call.bound(arguments);
+                else if (call.argument)
+                    call.bound(std::span<const Payload>(&*call.argument, 1));
+                else
+                    call.bound({});
+            } else if (call.dynamic)
                 call.operation->invoke(*target, arguments);
             else if (call.argument)
                 call.operation->invoke(*target, std::span<const Payload>(&*call.argument, 1));
@@ -152,6 +179,7 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size
             c.operation =
                 EventBase::ResolveOperation(*target, c.method, c.argument, c.dynamic, arity, &error);
             if (!c.operation) ctx.Fail(at + "/method", error);
+            c.Bind();
         };
         auto pending = std::make_shared<int>(argumentIsReference ? 2 : 1);
         auto done = [pending, resolve]() {

@@ -27,6 +27,12 @@ struct PersistentCall {
     std::optional<Payload> argument;  // the fixed argument, if any
     bool dynamic = false;             // pass the list's own arguments instead
     const OperationInfo* operation = nullptr;
+    // The operation bound to `target` as it was when resolved; used while the target is that one.
+    BoundOperation bound;
+    const Object* boundTarget = nullptr;
+
+    // Binds the resolved operation to the target (after either changed).
+    void Bind();
 };
 
 class EventBase {
@@ -140,7 +146,10 @@ class Event : public EventBase {
         for (size_t i = 0; i < count; ++i) {
             Listener& l = *listeners_[i];
             if (l.added > serial || (l.removed != 0 && l.removed < serial)) continue;
-            if (l.hasLifeline && !l.lifeline) continue;
+            if (l.hasLifeline && !l.lifeline) {
+                compact_ = true;
+                continue;
+            }
             try {
                 detail::CallbackScope scope(l.hasLifeline ? l.lifeline.get() : nullptr, "callback listener");
                 l.callback(args...);
@@ -148,7 +157,7 @@ class Event : public EventBase {
                 LogListenerFailure(e.what());
             }
         }
-        if (--depth_ == 0) Compact();
+        if (--depth_ == 0 && compact_) Compact();
     }
 
   private:
@@ -178,10 +187,12 @@ class Event : public EventBase {
     }
     bool Remove(Listener& l) {
         l.removed = ++serial_;
+        compact_ = true;
         if (depth_ == 0) Compact();
         return true;
     }
     void Compact() {
+        compact_ = false;
         std::erase_if(listeners_,
                       [](const auto& l) { return l->removed != 0 || (l->hasLifeline && !l->lifeline); });
     }
@@ -190,6 +201,7 @@ class Event : public EventBase {
     uint64_t serial_ = 0;
     uint64_t nextId_ = 0;
     int depth_ = 0;
+    bool compact_ = false;  // a listener was removed or its receiver destroyed
 };
 
 namespace detail {

@@ -27,6 +27,10 @@
 
 namespace engine {
 
+// An operation bound to one target (and its fixed argument, converted): made once, when a
+// binding is loaded or changed, so that each call goes straight to the member instead of finding
+// its target's type and converting its argument again.
+using BoundOperation = std::function<void(std::span<const Payload>)>;
 // An operation callable by name from data.
 struct OperationInfo {
     std::string name;
@@ -34,6 +38,8 @@ struct OperationInfo {
     std::vector<const std::type_info*> parameters;  // empty for a parameterless operation
     std::function<bool(Object&)> accepts;
     std::function<void(Object&, std::span<const Payload>)> invoke;
+    // `fixed`: the argument every call passes, or nullptr to pass each call's own.
+    std::function<BoundOperation(Object&, const Payload* fixed)> bind;
 };
 
 struct TypeInfo {
@@ -125,6 +131,30 @@ class TypeBuilder {
                 throw std::invalid_argument("too few arguments for the operation");
             T& target = dynamic_cast<T&>(o);
             InvokeWith<A...>(f, target, args, std::index_sequence_for<A...>{});
+        };
+        info.bind = [f](Object& o, const Payload* fixed) -> BoundOperation {
+            T* target = &dynamic_cast<T&>(o);
+            if constexpr (sizeof...(A) == 1) {
+                // A plain value is converted once; an object stays a reference, read at each call.
+                using Arg = std::tuple_element_t<0, std::tuple<A...>>;
+                if (fixed && fixed->kind() != Payload::Kind::ObjectRef &&
+                    fixed->kind() != Payload::Kind::Empty) {
+                    try {
+                        return [f, target, value = fixed->template Convert<Arg>()](std::span<const Payload>) {
+                            std::invoke(f, *target, value);
+                        };
+                    } catch (const std::exception&) {
+                        // Fails again, and is reported, at each call.
+                    }
+                }
+            }
+            if constexpr (sizeof...(A) == 0)
+                return [f, target](std::span<const Payload>) { std::invoke(f, *target); };
+            return [f, target](std::span<const Payload> args) {
+                if (args.size() < sizeof...(A))
+                    throw std::invalid_argument("too few arguments for the operation");
+                InvokeWith<A...>(f, *target, args, std::index_sequence_for<A...>{});
+            };
         };
         TypeRegistry::AddOperation(std::move(info));
     }

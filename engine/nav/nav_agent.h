@@ -95,6 +95,7 @@ class NavAgent : public Behaviour {
     bool reachedEnd_ = false;
     bool pathPending_ = false;
     bool onMesh_ = false;
+    bool waitingForRoom_ = false;  // the crowd was full when it was to be placed (warned once)
     Vector3 velocity_{0, 0, 0};
     Vector3 desiredVelocity_{0, 0, 0};
     Vector3 simulated_{0, 0, 0};

@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/log.h"
+#include "engine/data/project_settings.h"
+
 namespace engine::detail {
 
 namespace {
@@ -27,6 +30,24 @@ uint64_t NextSerial() {
 
 void Check(dtStatus status, const std::string& what) {
     if (dtStatusFailed(status)) throw std::runtime_error("navigation graph: " + what + " failed");
+}
+
+// The crowd's size from the project settings; a bad value is reported and the default holds.
+int CrowdCapacity() {
+    const nlohmann::json& doc = ProjectSettings::Get().document;
+    if (!doc.is_object()) return NavMeshRuntime::kDefaultCrowdCapacity;
+    const auto section = doc.find("navigation");
+    if (section == doc.end()) return NavMeshRuntime::kDefaultCrowdCapacity;
+    const auto value = section->is_object() ? section->find("crowdCapacity") : section->end();
+    if (section->is_object() && value == section->end()) return NavMeshRuntime::kDefaultCrowdCapacity;
+    if (section->is_object() && value->is_number_integer() && value->get<int64_t>() >= 1 &&
+        value->get<int64_t>() <= 4096)
+        return value->get<int>();
+    Log::Error(
+        "ProjectSettings.json: /navigation/crowdCapacity must be a whole number from 1 to 4096; the crowd "
+        "holds " +
+        std::to_string(NavMeshRuntime::kDefaultCrowdCapacity) + " agents");
+    return NavMeshRuntime::kDefaultCrowdCapacity;
 }
 
 }  // namespace
@@ -61,7 +82,8 @@ NavMeshRuntime::NavMeshRuntime(std::span<const uint8_t> bytes) : serial_(NextSer
         if (dtStatusFailed(cache_->buildNavMeshTile(refs[i], mesh_.get())))
             throw std::invalid_argument("navigation tile " + std::to_string(i) + " does not build");
     Check(query_->init(mesh_.get(), 4096), "creating the query");
-    if (!crowd_->init(kMaxAgents, kMaxAgentRadius, mesh_.get()))
+    capacity_ = CrowdCapacity();
+    if (!crowd_->init(capacity_, kMaxAgentRadius, mesh_.get()))
         throw std::runtime_error("navigation graph: crowd");
     // Avoidance of good quality (the crowd's type 0), as Detour's samples set it up.
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
@@ -70,7 +92,7 @@ NavMeshRuntime::NavMeshRuntime(std::span<const uint8_t> bytes) : serial_(NextSer
     avoidance.adaptiveRings = 2;
     avoidance.adaptiveDepth = 3;
     crowd_->setObstacleAvoidanceParams(0, &avoidance);
-    slotGeneration_.assign(kMaxAgents, 0);
+    slotGeneration_.assign(static_cast<size_t>(capacity_), 0);
 }
 
 NavMeshRuntime::~NavMeshRuntime() = default;
@@ -206,6 +228,7 @@ CrowdHandle NavMeshRuntime::AddAgent(const Vector3& position, const dtCrowdAgent
     Flush();
     const int index = crowd_->addAgent(ToDt(position), &params);
     if (index < 0) return {};
+    ++agentCount_;
     static std::atomic<uint64_t> generations{1};
     const uint64_t generation = generations++;
     slotGeneration_[static_cast<size_t>(index)] = generation;
@@ -216,12 +239,13 @@ void NavMeshRuntime::RemoveAgent(CrowdHandle& handle) {
     if (Agent(handle)) {
         crowd_->removeAgent(handle.index);
         slotGeneration_[static_cast<size_t>(handle.index)] = 0;
+        --agentCount_;
     }
     handle = {};
 }
 
 const dtCrowdAgent* NavMeshRuntime::Agent(const CrowdHandle& handle) const {
-    if (handle.index < 0 || handle.index >= kMaxAgents || handle.generation == 0) return nullptr;
+    if (handle.index < 0 || handle.index >= capacity_ || handle.generation == 0) return nullptr;
     if (slotGeneration_[static_cast<size_t>(handle.index)] != handle.generation) return nullptr;
     const dtCrowdAgent* agent = crowd_->getAgent(handle.index);
     return agent && agent->active ? agent : nullptr;

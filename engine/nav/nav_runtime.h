@@ -40,7 +40,9 @@ inline Vector3 FromDt(const float* p) {
 
 class NavMeshRuntime {
   public:
-    static constexpr int kMaxAgents = 256;
+    // Agents the crowd holds unless the project settings say otherwise ("navigation":
+    // {"crowdCapacity": N}).
+    static constexpr int kDefaultCrowdCapacity = 256;
     static constexpr int kMaxObstacles = 512;
     static constexpr float kMaxAgentRadius = 2.0f;
 
@@ -75,6 +77,8 @@ class NavMeshRuntime {
     // The agent behind a handle, or nullptr when the handle is stale.
     const dtCrowdAgent* Agent(const CrowdHandle& handle) const;
     dtCrowd& crowd() { return *crowd_; }
+    int crowdCapacity() const { return capacity_; }
+    bool CrowdFull() const { return agentCount_ >= capacity_; }
     dtNavMeshQuery& query() { return *query_; }
 
   private:
@@ -91,6 +95,8 @@ class NavMeshRuntime {
     std::unique_ptr<dtNavMeshQuery, NavMeshDeleter> query_;
     std::unique_ptr<dtCrowd, NavMeshDeleter> crowd_;
     std::vector<uint64_t> slotGeneration_;
+    int capacity_ = kDefaultCrowdCapacity;
+    int agentCount_ = 0;
     bool dirty_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/time/time.h"
 
@@ -117,8 +118,19 @@ bool NavSystem::Place(NavAgent& agent, const Vector3& at) {
     if (!rt || !agent.isActiveAndEnabled()) return false;
     Vector3 onMesh;
     if (!rt->Nearest(at, PlacementExtents(agent), NavAreas::All, onMesh)) return false;
+    if (rt->CrowdFull()) {
+        // Placed again once an agent leaves (Update), not retried each frame.
+        if (!agent.waitingForRoom_)
+            Log::Warning("navigation: the crowd is full (" + std::to_string(rt->crowdCapacity()) +
+                             " agents); agent \"" + agent.gameObject().name +
+                             "\" waits for room (raise navigation/crowdCapacity in ProjectSettings.json)",
+                         &agent);
+        agent.waitingForRoom_ = true;
+        return false;
+    }
     const CrowdHandle handle = rt->AddAgent(onMesh, ParamsOf(agent));
     if (handle.generation == 0) return false;
+    agent.waitingForRoom_ = false;
     agent.crowd_ = {handle.index, handle.generation, rt->serial()};
     agent.onMesh_ = true;
     agent.simulated_ = onMesh;
@@ -214,6 +226,7 @@ void NavSystem::Update(float dt) {
     dtCrowd& crowd = rt->crowd();
     for (NavAgent* a : agents_) {
         if (!Resolve(*a)) {
+            if (a->waitingForRoom_ && rt->CrowdFull()) continue;
             if (!Place(*a, a->transform().position())) continue;
         } else if (a->updatePosition && a->transform().poseVersion() != a->writtenPose_) {
             // Moved by code since the agent last wrote its node: a warp.

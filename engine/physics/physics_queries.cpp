@@ -27,6 +27,7 @@ struct Found {
     ColliderProxy* proxy;
     Vector3 point;
     Vector3 normal;
+    bool mayStartInside = true;  // false where the shape's own test already ruled that out
 };
 
 bool FoundLess(const Found& x, const Found& y) {
@@ -43,14 +44,21 @@ RaycastHit ToHit(const Found& f) {
     return hit;
 }
 
-std::vector<RaycastHit> ToHits(std::vector<Found>& found, bool closestOnly) {
+bool Contains(const Collider& c, const Vector3& point);
+
+// Nearest first. `startsAt`, for rays: a ray that starts inside a collider does not hit it (tested
+// here, where only the nearest candidates need it).
+std::vector<RaycastHit> ToHits(std::vector<Found>& found, bool closestOnly,
+                               const Vector3* startsAt = nullptr) {
     std::sort(found.begin(), found.end(), FoundLess);
     // A compound child can be reported once per overlapping leaf; keep its nearest hit.
     std::vector<RaycastHit> out;
-    std::vector<const ColliderProxy*> seen;
+    thread_local std::vector<const ColliderProxy*> seen;
+    seen.clear();
     for (const Found& f : found) {
         if (std::find(seen.begin(), seen.end(), f.proxy) != seen.end()) continue;
         seen.push_back(f.proxy);
+        if (startsAt && f.mayStartInside && Contains(*f.proxy->collider, *startsAt)) continue;
         out.push_back(ToHit(f));
         if (closestOnly) break;
     }
@@ -60,6 +68,184 @@ std::vector<RaycastHit> ToHits(std::vector<Found>& found, bool closestOnly) {
 bool Contains(const Collider& c, const Vector3& point) {
     return SqrMagnitude(c.ClosestPoint(point) - point) < 1e-10f;
 }
+
+// ---- rays against the primitive shapes ----------------------------------------------------------
+// Bullet casts a ray at a convex shape by an iterative sweep, slow for spheres and capsules and
+// slowest for a ray that starts inside one (a guard's eye inside its own capsule). Boxes, spheres
+// and capsules are solved in closed form here; other shapes go to Bullet. A ray that starts inside
+// a shape does not hit it.
+
+constexpr btScalar kParallel = btScalar(1e-12);
+
+// Entry of the ray o + t d (t in [0, 1]) into a sphere at the local origin.
+bool RaySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t, btVector3& normal) {
+    const btScalar a = d.dot(d), b = o.dot(d), c = o.dot(o) - r * r;
+    if (c <= 0 || a < kParallel) return false;
+    const btScalar disc = b * b - a * c;
+    if (disc < 0) return false;
+    t = (-b - std::sqrt(disc)) / a;
+    if (t < 0 || t > 1) return false;
+    normal = (o + d * t) / r;
+    return true;
+}
+
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& half, btScalar& t, btVector3& normal) {
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(o[i]) > half[i]) inside = false;
+        if (std::abs(d[i]) < kParallel) {
+            if (std::abs(o[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+        }
+        leave = std::min(leave, t2);
+    }
+    if (inside || axis < 0 || enter > leave || enter < 0 || enter > 1) return false;
+    t = enter;
+    normal = btVector3(0, 0, 0);
+    normal[axis] = d[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, btScalar r, btScalar halfHeight, int up, btScalar& t,
+                btVector3& normal) {
+    // Inside when the origin is within r of the segment.
+    btVector3 nearest(0, 0, 0);
+    nearest[up] = std::clamp(o[up], -halfHeight, halfHeight);
+    if ((o - nearest).length2() <= r * r) return false;
+    bool hit = false;
+    btScalar best = BT_LARGE_FLOAT;
+    // The side: an infinite cylinder, where the point lies between the caps.
+    btVector3 o2 = o, d2 = d;
+    o2[up] = 0;
+    d2[up] = 0;
+    const btScalar a = d2.dot(d2);
+    if (a > kParallel) {
+        const btScalar b = o2.dot(d2), c = o2.dot(o2) - r * r;
+        const btScalar disc = b * b - a * c;
+        if (disc >= 0) {
+            const btScalar s = (-b - std::sqrt(disc)) / a;
+            const btScalar y = o[up] + d[up] * s;
+            if (s >= 0 && s <= 1 && std::abs(y) <= halfHeight) {
+                best = s;
+                normal = (o2 + d2 * s) / r;
+                hit = true;
+            }
+        }
+    }
+    // The caps: the first entry into the union of its parts is the earliest entry into any.
+    for (const btScalar sign : {btScalar(-1), btScalar(1)}) {
+        btVector3 centre(0, 0, 0);
+        centre[up] = sign * halfHeight;
+        btScalar s;
+        btVector3 n;
+        if (RaySphere(o - centre, d, r, s, n) && s < best) {
+            best = s;
+            normal = n;
+            hit = true;
+        }
+    }
+    if (hit) t = best;
+    return hit;
+}
+
+// Entry into a box, sphere or capsule at `pose`; false for a miss. Other shapes: `solved` false.
+bool RayPrimitive(const btCollisionShape& shape, const btTransform& pose, const btVector3& from,
+                  const btVector3& to, btScalar& t, btVector3& worldNormal, bool& solved) {
+    solved = true;
+    const btTransform inverse = pose.inverse();
+    const btVector3 o = inverse * from;
+    const btVector3 d = inverse.getBasis() * (to - from);
+    btVector3 n;
+    bool hit = false;
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            hit = RayBox(o, d, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), t, n);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            hit = RaySphere(o, d, static_cast<const btSphereShape&>(shape).getRadius(), t, n);
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            hit = RayCapsule(o, d, capsule.getRadius(), capsule.getHalfHeight(), capsule.getUpAxis(), t, n);
+            break;
+        }
+        default:
+            solved = false;
+            return false;
+    }
+    if (hit) worldNormal = pose.getBasis() * n;
+    return hit;
+}
+
+bool IsPrimitive(const btCollisionShape* shape) {
+    const int type = shape->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+// The broadphase walk of a ray, with the primitive shapes solved in closed form.
+struct PrimitiveRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    btCollisionWorld::RayResultCallback& result;
+    bool& exact;  // tells the result that the hit it takes was solved here
+    PrimitiveRay(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r, bool& e)
+        : from(f), to(t), result(r), exact(e) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    void Report(const btCollisionObject* object, int child, btScalar t, const btVector3& normal) {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult local(object, child >= 0 ? &info : nullptr, normal, t);
+        exact = true;
+        result.addSingleResult(local, true);
+        exact = false;
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        btScalar t;
+        btVector3 normal;
+        bool solved = true;
+        if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            bool allPrimitive = true;
+            for (int i = 0; i < compound->getNumChildShapes() && allPrimitive; ++i)
+                allPrimitive = IsPrimitive(compound->getChildShape(i));
+            if (allPrimitive) {
+                for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                    if (RayPrimitive(*compound->getChildShape(i), pose * compound->getChildTransform(i), from,
+                                     to, t, normal, solved))
+                        Report(object, i, t, normal);
+                return true;
+            }
+        } else if (RayPrimitive(*shape, pose, from, to, t, normal, solved)) {
+            Report(object, -1, t, normal);
+            return true;
+        } else if (solved) {
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to), object, shape, pose,
+                                        result);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -78,24 +264,30 @@ std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector
         QueryTriggerInteraction triggers;
         Vector3 origin, dir;
         float length;
-        std::vector<Found> found;
-        Callback(PhysicsScene& s, int32_t m, QueryTriggerInteraction t, Vector3 o, Vector3 d, float l)
-            : scene(s), mask(m), triggers(t), origin(o), dir(d), length(l) {}
+        std::vector<Found>& found;
+        bool exact = false;
+        Callback(PhysicsScene& s, int32_t m, QueryTriggerInteraction t, Vector3 o, Vector3 d, float l,
+                 std::vector<Found>& f)
+            : scene(s), mask(m), triggers(t), origin(o), dir(d), length(l), found(f) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override { return HasOurShape(proxy); }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             ColliderProxy* p = scene.ResolveObject(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;
-            // A ray that starts inside a collider does not hit it.
-            if (Contains(*p->collider, origin)) return m_closestHitFraction;
             const float distance = r.m_hitFraction * (length + kRayLead) - kRayLead;
             if (distance < 0) return m_closestHitFraction;
             found.push_back({distance, p, origin + dir * distance,
-                             WorldNormal(*r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)});
+                             WorldNormal(*r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace),
+                             !exact});
             return m_closestHitFraction;
         }
-    } callback(*this, mask, triggers, origin, dir, length);
-    world_->rayTest(from, to, callback);
-    return ToHits(callback.found, closestOnly);
+    };
+    // Reused: queries run one at a time, and rays come by the fan.
+    thread_local std::vector<Found> found;
+    found.clear();
+    Callback callback(*this, mask, triggers, origin, dir, length, found);
+    PrimitiveRay ray(from, to, callback, callback.exact);
+    world_->getBroadphase()->rayTest(from, to, ray);
+    return ToHits(found, closestOnly, &origin);
 }
 
 std::vector<Collider*> PhysicsScene::Overlap(btCollisionShape& shape, const btTransform& pose, int32_t mask,

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/core/quote.h"
@@ -92,6 +93,28 @@ std::unique_ptr<btBoxShape> MakeBoxShape(const Vector3& halfExtents) {
     box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
     return box;
 }
+
+const ReceiverCache& ReceiverCache::Of(GameObject& o) {
+    if (object == &o && version == o.componentsVersion()) return *this;
+    object = &o;
+    version = o.componentsVersion();
+    list.clear();
+    hooks = 0;
+    for (const auto& c : o.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enabled() && b->contactHooks()) {
+            list.push_back(b);
+            hooks |= b->contactHooks();
+        }
+    return *this;
+}
+
+namespace {
+// The hook an event calls.
+uint8_t HookOf(EventKind kind, PairType type) {
+    if (type == PairType::Trigger) return kind == EventKind::Stay ? kTriggerStayHook : kTriggerHooks;
+    return kind == EventKind::Stay ? kCollisionStayHook : kCollisionHooks;
+}
+}  // namespace
 
 void CollectReceivers(GameObject& object, std::vector<Ref<Behaviour>>& out) {
     for (const auto& c : object.components())
@@ -195,6 +218,7 @@ PhysicsScene::~PhysicsScene() {
 }
 
 void PhysicsScene::SetGravity(const Vector3& g) {
+    syncDirty_ = true;
     gravity = g;
     world_->setGravity(ToBt(g));
     for (BodyProxy* b : activeBodies_) b->body->setGravity(BodyGravity(*b));
@@ -326,6 +350,7 @@ JointProxy& PhysicsScene::ProxyOf(HingeJoint& j) {
 }
 
 void PhysicsScene::EnableCollider(Collider& c) {
+    syncDirty_ = true;
     ColliderProxy& p = ProxyOf(c);
     if (p.registered) return;
     p.registered = true;
@@ -335,6 +360,7 @@ void PhysicsScene::EnableCollider(Collider& c) {
 }
 
 void PhysicsScene::DisableCollider(Collider& c) {
+    syncDirty_ = true;
     ColliderProxy* p = c.proxy_;
     if (!p || !p->registered) return;
     EndPairsOf(*p, false);
@@ -344,6 +370,7 @@ void PhysicsScene::DisableCollider(Collider& c) {
 }
 
 void PhysicsScene::FreeCollider(Collider& c) {
+    syncDirty_ = true;
     ColliderProxy* p = c.proxy_;
     if (!p) return;
     DisableCollider(c);
@@ -353,12 +380,14 @@ void PhysicsScene::FreeCollider(Collider& c) {
 }
 
 void PhysicsScene::ColliderShapeChanged(Collider& c) {
+    syncDirty_ = true;
     if (!c.proxy_) return;
     c.proxy_->shapeDirty = true;
     attachPending_ = true;
 }
 
 void PhysicsScene::ColliderTriggerChanged(Collider& c) {
+    syncDirty_ = true;
     ColliderProxy* p = c.proxy_;
     if (!p || !p->registered) return;
     EndPairsOf(*p, false);
@@ -367,6 +396,7 @@ void PhysicsScene::ColliderTriggerChanged(Collider& c) {
 }
 
 void PhysicsScene::EnableBody(Rigidbody& rb) {
+    syncDirty_ = true;
     BodyProxy& b = ProxyOf(rb);
     if (b.registered) return;
     b.registered = true;
@@ -380,6 +410,7 @@ void PhysicsScene::EnableBody(Rigidbody& rb) {
 }
 
 void PhysicsScene::DisableBody(Rigidbody& rb) {
+    syncDirty_ = true;
     BodyProxy* b = rb.proxy_;
     if (!b || !b->registered) return;
     b->registered = false;
@@ -390,6 +421,7 @@ void PhysicsScene::DisableBody(Rigidbody& rb) {
 }
 
 void PhysicsScene::FreeBody(Rigidbody& rb) {
+    syncDirty_ = true;
     if (!rb.proxy_) return;
     DisableBody(rb);
     rb.proxy_ = nullptr;
@@ -397,6 +429,7 @@ void PhysicsScene::FreeBody(Rigidbody& rb) {
 }
 
 void PhysicsScene::BodyPropertiesChanged(Rigidbody& rb) {
+    syncDirty_ = true;
     BodyProxy* b = rb.proxy_;
     if (!b) return;
     UpdateMass(*b);
@@ -404,6 +437,7 @@ void PhysicsScene::BodyPropertiesChanged(Rigidbody& rb) {
 }
 
 void PhysicsScene::BodyKinematicChanged(Rigidbody& rb) {
+    syncDirty_ = true;
     BodyProxy* b = rb.proxy_;
     if (!b || !b->registered) {
         if (b) b->kinematic = rb.isKinematic();
@@ -417,6 +451,7 @@ void PhysicsScene::BodyKinematicChanged(Rigidbody& rb) {
 }
 
 void PhysicsScene::StopBody(BodyProxy& b) {
+    syncDirty_ = true;
     btRigidBody& body = *b.body;
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
@@ -428,6 +463,7 @@ void PhysicsScene::StopBody(BodyProxy& b) {
 }
 
 void PhysicsScene::TakeOut(BodyProxy& b) {
+    syncDirty_ = true;
     EndAndDetach(SerialsOf(b));
     for (auto& [joint, j] : joints_)
         if (j->a == &b || j->b == &b) DestroyConstraint(*j);
@@ -443,6 +479,7 @@ std::vector<uint64_t> PhysicsScene::SerialsOf(const BodyProxy& b) const {
 }
 
 void PhysicsScene::EndAndDetach(const std::vector<uint64_t>& serials) {
+    syncDirty_ = true;
     for (uint64_t serial : serials)
         if (ColliderProxy* p = FindCollider(serial)) EndPairsOf(*p, false);
     for (uint64_t serial : serials)
@@ -451,6 +488,7 @@ void PhysicsScene::EndAndDetach(const std::vector<uint64_t>& serials) {
 }
 
 void PhysicsScene::RehomeSubtree(GameObject& root) {
+    syncDirty_ = true;
     std::vector<uint64_t> serials;
     for (Collider* c : root.GetComponentsInChildren<Collider>(true)) {
         ColliderProxy* p = c->proxy_;
@@ -461,17 +499,20 @@ void PhysicsScene::RehomeSubtree(GameObject& root) {
 }
 
 void PhysicsScene::EnableJoint(HingeJoint& j) {
+    syncDirty_ = true;
     JointProxy& p = ProxyOf(j);
     p.registered = true;
 }
 
 void PhysicsScene::DisableJoint(HingeJoint& j) {
+    syncDirty_ = true;
     if (!j.proxy_) return;
     DestroyConstraint(*j.proxy_);
     j.proxy_->registered = false;
 }
 
 void PhysicsScene::FreeJoint(HingeJoint& j) {
+    syncDirty_ = true;
     if (!j.proxy_) return;
     DisableJoint(j);
     j.proxy_ = nullptr;
@@ -479,6 +520,7 @@ void PhysicsScene::FreeJoint(HingeJoint& j) {
 }
 
 void PhysicsScene::JointChanged(HingeJoint& j) {
+    syncDirty_ = true;
     if (!j.proxy_) return;
     DestroyConstraint(*j.proxy_);
 }
@@ -539,6 +581,7 @@ void PhysicsScene::RebuildShape(ColliderProxy& p) {
 }
 
 void PhysicsScene::Attach(ColliderProxy& p) {
+    syncDirty_ = true;
     if (p.attached || !p.registered) return;
     Collider& c = *p.collider;
     p.controller = dynamic_cast<CharacterController*>(&c) != nullptr;
@@ -591,6 +634,7 @@ void PhysicsScene::Attach(ColliderProxy& p) {
 }
 
 void PhysicsScene::Detach(ColliderProxy& p) {
+    syncDirty_ = true;
     if (!p.attached) return;
     if (p.object) {
         world_->removeCollisionObject(p.object.get());
@@ -700,6 +744,11 @@ void PhysicsScene::RemoveBodyFromWorld(BodyProxy& b) {
 // ---- sync --------------------------------------------------------------------------------------
 
 void PhysicsScene::Sync() {
+    // Queries sync first; a run of them between changes (a guard's fan of view rays) syncs once.
+    const uint64_t epoch = Transform::PoseEpoch();
+    if (!syncDirty_ && epoch == syncedEpoch_) return;
+    syncDirty_ = false;
+    syncedEpoch_ = epoch;
     if (attachPending_) {
         attachPending_ = false;
         for (BodyProxy* b : activeBodies_) AddBodyToWorld(*b);
@@ -741,6 +790,8 @@ void PhysicsScene::SyncPoses() {
             if (!p->body && !p->controller && FindBodyFor(*p->collider)) p->rehome = true;
         } else if (p->body) {
             BodyProxy& b = *p->body;
+            // On the body's own object a collider keeps its place in the body however it moves.
+            if (&b.rigidbody->gameObject() == &p->collider->gameObject()) continue;
             if (!t.IsChildOf(b.rigidbody->transform())) {
                 p->rehome = true;
                 continue;
@@ -811,6 +862,7 @@ void PhysicsScene::CreateConstraint(JointProxy& j) {
 }
 
 void PhysicsScene::JointLimitsChanged(HingeJoint& hinge) {
+    syncDirty_ = true;
     JointProxy* j = hinge.proxy_;
     if (!j || !j->constraint) return;
     // Stiff limits: a door swung hard must stop close to its end.
@@ -849,6 +901,7 @@ void PhysicsScene::Step(float dt) {
         Log::Error("the physics step cannot run from inside a contact callback");
         return;
     }
+    const auto stepStart = std::chrono::steady_clock::now();
     CheckLayers();
     // Colliders whose place among the bodies changed (reparented) start over there.
     std::vector<uint64_t> rehomed;
@@ -875,7 +928,10 @@ void PhysicsScene::Step(float dt) {
     }
 
     g_stepping = true;
+    const auto simulationStart = std::chrono::steady_clock::now();
     world_->stepSimulation(dt, 0, dt);
+    stepTimes.simulationSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - simulationStart).count();
     g_stepping = false;
 
     for (BodyProxy* b : activeBodies_) {
@@ -891,13 +947,18 @@ void PhysicsScene::Step(float dt) {
         b->writtenPoseVersion = t.poseVersion();
     }
 
-    std::vector<ContactPair> fresh;
-    CollectContacts(fresh);
-    MergeContacts(fresh);
+    CollectContacts();
+    MergeContacts();
     DispatchPending();
+    stepTimes.totalSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    ++stepTimes.steps;
 }
 
 void PhysicsScene::ApplyMoves() {
+    if (std::none_of(activeBodies_.begin(), activeBodies_.end(),
+                     [](const BodyProxy* b) { return b->movePosition || b->moveRotation; }))
+        return;
     for (BodyProxy* b : std::vector<BodyProxy*>(activeBodies_)) {
         Transform& t = b->rigidbody->transform();
         if (b->movePosition && b->moveRotation)
@@ -941,12 +1002,10 @@ namespace {
 bool KeyLess(const ContactPair& x, const ContactPair& y) {
     return x.a != y.a ? x.a < y.a : x.b < y.b;
 }
-bool SameKey(const ContactPair& x, const ContactPair& y) {
-    return x.a == y.a && x.b == y.b;
-}
 }  // namespace
 
-void PhysicsScene::CollectContacts(std::vector<ContactPair>& fresh) {
+void PhysicsScene::CollectContacts() {
+    raw_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -964,76 +1023,84 @@ void PhysicsScene::CollectContacts(std::vector<ContactPair>& fresh) {
             ColliderProxy* second = swap ? c0 : c1;
             // Bullet's normal points from body 1 toward body 0.
             const Vector3 normal = FromBt(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            ContactPair pair;
-            pair.a = first->serial;
-            pair.b = second->serial;
-            pair.type = type;
-            ContactPoint cp;
-            cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            cp.normal = normal;
-            cp.thisCollider = first->collider;
-            cp.otherCollider = second->collider;
-            cp.separation = pt.getDistance();
-            pair.contacts.push_back(cp);
-            pair.impulseOnA = normal * pt.getAppliedImpulse();
-            fresh.push_back(std::move(pair));
+            RawContact& r = raw_.emplace_back();
+            r.a = first->serial;
+            r.b = second->serial;
+            r.type = type;
+            r.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            r.point.normal = normal;
+            r.point.thisCollider = first->collider;
+            r.point.otherCollider = second->collider;
+            r.point.separation = pt.getDistance();
+            r.impulse = normal * pt.getAppliedImpulse();
         }
     }
-    std::stable_sort(fresh.begin(), fresh.end(), KeyLess);
-    // One entry per pair, with all its points.
-    size_t out = 0;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (out > 0 && SameKey(fresh[out - 1], fresh[i])) {
-            ContactPair& into = fresh[out - 1];
-            into.contacts.insert(into.contacts.end(), fresh[i].contacts.begin(), fresh[i].contacts.end());
-            into.impulseOnA += fresh[i].impulseOnA;
-        } else {
-            if (out != i) fresh[out] = std::move(fresh[i]);
-            ++out;
+    std::stable_sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    });
+    // One entry per pair, with all its points; the entries of earlier steps lend their storage.
+    size_t used = 0;
+    for (const RawContact& r : raw_) {
+        if (used > 0 && fresh_[used - 1].a == r.a && fresh_[used - 1].b == r.b) {
+            fresh_[used - 1].contacts.push_back(r.point);
+            fresh_[used - 1].impulseOnA += r.impulse;
+            continue;
         }
+        if (used == fresh_.size()) fresh_.emplace_back();
+        ContactPair& pair = fresh_[used++];
+        pair.a = r.a;
+        pair.b = r.b;
+        pair.type = r.type;
+        pair.announced = false;
+        pair.contacts.clear();
+        pair.contacts.push_back(r.point);
+        pair.impulseOnA = r.impulse;
     }
-    fresh.resize(out);
+    fresh_.resize(used);
 }
 
-void PhysicsScene::MergeContacts(std::vector<ContactPair>& fresh) {
-    std::vector<PendingEvent> exits, enters, stays;
+void PhysicsScene::MergeContacts() {
+    exits_.clear();
+    enters_.clear();
+    stays_.clear();
     size_t i = 0, j = 0;
     auto exitOf = [&](const ContactPair& old) {
         if (!old.announced) return;
-        PendingEvent e{EventKind::Exit, old.a, old.b, old.type};
-        e.exitState = old;
-        e.exitState.contacts.clear();
-        exits.push_back(std::move(e));
+        PendingEvent& e = exits_.emplace_back(EventKind::Exit, old.a, old.b, old.type);
+        e.exitState.a = old.a;
+        e.exitState.b = old.b;
+        e.exitState.type = old.type;
+        e.exitState.announced = old.announced;
+        e.exitState.impulseOnA = old.impulseOnA;
     };
     auto enterOf = [&](const ContactPair& pair) {
-        enters.push_back({EventKind::Enter, pair.a, pair.b, pair.type});
+        enters_.emplace_back(EventKind::Enter, pair.a, pair.b, pair.type);
     };
-    while (i < pairs_.size() || j < fresh.size()) {
-        if (j == fresh.size() || (i < pairs_.size() && KeyLess(pairs_[i], fresh[j]))) {
+    while (i < pairs_.size() || j < fresh_.size()) {
+        if (j == fresh_.size() || (i < pairs_.size() && KeyLess(pairs_[i], fresh_[j]))) {
             exitOf(pairs_[i++]);
-        } else if (i == pairs_.size() || KeyLess(fresh[j], pairs_[i])) {
-            enterOf(fresh[j++]);
+        } else if (i == pairs_.size() || KeyLess(fresh_[j], pairs_[i])) {
+            enterOf(fresh_[j++]);
         } else {
-            if (pairs_[i].type != fresh[j].type) {
+            if (pairs_[i].type != fresh_[j].type) {
                 exitOf(pairs_[i]);
-                enterOf(fresh[j]);
+                enterOf(fresh_[j]);
             } else {
-                fresh[j].announced = pairs_[i].announced;
-                if (fresh[j].announced)
-                    stays.push_back({EventKind::Stay, fresh[j].a, fresh[j].b, fresh[j].type});
+                fresh_[j].announced = pairs_[i].announced;
+                if (fresh_[j].announced)
+                    stays_.emplace_back(EventKind::Stay, fresh_[j].a, fresh_[j].b, fresh_[j].type);
                 else
-                    enterOf(fresh[j]);
+                    enterOf(fresh_[j]);
             }
             ++i;
             ++j;
         }
     }
-    pairs_ = std::move(fresh);
-    pending_ = std::move(exits);
-    pending_.insert(pending_.end(), std::make_move_iterator(enters.begin()),
-                    std::make_move_iterator(enters.end()));
-    pending_.insert(pending_.end(), std::make_move_iterator(stays.begin()),
-                    std::make_move_iterator(stays.end()));
+    pairs_.swap(fresh_);
+    pending_.clear();
+    pending_.insert(pending_.end(), exits_.begin(), exits_.end());
+    pending_.insert(pending_.end(), enters_.begin(), enters_.end());
+    pending_.insert(pending_.end(), stays_.begin(), stays_.end());
 }
 
 namespace {
@@ -1055,9 +1122,11 @@ void PhysicsScene::DispatchPending() {
         ColliderProxy* a = FindCollider(ev.a);
         ColliderProxy* b = FindCollider(ev.b);
         if (!a || !b) continue;
+        const uint8_t hook = HookOf(ev.kind, ev.type);
         if (ev.kind == EventKind::Exit) {
-            const ContactPair state = ev.exitState;
-            Deliver(EventKind::Exit, state, *a, *b);
+            if (!HasReceivers(*a, hook) && !HasReceivers(*b, hook)) continue;
+            dispatched_ = ev.exitState;
+            Deliver(EventKind::Exit, dispatched_, *a, *b);
             continue;
         }
         if (!a->registered || !b->registered) continue;
@@ -1069,8 +1138,9 @@ void PhysicsScene::DispatchPending() {
         } else if (!pair->announced) {
             continue;
         }
-        const ContactPair copy = *pair;  // callbacks may end the pair
-        Deliver(ev.kind, copy, *a, *b);
+        if (!HasReceivers(*a, hook) && !HasReceivers(*b, hook)) continue;
+        dispatched_ = *pair;  // callbacks may end the pair
+        Deliver(ev.kind, dispatched_, *a, *b);
     }
     pending_.clear();
     pendingCursor_ = 0;
@@ -1117,6 +1187,13 @@ void PhysicsScene::EndPairsOf(ColliderProxy& p, bool onlyDisallowed) {
     }
 }
 
+bool PhysicsScene::HasReceivers(ColliderProxy& p, uint8_t hook) {
+    GameObject& own = p.collider->gameObject();
+    if (p.receivers.Of(own).hooks & hook) return true;
+    return p.body && &p.body->rigidbody->gameObject() != &own &&
+           (p.body->receivers.Of(p.body->rigidbody->gameObject()).hooks & hook);
+}
+
 void PhysicsScene::Deliver(EventKind kind, const ContactPair& pair, ColliderProxy& a, ColliderProxy& b) {
     const uint64_t sa = a.serial, sb = b.serial;
     DeliverSide(kind, pair.type, a, b, pair, true);
@@ -1147,17 +1224,32 @@ void PhysicsScene::DeliverSide(EventKind kind, PairType type, ColliderProxy& sel
                                const ContactPair& pair, bool selfIsA) {
     Collider& own = *self.collider;
     Collider& them = *other.collider;
-    std::vector<Ref<Behaviour>> receivers;
-    CollectReceivers(own.gameObject(), receivers);
+    const uint8_t hook = HookOf(kind, type);
+    if (!HasReceivers(self, hook)) return;
+    // Buffers of this depth: a callback may end other contacts, which delivers in turn.
+    if (scratchDepth_ == scratch_.size()) scratch_.push_back(std::make_unique<DeliveryScratch>());
+    DeliveryScratch& scratch = *scratch_[scratchDepth_++];
+    struct Pop {
+        size_t& depth;
+        ~Pop() { --depth; }
+    } pop{scratchDepth_};
+    std::vector<Ref<Behaviour>>& receivers = scratch.receivers;
+    receivers.clear();
+    for (Behaviour* r : self.receivers.Of(own.gameObject()).list)
+        if (r->contactHooks() & hook) receivers.emplace_back(r);
     if (self.body && &self.body->rigidbody->gameObject() != &own.gameObject())
-        CollectReceivers(self.body->rigidbody->gameObject(), receivers);
-    if (receivers.empty()) return;
+        for (Behaviour* r : self.body->receivers.Of(self.body->rigidbody->gameObject()).list)
+            if (r->contactHooks() & hook) receivers.emplace_back(r);
 
-    Collision collision;
+    Collision& collision = scratch.collision;
+    collision.collider = nullptr;
+    collision.rigidbody = nullptr;
+    collision.contacts.clear();
+    collision.relativeVelocity = collision.impulse = Vector3(0);
     if (type == PairType::Collision) {
         collision.collider = &them;
         collision.rigidbody = other.body ? other.body->rigidbody : nullptr;
-        collision.contacts = pair.contacts;
+        collision.contacts.assign(pair.contacts.begin(), pair.contacts.end());
         if (!selfIsA)
             for (ContactPoint& cp : collision.contacts) {
                 cp.normal = -cp.normal;

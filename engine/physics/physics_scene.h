@@ -20,6 +20,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine::detail {
@@ -68,6 +69,17 @@ std::unique_ptr<btBoxShape> MakeBoxShape(const Vector3& halfExtents);
 // The behaviours on the object, as refs: callbacks may destroy any of them.
 void CollectReceivers(GameObject& object, std::vector<Ref<Behaviour>>& out);
 
+// The behaviours of one object that take contact hooks (enabled ones, in component order), kept
+// until the object's components change.
+struct ReceiverCache {
+    const GameObject* object = nullptr;
+    uint32_t version = 0;
+    std::vector<Behaviour*> list;
+    uint8_t hooks = 0;  // all that they override
+
+    const ReceiverCache& Of(GameObject& o);
+};
+
 struct ColliderProxy {
     PhysicsScene* scene = nullptr;
     Collider* collider = nullptr;
@@ -89,6 +101,7 @@ struct ColliderProxy {
     uint64_t poseVersion = 0;
     Vector3 scale{1, 1, 1};
     btTransform localToBody = btTransform::getIdentity();
+    ReceiverCache receivers;  // of its own object
 
     ProxyKind kind() const;
 };
@@ -110,6 +123,7 @@ struct BodyProxy {
     Vector3 pendingAngularAcceleration{0, 0, 0};
     std::optional<Vector3> movePosition;
     std::optional<Quaternion> moveRotation;
+    ReceiverCache receivers;  // of the body's object
 
     int childCount() const { return compound ? compound->getNumChildShapes() : 0; }
     ColliderProxy* child(int index) const;
@@ -183,6 +197,7 @@ class PhysicsScene {
 
     // ---- stepping
     void Step(float dt);
+    PhysicsWorld::StepTimes stepTimes;
     // Brings Bullet up to date with the scene: attachments, shapes, poses. Runs no game code.
     void Sync();
 
@@ -242,13 +257,16 @@ class PhysicsScene {
     // Contacts.
     void CheckLayers();
     void ApplyMoves();
-    void CollectContacts(std::vector<ContactPair>& fresh);
-    void MergeContacts(std::vector<ContactPair>& fresh);
+    void CollectContacts();
+    void MergeContacts();
     void DispatchPending();
     void EndPairsOf(ColliderProxy& p, bool onlyDisallowed);
     void Deliver(EventKind kind, const ContactPair& pair, ColliderProxy& a, ColliderProxy& b);
     void DeliverSide(EventKind kind, PairType type, ColliderProxy& self, ColliderProxy& other,
                      const ContactPair& pair, bool selfIsA);
+    // Whether any behaviour would hear of a contact of this collider (its own object's, and its
+    // body's when that is on another object).
+    bool HasReceivers(ColliderProxy& p, uint8_t hook);
 
     // Bullet.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
@@ -267,10 +285,30 @@ class PhysicsScene {
     std::vector<ColliderProxy*> active_;  // registered colliders, in registration order
     std::vector<BodyProxy*> activeBodies_;
     bool attachPending_ = false;
+    // Whether anything changed since the last sync, besides poses (which the epoch tells).
+    bool syncDirty_ = true;
+    uint64_t syncedEpoch_ = 0;
     bool matrixChanged_ = false;
 
     uint32_t layerMatrix_[32];
     std::vector<ContactPair> pairs_;  // sorted by (a, b)
+    // Buffers of the contact pass, kept from step to step so that a step allocates little.
+    struct RawContact {
+        uint64_t a, b;
+        PairType type;
+        ContactPoint point;
+        Vector3 impulse;
+    };
+    std::vector<RawContact> raw_;
+    std::vector<ContactPair> fresh_;
+    std::vector<PendingEvent> exits_, enters_, stays_;
+    ContactPair dispatched_;  // the pair being delivered (callbacks may end the original)
+    struct DeliveryScratch {
+        std::vector<Ref<Behaviour>> receivers;
+        Collision collision;
+    };
+    std::vector<std::unique_ptr<DeliveryScratch>> scratch_;  // one per nested delivery
+    size_t scratchDepth_ = 0;
     std::vector<PendingEvent> pending_;
     size_t pendingCursor_ = 0;
     int dispatchDepth_ = 0;

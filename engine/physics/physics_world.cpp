@@ -26,6 +26,14 @@ void PhysicsWorld::Simulate(float dt) {
     if (dt > 0) scene_->Step(dt);
 }
 
+const PhysicsWorld::StepTimes& PhysicsWorld::stepTimes() const {
+    return scene_->stepTimes;
+}
+
+void PhysicsWorld::ResetStepTimes() {
+    scene_->stepTimes = {};
+}
+
 // ---- the small value types -----------------------------------------------------------------
 
 GameObject& Collision::gameObject() const {

@@ -41,6 +41,16 @@ class PhysicsWorld : public Subsystem {
 
     detail::PhysicsScene& scene() { return *scene_; }
 
+    // Time spent in the steps so far: all of it, and the simulation's share (the rest is the
+    // engine's own work: syncing poses, collecting and delivering contacts).
+    struct StepTimes {
+        double totalSeconds = 0;
+        double simulationSeconds = 0;
+        long long steps = 0;
+    };
+    const StepTimes& stepTimes() const;
+    void ResetStepTimes();
+
   private:
     std::unique_ptr<detail::PhysicsScene> scene_;
 };

@@ -25,6 +25,7 @@ std::string Component::ToString() const {
 void Behaviour::setEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (gameObject_) ++gameObject_->componentsVersion_;
     detail::RefreshLive(*this);
 }
 

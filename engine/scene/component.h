@@ -38,6 +38,12 @@ void RequestDestroy(Object& object);
 void WakeObjects(const std::vector<GameObject*>& preorder);
 void SetPhaseMask(Component& component, uint8_t mask);
 enum Phase : uint8_t { kFixedUpdate = 0, kUpdate = 1, kLateUpdate = 2, kPhaseCount = 3 };
+// Beside the phases in a behaviour's mask: the contact hooks it overrides.
+constexpr uint8_t kTriggerHooks = 1u << 3;       // OnTriggerEnter or OnTriggerExit
+constexpr uint8_t kTriggerStayHook = 1u << 4;    // OnTriggerStay
+constexpr uint8_t kCollisionHooks = 1u << 5;     // OnCollisionEnter or OnCollisionExit
+constexpr uint8_t kCollisionStayHook = 1u << 6;  // OnCollisionStay
+constexpr uint8_t kContactHooks = kTriggerHooks | kTriggerStayHook | kCollisionHooks | kCollisionStayHook;
 }  // namespace detail
 
 class Component : public Object {
@@ -80,6 +86,7 @@ class Component : public Object {
 
   private:
     friend class GameObject;
+    friend class Behaviour;
     friend class World;
     friend class SceneManager;
     friend struct DocumentBuilder;
@@ -124,6 +131,8 @@ class Behaviour : public Component {
     void StopAllCoroutines();
 
     bool started() const { return started_; }
+    // The contact hooks its type overrides (detail::kTriggerHooks...): physics calls no other.
+    uint8_t contactHooks() const { return phaseMask_ & detail::kContactHooks; }
 
   private:
     friend class GameObject;
@@ -136,7 +145,7 @@ class Behaviour : public Component {
     bool enabled_ = true;
     bool started_ = false;
     bool queuedForStart_ = false;
-    uint8_t phaseMask_ = 0;  // which of FixedUpdate/Update/LateUpdate it overrides
+    uint8_t phaseMask_ = 0;  // which of FixedUpdate/Update/LateUpdate and the contact hooks it overrides
     int32_t phaseIndex_[detail::kPhaseCount] = {-1, -1, -1};
     uint32_t routineCount_ = 0;  // routines it owns that have not ended
 };
@@ -154,6 +163,16 @@ constexpr uint8_t PhaseMaskOf() {
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) mask |= 1u << kUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
             mask |= 1u << kLateUpdate;
+        using OnTrigger = void (Behaviour::*)(Collider&);
+        using OnCollision = void (Behaviour::*)(const Collision&);
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> ||
+                      !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>)
+            mask |= kTriggerHooks;
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger>) mask |= kTriggerStayHook;
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ||
+                      !std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>)
+            mask |= kCollisionHooks;
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay), OnCollision>) mask |= kCollisionStayHook;
         return mask;
     } else {
         return 0;

@@ -193,6 +193,7 @@ Component& GameObject::AddComponent(std::unique_ptr<Component> component, uint8_
     c.name = name;
     detail::SetPhaseMask(c, phaseMask);
     components_.push_back(std::move(component));
+    ++componentsVersion_;
     if (detail::InLiveScene(*this) && activeInHierarchy_ && !destroying_) {
         c.awoken_ = true;
         detail::Guarded(&c, "Awake", [&c] { c.Awake(); });
@@ -248,6 +249,7 @@ std::unique_ptr<Object> GameObject::DetachComponent(Component& component) {
     if (it == components_.end()) return nullptr;
     std::unique_ptr<Object> owned(it->release());
     components_.erase(it);
+    ++componentsVersion_;
     return owned;
 }
 

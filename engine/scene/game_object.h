@@ -61,6 +61,9 @@ class GameObject : public Object {
     T* GetComponentInParent(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Moves on whenever a component is added or removed, or a behaviour enabled or disabled
+    // (for systems that keep lists of an object's behaviours).
+    uint32_t componentsVersion() const { return componentsVersion_; }
     const std::vector<std::unique_ptr<GameObject>>& childObjects() const { return children_; }
 
     // Replaces the Transform by a derived kind (a RectTransform), keeping pose and hierarchy.
@@ -119,6 +122,7 @@ class GameObject : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    uint32_t componentsVersion_ = 1;
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

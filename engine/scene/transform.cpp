@@ -21,6 +21,7 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
 void Transform::MarkChanged() {
     hasChanged = true;
     ++poseVersion_;
+    ++poseEpoch_;
     OnTransformChanged();
     for (const auto& child : gameObject().childObjects()) child->transform().MarkChanged();
 }

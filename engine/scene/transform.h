@@ -90,6 +90,8 @@ class Transform : public Component {
     bool hasChanged = true;
     // Moves on with every pose change of this node or an ancestor (for engine systems).
     uint64_t poseVersion() const { return poseVersion_; }
+    // Moves on with every pose change of any node (for systems that skip work while nothing moved).
+    static uint64_t PoseEpoch() { return poseEpoch_; }
 
   protected:
     // Called after the local pose or the hierarchy above changed.
@@ -105,6 +107,7 @@ class Transform : public Component {
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     uint64_t poseVersion_ = 1;
+    static inline uint64_t poseEpoch_ = 1;
 };
 
 }  // namespace engine

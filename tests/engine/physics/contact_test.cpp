@@ -131,6 +131,22 @@ TEST_F(ContactTest, NoEventsToDisabledBehaviours) {
     EXPECT_EQ(z.zoneRec->triggerStays, 1) << "stays reach it again once enabled";
 }
 
+// Pairs that nobody hears are still kept: a receiver added while they touch hears the stays and
+// the exit.
+TEST_F(ContactTest, AReceiverAddedDuringAContactHearsTheRestOfIt) {
+    auto& zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& ball = Sphere("Ball", {0, 0, 0}, 0.5f);
+    Body(ball, true);
+    Steps(2);
+    auto& rec = Recorder(zone);
+    Steps(2);
+    EXPECT_TRUE(TakeLog().empty()) << "its enter went by before it was there";
+    EXPECT_EQ(rec.triggerStays, 2);
+    ball.transform().setPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_EQ(TakeLog(), (Strings{"Zone:TriggerExit:Ball"}));
+}
+
 TEST_F(ContactTest, WhichPairsReportWhat) {
     enum Kind { Static, Kinematic, Dynamic, Capsule };
     struct Side {

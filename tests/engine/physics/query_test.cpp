@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace stash::testing {
@@ -45,6 +47,74 @@ TEST_F(QueryTest, ARayFromInsideAColliderDoesNotHitIt) {
     Box("Around", {0, 0, 0}, {2, 2, 2});
     Box("Ahead", {0, 0, 5}, {1, 1, 1});
     EXPECT_EQ(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), (std::vector<std::string>{"Ahead"}));
+}
+
+// Rays are solved in closed form for boxes, spheres and capsules, alone or as a body's children:
+// each shape is hit on its surface with its outward normal, and not at all from inside.
+TEST_F(QueryTest, RaysHitEachPrimitiveShapeOnItsSurface) {
+    enum Shape { Cube, Ball, Capsule, ChildBall };
+    struct Case {
+        const char* name;
+        Shape shape;
+        Vector3 at;
+        int axisOrYaw;  // a capsule's axis, a cube's turn in degrees
+        Vector3 origin, direction;
+        float distance;  // 0: no hit
+        Vector3 normal;
+    };
+    const float diagonal = std::sqrt(2.0f);
+    const std::vector<Case> cases = {
+        {"box", Cube, {0, 0, 5}, 0, {0, 0, 0}, {0, 0, 1}, 4, {0, 0, -1}},
+        {"box turned", Cube, {5, 0, 0}, 45, {0, 0, -0.3f}, {1, 0, 0}, 5.3f - diagonal, {-1, 0, -1}},
+        {"box missed beside it", Cube, {0, 0, 5}, 0, {1.5f, 0, 0}, {0, 0, 1}, 0, {}},
+        {"sphere", Ball, {0, 3, 0}, 0, {0, 0, 0}, {0, 1, 0}, 2, {0, -1, 0}},
+        {"sphere from inside", Ball, {0, 0, 0}, 0, {0, 0.5f, 0}, {0, 1, 0}, 0, {}},
+        {"upright capsule, side", Capsule, {4, 0, 0}, 1, {0, 0.5f, 0}, {1, 0, 0}, 3.5f, {-1, 0, 0}},
+        {"upright capsule, from above", Capsule, {0, -5, 0}, 1, {0, 0, 0}, {0, -1, 0}, 3.5f, {0, 1, 0}},
+        {"capsule along x, end on", Capsule, {5, 0, 0}, 0, {0, 0, 0}, {1, 0, 0}, 3.5f, {-1, 0, 0}},
+        {"capsule from inside", Capsule, {0, 0, 0}, 1, {0, 1, 0}, {1, 0, 0}, 0, {}},
+        {"a body's child sphere", ChildBall, {0, 0, 6}, 0, {0, 0, 0}, {0, 0, 1}, 3.5f, {0, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.reset();
+        world = std::make_unique<engine::World>();
+        auto& o = Make("Shape");
+        o.transform().setPosition(c.at);
+        switch (c.shape) {
+            case Cube:
+                o.AddComponent<engine::BoxCollider>().setSize({2, 2, 2});
+                o.transform().setRotation(engine::Euler(0, static_cast<float>(c.axisOrYaw), 0));
+                break;
+            case Ball:
+                o.AddComponent<engine::SphereCollider>().setRadius(1);
+                break;
+            case Capsule: {
+                auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+                capsule.setRadius(0.5f);
+                capsule.setHeight(3);
+                capsule.setDirection(c.axisOrYaw);
+                break;
+            }
+            case ChildBall: {
+                o.name = "Body";
+                Body(o, true);
+                auto& child = Make("Shape");
+                child.transform().SetParent(&o.transform(), false);
+                child.transform().setLocalPosition({0, 0, -2});
+                child.AddComponent<engine::SphereCollider>().setRadius(0.5f);
+                break;
+            }
+        }
+        RaycastHit hit;
+        const bool found = Physics::Raycast(c.origin, c.direction, hit, 20);
+        ASSERT_EQ(found, c.distance > 0);
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->gameObject().name, "Shape");
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(engine::Distance(hit.point, c.origin + c.direction * c.distance), 0, 1e-3f);
+        EXPECT_NEAR(engine::Distance(hit.normal, engine::Normalized(c.normal)), 0, 1e-3f);
+    }
 }
 
 TEST_F(QueryTest, EqualDistancesComeBackInCreationOrder) {
