@@ -45,8 +45,12 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
     const std::filesystem::path store = engine::PlayerPrefs::FilePath();
     const double start = engine::Time::timeAsDouble();
 
-    // Peak resident memory per tenth of the run.
-    std::vector<long> peaks(10, 0);
+    // Peak resident memory per minute of game time; a run shorter than two minutes (CI's) compares
+    // tenths, and its first tenth is still warming up (each level's first load), so it allows more.
+    const bool minutes = total >= 120;
+    const size_t windows = minutes ? static_cast<size_t>(total / 60) : 10;
+    const long allowedPercent = minutes ? 10 : 25;
+    std::vector<long> peaks(windows, 0);
     int wins = 0, reloads = 0;
     for (int cycle = 0; engine::Time::timeAsDouble() - start < total; ++cycle) {
         {
@@ -73,15 +77,15 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
             ++reloads;
         }
         const double done = (engine::Time::timeAsDouble() - start) / total;
-        long& peak = peaks[std::min<size_t>(9, static_cast<size_t>(done * 10))];
+        long& peak = peaks[std::min(windows - 1, static_cast<size_t>(done * static_cast<double>(windows)))];
         peak = std::max(peak, ResidentKb());
     }
     std::printf(
-        "soak: %.0f s of game time, %d reloads, %d wins; peak resident memory first tenth %ld KB, "
-        "last tenth %ld KB\n",
+        "soak: %.0f s of game time, %d reloads, %d wins; peak resident memory first window %ld KB, "
+        "last window %ld KB (windows of a minute, or of a tenth in short runs)\n",
         engine::Time::timeAsDouble() - start, reloads, wins, peaks.front(), peaks.back());
     EXPECT_GT(wins, 0);
-    EXPECT_LE(peaks.back(), peaks.front() * 11 / 10) << "memory grows";
+    EXPECT_LE(peaks.back(), peaks.front() * (100 + allowedPercent) / 100) << "memory grows";
 }
 
 }  // namespace
