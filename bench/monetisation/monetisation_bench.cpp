@@ -13,7 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/raz_downloader.h"
 #include "game/monetisation/raz_logger.h"

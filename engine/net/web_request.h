@@ -1,4 +1,6 @@
 #pragma once
+// Module net: HTTP GET requests over libcurl, polled from the main thread; builds on no other module.
+//
 // HTTP GET requests. A request runs off the main thread (over libcurl) and is polled from the main
 // thread once a frame, so a slow server never holds a frame up. The engine sends no headers of its
 // own. Tests replace how requests are made with SetFactory, to script progress and outcome.

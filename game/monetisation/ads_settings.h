@@ -1,4 +1,7 @@
 #pragma once
+// Module game/monetisation: advert settings, the remote file downloader and its logger, the advert
+// config; builds on game/core and the engine.
+//
 // The advert settings: remote text values the providers read by key with their own defaults, and
 // per-scene flags for interstitials and the top banner. The studio publishes them as an XML
 // document; a copy of the last good one is kept in the data folder.

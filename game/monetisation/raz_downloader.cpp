@@ -10,7 +10,7 @@
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "game/monetisation/raz_logger.h"
 
 namespace game {

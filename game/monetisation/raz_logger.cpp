@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
-#include "engine/time/world.h"
+#include "engine/scene/world.h"
 #include "game/core/prefs_keys.h"
 #include "game/monetisation/ads_settings.h"
 #include "tests/e2e/mission_session.h"
