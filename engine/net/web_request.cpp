@@ -181,6 +181,8 @@ class Worker {
             running_.emplace(easy, std::move(t));
             return;
         }
+        if (t->status >= 300 && t->status < 400)
+            return Finish(*t, "HTTP status " + std::to_string(t->status) + " without a place to go");
         if (t->status >= 400) return Finish(*t, "HTTP error " + std::to_string(t->status));
         t->progress.store(1);
         Finish(*t, "");

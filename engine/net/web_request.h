@@ -5,10 +5,11 @@
 // thread once a frame, so a slow server never holds a frame up. The engine sends no headers of its
 // own. Tests replace how requests are made with SetFactory, to script progress and outcome.
 //
-// A request fails (a non-empty `error`) on a network failure, a status of 400 or more, a body
-// shorter than announced, a cut connection, a connection not made within the connect time-out,
-// and a stall longer than the stall time-out. Redirects are followed up to five times, over http
-// and https only, never from https down to http; certificates are always checked.
+// A request fails (a non-empty `error`) on a network failure, a status of 400 or more (or a
+// redirect status without a target), a body shorter than announced, a cut connection, a
+// connection not made within the connect time-out, and a stall longer than the stall time-out.
+// Redirects are followed up to five times, over http and https only, never from https down to
+// http; certificates are always checked.
 #include <functional>
 #include <memory>
 #include <string>

@@ -44,6 +44,7 @@ TEST_F(MonetisationTest, DownloadsFromALoopbackServer) {
     server.Route("/to-file", [](const httplib::Request&, httplib::Response& r, int) {
         r.set_redirect("file:///etc/hostname");
     });
+    server.Serve("/nowhere", 302, "");
 
     struct Case {
         const char* name;
@@ -62,6 +63,8 @@ TEST_F(MonetisationTest, DownloadsFromALoopbackServer) {
         {"a body cut mid-way", server.Url("/cut"), "/cut", 4, false, "partial", nullptr},
         {"a stall past the limit", server.Url("/stall"), "/stall", 4, false, "imeout", nullptr},
         {"a redirect to file:", server.Url("/to-file"), "/to-file", 4, false, "refused", nullptr},
+        {"a redirect with no target", server.Url("/nowhere"), "/nowhere", 4, false, "HTTP status 302",
+         nullptr},
         {"nothing listens", "http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/x",
          nullptr, 4, false, "onnect", nullptr},
     };
