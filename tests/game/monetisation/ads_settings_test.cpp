@@ -9,6 +9,10 @@
 #include <fstream>
 #include <locale>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "engine/core/files.h"
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
@@ -63,6 +67,19 @@ class AdsSettingsTest : public MonetisationTest {
     TempDir data;
 };
 
+// The C library keeps a small allocation for each locale loaded from LOCPATH for good; the leak
+// checker is told not to count it.
+struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckPause() {
+        __lsan_disable();
+    }
+    ~LeakCheckPause() {
+        __lsan_enable();
+    }
+#endif
+};
+
 // Builds a comma-decimal locale in a temporary folder, so the test does not depend on the machine's.
 class CommaLocale {
   public:
@@ -71,6 +88,7 @@ class CommaLocale {
             "localedef -i de_DE -f UTF-8 '" + (dir_.path() / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0 && !fs::exists(dir_.path() / "de_DE.UTF-8")) return;
         ::setenv("LOCPATH", dir_.path().c_str(), 1);
+        [[maybe_unused]] LeakCheckPause pause;
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return;
         try {
             std::locale::global(std::locale("de_DE.UTF-8"));
@@ -82,6 +100,7 @@ class CommaLocale {
         active_ = std::string(buffer) == "0,5";
     }
     ~CommaLocale() {
+        [[maybe_unused]] LeakCheckPause pause;
         std::locale::global(std::locale::classic());
         std::setlocale(LC_ALL, "C");
         ::unsetenv("LOCPATH");
