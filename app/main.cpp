@@ -58,7 +58,7 @@ bool EndsWithPng(const std::string& file) {
 int main(int argc, char** argv) {
     stash::RunOptions options;
     CLI::App cli{"Stash Dash. Exit codes: 0 done, 1 a failure while running, 2 a usage error."};
-    std::string dataDir, contentDir, screenshot, windowSize, frames, seconds, seed, fixedDelta;
+    std::string dataDir, contentDir, screenshot, windowSize, frames, seconds, seed, fixedDelta, adsConfig;
     bool headless = false, noSound = false;
     cli.add_option("--scene", options.scene, "Scene to start with")->capture_default_str();
     cli.add_flag("--headless", headless, "Run without a window");
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     cli.add_option("--seed", seed, "Seed of the random generator");
     cli.add_option("--data-dir", dataDir, "Folder for stored preferences and downloads");
     cli.add_option("--content", contentDir, "The game's content folder");
+    cli.add_option("--ads-config", adsConfig,
+                   "Advert config (JSON); default: settings/ads.json of the content folder, when present");
     cli.add_option("--fixed-dt", fixedDelta, "Tick with this step as fast as possible (deterministic)");
     cli.add_option("--screenshot", screenshot,
                    "Write the last frame to FILE.png and exit (after --frames N or --seconds S; "
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
             !std::filesystem::is_directory(dataDir, ec))
             throw Usage{"--data-dir " + Shown(dataDir) + " is a file; it wants a folder (made when missing)"};
         options.dataDir = dataDir;
+        options.adsConfig = adsConfig;
         if (!contentDir.empty() &&
             !std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec))
             throw Usage{

@@ -19,6 +19,8 @@
 #include "engine/time/random.h"
 #include "engine/window/window_backend.h"
 #include "game/mission/game_controller.h"
+#include "game/monetisation/ads_config.h"
+#include "game/monetisation/raz_downloader.h"
 
 namespace stash {
 namespace {
@@ -75,6 +77,23 @@ std::vector<std::string> Wrapped(const std::string& text, size_t width) {
     return lines;
 }
 
+// A config named on the command line must be there; the one in the content folder is optional.
+// A config that cannot be used is reported and the defaults stay.
+void UseAdsConfig(const std::filesystem::path& named) {
+    std::filesystem::path file = named;
+    if (!named.empty()) {
+        if (!std::filesystem::is_regular_file(named))
+            throw std::runtime_error("the advert config " + named.string() + " does not exist");
+    } else {
+        file = engine::Paths::ContentDir() / "settings" / "ads.json";
+        if (!std::filesystem::exists(file)) file.clear();
+    }
+    game::AdsConfig config;
+    if (!file.empty())
+        if (auto read = game::AdsConfig::Read(file)) config = std::move(*read);
+    game::AdsConfig::Use(std::move(config));
+}
+
 }  // namespace
 
 GameSession::GameSession(const RunOptions& options) : options_(options) {
@@ -85,6 +104,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
     if (!options_.dataDir.empty()) engine::Paths::SetDataDir(options_.dataDir);
     engine::ProjectSettings::Reload();
     if (options_.seed) engine::Random::InitState(*options_.seed);
+    UseAdsConfig(options_.adsConfig);
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
     state_ = std::make_unique<State>();
     try {
@@ -107,6 +127,8 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
 
 GameSession::~GameSession() {
     state_.reset();
+    game::RAZDownloader::pending().Clear();
+    game::AdsConfig::Use({});
     engine::Resources::Clear();
     engine::PlayerPrefs::Close();
 }

@@ -16,7 +16,10 @@ struct RunOptions {
     std::optional<uint32_t> seed;
     std::filesystem::path dataDir;     // empty: the user's data folder
     std::filesystem::path contentDir;  // empty: found next to the executable
-    std::optional<float> fixedDelta;   // tick with this step, as fast as possible (deterministic)
+    // The advert config; empty: settings/ads.json of the content folder when there is one. A file
+    // named here must exist.
+    std::filesystem::path adsConfig;
+    std::optional<float> fixedDelta;  // tick with this step, as fast as possible (deterministic)
     float targetFrameRate = 60;
     // The window (when not headless): its size in the desktop's units, whether it shows (a hidden
     // one serves screenshots), whether it plays sound.

@@ -1,5 +1,6 @@
 #pragma once
-// Module core: the log and its captures, Base64 text and file paths; builds on no other module.
+// Module core: the log and its captures, Base64 text, file paths, whole-file reads and atomic
+// replaces, locale-independent numbers; builds on no other module.
 // Information, warning and error lines, each with an optional context whose name is put in front
 // of the message: any object with a `name` member (a scene object, usually). Tests capture lines
 // with LogCapture.

@@ -346,6 +346,24 @@ struct ValueIO<std::vector<T>> {
     }
 };
 
+// std::vector<bool> packs its elements, so they are read one by one.
+template <>
+struct ValueIO<std::vector<bool>> {
+    static void Read(const Json& j, std::vector<bool>& out, const std::string& path, LoadContext& ctx) {
+        if (!j.is_array()) detail::Expected(j, path, ctx, "an array");
+        out.assign(j.size(), false);
+        for (size_t i = 0; i < j.size(); ++i) {
+            bool value = false;
+            ValueIO<bool>::Read(j[i], value, path + "/" + std::to_string(i), ctx);
+            out[i] = value;
+        }
+    }
+    static void Write(Json& j, const std::vector<bool>& in, SaveContext&) {
+        j = Json::array();
+        for (const bool item : in) j.push_back(item);
+    }
+};
+
 template <class Map>
 struct MapIO {
     using T = typename Map::mapped_type;

@@ -1,5 +1,6 @@
 #pragma once
-// Module data: type registry, fields, documents, callback lists, Resources; builds on scene, math, core.
+// Module data: type registry, fields, documents, callback lists, Resources, XML documents; builds on
+// scene, math, core.
 // The type registry: every component and data-asset type registers once, by name, with the one
 // field-visitor function that serves loading, saving and cloning, and with the operations that
 // designer-bound callback lists may call by name.

@@ -1,5 +1,6 @@
 #pragma once
-// Module platform: application facts, screen, vendor stand-ins; builds on scene, time, data, math, core.
+// Module platform: application facts, screen, data-folder files, vendor stand-ins; builds on scene,
+// time, data, math, core.
 // Application facts and services: identifier and version (from the project settings), the
 // platform, the persistent data folder, opening links, quitting, frame-rate settings, pause and
 // focus changes (delivered to behaviours), and a queue that runs callbacks posted from any thread

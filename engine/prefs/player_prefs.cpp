@@ -1,10 +1,7 @@
 #include "engine/prefs/player_prefs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -13,10 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 #include <variant>
 
+#include "engine/core/files.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/quote.h"
@@ -173,96 +170,8 @@ Values Decode(const std::string& text) {
 
 // --- Files ---
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    // Close can report a failed deferred write, so the writer checks it.
-    int Close() { return ::close(std::exchange(fd_, -1)); }
-
-  private:
-    int fd_;
-};
-
-// Removes a half-written temporary file unless the rename took it.
-struct TemporaryFile {
-    fs::path path;
-    bool keep = false;
-    ~TemporaryFile() {
-        if (!keep) ::unlink(path.c_str());
-    }
-};
-
-fs::path TemporaryPath(const fs::path& file) {
-    return fs::path(file).concat(".tmp");
-}
-
 std::string Describe(const fs::path& path) {
     return "'" + path.string() + "'";
-}
-
-void WriteAtomically(const fs::path& file, const std::string& contents) {
-    const fs::path temporaryPath = TemporaryPath(file);
-    ::unlink(temporaryPath.c_str());  // left behind by a process killed mid-write
-    FileDescriptor out(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!out.IsOpen()) ThrowErrno("cannot create " + Describe(temporaryPath));
-    TemporaryFile temporary{temporaryPath};
-
-    size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(out.Get(), contents.data() + written, contents.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno("cannot write " + Describe(temporaryPath));
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(out.Get()) != 0) ThrowErrno("cannot flush " + Describe(temporaryPath));
-    if (out.Close() != 0) ThrowErrno("cannot close " + Describe(temporaryPath));
-    if (::rename(temporaryPath.c_str(), file.c_str()) != 0)
-        ThrowErrno("cannot rename " + Describe(temporaryPath) + " over the store");
-    temporary.keep = true;
-
-    // Without this the rename itself may not survive a power cut.
-    const fs::path folder = file.parent_path();
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.IsOpen()) ThrowErrno("cannot open folder " + Describe(folder));
-    if (::fsync(directory.Get()) != 0) ThrowErrno("cannot flush folder " + Describe(folder));
-}
-
-// The whole file, or nullopt when there is none. Throws with the reason when it cannot be read.
-std::optional<std::string> ReadIfPresent(const fs::path& file) {
-    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.IsOpen()) {
-        if (errno == ENOENT) return std::nullopt;
-        ThrowErrno("cannot open");
-    }
-    std::string contents;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno("cannot read");
-        }
-        if (n == 0) return contents;
-        contents.append(buffer, static_cast<size_t>(n));
-        if (contents.size() > InputLimits::Current().maxFileBytes)
-            throw std::runtime_error("larger than the " +
-                                     std::to_string(InputLimits::Current().maxFileBytes) +
-                                     " bytes a file may have");
-    }
 }
 
 fs::path SetAsidePath(const fs::path& file) {

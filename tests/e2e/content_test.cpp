@@ -51,6 +51,33 @@ TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     EXPECT_GE(scenes, 1);
 }
 
+// The published advert settings pass the checker, which fails a malformed document, a key given
+// twice and a list element other than 0 and 1.
+TEST_F(ContentTest, TheAdvertSettingsDocumentIsSound) {
+    for (const auto& p : CheckAdsSettings()) ADD_FAILURE() << p.where << ": " << p.message;
+    struct Case {
+        const char* document;
+        const char* problem;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"<s><META><SHOWADS> 1, 0 ,1</SHOWADS><SHOWTOPBANNER>0</SHOWTOPBANNER></META></s>", nullptr},
+        {"<s><META><SHOWADS>1</SHOWADS></s>", "malformed"},
+        {"<s><META><IMAGEVER>1</IMAGEVER></META><META><IMAGEVER>2</IMAGEVER></META></s>",
+         "\"IMAGEVER\" occurs twice"},
+        {"<s><META><SHOWADS>1,2</SHOWADS></META></s>", "SHOWADS element 1 is \"2\", not 0 or 1"},
+        {"<s><META><SHOWTOPBANNER>1,,0</SHOWTOPBANNER></META></s>", "SHOWTOPBANNER element 1 is \"\""},
+    };
+    for (const Case& c : cases) {
+        const auto problems = CheckAdsSettingsDocument(c.document, "doc");
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << c.document;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.document;
+        EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+    }
+}
+
 // Every clip a scene or resource names is a sound, not a silent stand-in: it has samples, a
 // sensible length and headroom, and starts and ends on silence so neither a start nor a loop clicks.
 TEST_F(ContentTest, EveryClipTheContentNamesIsAnAudibleSoundStartingAndEndingOnSilence) {

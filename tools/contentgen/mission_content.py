@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the mission mode's content: kinds, meshes, materials, object templates, the three
 level templates, the mission scene and the sounds (sounds.py), then the run mode's content
-(run_content.py). Run it from anywhere; it writes under content/.
+(run_content.py) and the advert settings (ads_settings.py). Run it from anywhere; it writes under
+content/.
 Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
 import json
 import math
@@ -12,6 +13,7 @@ import types
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import ads_settings  # noqa: E402
 import guards  # noqa: E402
 import run_content  # noqa: E402
 import sounds  # noqa: E402
@@ -457,7 +459,7 @@ def mission_scene():
                   # The game's debug messages land here (Logger finds it by its tag).
                   {"id": 150, "name": "Console", "tag": "Console", "layer": "UI",
                    "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
-                   "components": [{"type": "Text", "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
+                   "components": [{"type": "Text", "id": 151, "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
                                    "verticalOverflow": "Overflow"}]},
               ]}
     scene = {"objects": [
@@ -481,6 +483,13 @@ def mission_scene():
         {"name": "InputManager", "components": [{"type": "InputManager", "axes": ["Horizontal", "Vertical"],
                                                   "buttons": []}]},
         audio_manager(),
+        # Advert settings and the downloader that fetches them; the base address comes from the
+        # local advert config (content/settings/ads.json or --ads-config).
+        {"name": "AdsController",
+         "components": [{"type": "AdsSettings", "showAds": [True], "showTopBanner": [True],
+                         "showAdsOnLoad": True, "adsSettingsURL": ""},
+                        {"type": "RAZDownloader"}]},
+        {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
     ]}
     write(CONTENT / "scenes" / "mission.json", scene)
 
@@ -494,3 +503,4 @@ if __name__ == "__main__":
     sounds.write_clips()
     mission_scene()
     run_content.write()
+    ads_settings.write_settings()

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "engine/core/files.h"
+#include "engine/core/number_text.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
 #include "engine/data/registry.h"
@@ -19,6 +21,7 @@
 #include "game/core/event_listeners.h"
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
+#include "game/monetisation/ads_settings.h"
 #include "game/run/player.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
@@ -662,6 +665,43 @@ std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked) {
     }
     if (templatesChecked) *templatesChecked = n;
     return problems;
+}
+
+std::vector<ContentProblem> CheckAdsSettingsDocument(std::string_view text, const std::string& where) {
+    std::vector<ContentProblem> problems;
+    const game::AdsSettings::Document document = game::AdsSettings::ReadDocument(text);
+    if (document.problem) return {{where, "malformed: " + *document.problem}};
+    for (const char* list : {"SHOWADS", "SHOWTOPBANNER"}) {
+        const auto it = document.entries.find(list);
+        if (it == document.entries.end()) continue;
+        std::string flags(engine::TrimBlanks(it->second));
+        std::erase(flags, ' ');
+        size_t start = 0, index = 0;
+        for (;; ++index) {
+            const size_t comma = flags.find(',', start);
+            const std::string element =
+                flags.substr(start, comma == std::string::npos ? comma : comma - start);
+            if (element != "0" && element != "1")
+                problems.push_back({where, std::string(list) + " element " + std::to_string(index) +
+                                               " is \"" + element + "\", not 0 or 1"});
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return problems;
+}
+
+std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked) {
+    const auto file = engine::Paths::ContentDir() / "settings" / "ads-settings.xml";
+    const std::string where = "settings/ads-settings.xml";
+    if (documentsChecked) *documentsChecked = 1;
+    try {
+        const auto text = engine::ReadIfPresent(file);
+        if (!text) return {{where, "is missing"}};
+        return CheckAdsSettingsDocument(*text, where);
+    } catch (const std::exception& e) {
+        return {{where, std::string("cannot be read: ") + e.what()}};
+    }
 }
 
 }  // namespace stash

@@ -1,7 +1,9 @@
 #pragma once
 // Checks the shipped content: every mission level template loads and can be won, every racer
-// template can run and fall, and every scene loads. Used by the levelcheck tool and by the content tests.
+// template can run and fall, every scene loads, and the advert settings document is sound. Used by
+// the levelcheck tool and by the content tests.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stash {
@@ -22,5 +24,10 @@ std::vector<ContentProblem> CheckRacerTemplate(const std::string& resourcePath);
 std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked = nullptr);
 // Every scene document under content/scenes.
 std::vector<ContentProblem> CheckScenes(int* scenesChecked = nullptr);
+// An advert settings document: well-formed, no key twice, and "SHOWADS" and "SHOWTOPBANNER" lists
+// of 0 and 1 only.
+std::vector<ContentProblem> CheckAdsSettingsDocument(std::string_view text, const std::string& where);
+// content/settings/ads-settings.xml, the document the studio publishes.
+std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked = nullptr);
 
 }  // namespace stash

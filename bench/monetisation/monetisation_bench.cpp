@@ -1,0 +1,135 @@
+// Costs of the downloader in a frame (idle, and with 8 downloads in flight) and of a settings
+// lookup, each against a baseline measured in the same run: an empty frame and a plain map find.
+// Allocations per frame are counted. Figures are printed, not asserted.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/net/web_request.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "game/monetisation/ads_settings.h"
+#include "game/monetisation/raz_downloader.h"
+#include "game/monetisation/raz_logger.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+// A transfer that runs until released, its progress creeping up a little every read.
+class EndlessRequest final : public engine::WebRequest {
+  public:
+    explicit EndlessRequest(std::string url) : url_(std::move(url)) {}
+    const std::string& url() const override { return url_; }
+    bool isDone() const override { return released_; }
+    float downloadProgress() const override { return progress_ = std::min(0.99f, progress_ + 0.0001f); }
+    std::string error() const override { return {}; }
+    long responseCode() const override { return 0; }
+    const std::string& bytes() const override { return bytes_; }
+    void Release() override { released_ = true; }
+
+  private:
+    std::string url_;
+    std::string bytes_;
+    mutable float progress_ = 0;
+    bool released_ = false;
+};
+
+void CountAllocations(benchmark::State& state, long long before) {
+    state.counters["allocations_per_frame"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+}
+
+// Baseline: a frame of a world holding one plain object.
+void BM_EmptyFrame(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    engine::GameObject::Create("Plain");
+    world.Tick(0.02f);
+    const long long before = g_allocations.load();
+    for (auto _ : state) world.Tick(0.02f);
+    CountAllocations(state, before);
+}
+BENCHMARK(BM_EmptyFrame);
+
+void BM_FrameWithDownloader(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Net::SetFactory([](const std::string& url) { return std::make_unique<EndlessRequest>(url); });
+    game::RAZDownloader::pending().Clear();
+    {
+        engine::World world;
+        engine::GameObject::Create("RAZLogger").AddComponent<game::RAZLogger>();
+        auto& downloader = engine::GameObject::Create("Downloader").AddComponent<game::RAZDownloader>();
+        const int downloads = static_cast<int>(state.range(0));
+        for (int i = 0; i < downloads; ++i)
+            downloader.Download("http://files/" + std::to_string(i), nullptr, nullptr);
+        for (int i = 0; i < downloads + 2; ++i) world.Tick(0.02f);
+        const long long before = g_allocations.load();
+        for (auto _ : state) world.Tick(0.02f);
+        CountAllocations(state, before);
+        state.counters["in_flight"] = double(downloader.inProgress.size());
+    }
+    engine::Net::SetFactory({});
+}
+BENCHMARK(BM_FrameWithDownloader)->Arg(0)->Arg(8);
+
+// Baseline: finding a text in a map of the same size.
+void BM_MapFind(benchmark::State& state) {
+    std::map<std::string, std::string, std::less<>> values;
+    for (int i = 0; i < 32; ++i) values["KEY" + std::to_string(i)] = std::to_string(i);
+    const std::string_view key = "KEY17";
+    for (auto _ : state) benchmark::DoNotOptimize(values.find(key));
+}
+BENCHMARK(BM_MapFind);
+
+void BM_GetValue(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::World world;
+    auto& settings = engine::GameObject::Create("AdsController").AddComponent<game::AdsSettings>();
+    for (int i = 0; i < 32; ++i) settings.values["KEY" + std::to_string(i)] = std::to_string(i) + ".5";
+    const long long before = g_allocations.load();
+    float sum = 0;
+    for (auto _ : state) {
+        sum += settings.GetValue("KEY17", 0.0f);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["allocations_per_lookup"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_GetValue);
+
+}  // namespace

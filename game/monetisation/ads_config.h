@@ -1,0 +1,26 @@
+#pragma once
+// The advert configuration of this installation: content/settings/ads.json (not committed; the
+// example beside it shows the keys) or the file given with --ads-config. A file that is not JSON,
+// or holds an unknown key or a value of the wrong kind, is reported with its JSON path and
+// changes nothing.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace game {
+
+struct AdsConfig {
+    // Replaces the scene's base address of the settings document when not empty.
+    std::string adsSettingsURL;
+
+    // The configuration in force (defaults until Use is called).
+    static const AdsConfig& Current();
+    static void Use(AdsConfig config);
+
+    // Reads `file`; on a problem logs an error naming the file and the JSON path, and gives nullopt.
+    static std::optional<AdsConfig> Read(const std::filesystem::path& file);
+    // The same for text already read, `display` naming its source in messages.
+    static std::optional<AdsConfig> Parse(const std::string& text, const std::string& display);
+};
+
+}  // namespace game
