@@ -126,6 +126,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
 }
 
 GameSession::~GameSession() {
+    EndRun();
     state_.reset();
     game::RAZDownloader::pending().Clear();
     game::AdsConfig::Use({});
@@ -181,7 +182,15 @@ int64_t GameSession::Run() {
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    EndRun();
     return frames;
+}
+
+void GameSession::EndRun() {
+    if (ended_ || !state_) return;
+    ended_ = true;
+    engine::Application::NotifyQuitting();
+    engine::PlayerPrefs::FlushIfDirty();
 }
 
 void GameSession::CheckStart(bool final) {

@@ -55,10 +55,13 @@ class GameSession {
     struct State;
     // Looks at the start scene once its level should be in place (`final`: the run is over).
     void CheckStart(bool final);
+    // Tells the behaviours the run ends (once), then writes the preferences.
+    void EndRun();
 
     RunOptions options_;
     std::unique_ptr<State> state_;
     std::optional<std::string> startFailure_;
+    bool ended_ = false;
 };
 
 }  // namespace stash

@@ -1,5 +1,6 @@
 #include "engine/data/resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -75,7 +76,18 @@ std::filesystem::path Resources::Root() {
     return Paths::ContentDir() / "Resources";
 }
 
-bool Resources::Exists(const std::string& path) {
+std::string Resources::Normalise(const std::string& path) {
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string normal = std::filesystem::path(slashed).lexically_normal().generic_string();
+    while (!normal.empty() && normal.back() == '/') normal.pop_back();
+    while (normal.rfind("./", 0) == 0) normal.erase(0, 2);
+    if (normal == ".") normal.clear();
+    return normal;
+}
+
+bool Resources::Exists(const std::string& written) {
+    const std::string path = Normalise(written);
     if (S().cache.count(path)) return true;
     if (std::filesystem::exists(JsonFile(path))) return true;
     for (const auto& entry : S().loaders)
@@ -137,7 +149,8 @@ std::shared_ptr<Asset> LoadRecord(const Json& document, const std::string& shown
 
 }  // namespace
 
-std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::type_info& type) {
+std::shared_ptr<Asset> Resources::LoadAsset(const std::string& written, const std::type_info& type) {
+    const std::string path = Normalise(written);
     auto& store = S();
     if (auto it = store.cache.find(path); it != store.cache.end()) return it->second;
     for (auto& l : store.loading) {
@@ -183,6 +196,37 @@ std::shared_ptr<Asset> Resources::LoadAsset(const std::string& path, const std::
     }
     store.cache[path] = asset;
     return asset;
+}
+
+std::vector<std::shared_ptr<Asset>> Resources::LoadAllAssets(const std::string& folder,
+                                                             const std::type_info& type) {
+    const std::string base = Normalise(folder);
+    const auto dir = base.empty() ? Root() : Root() / base;
+    std::vector<std::string> paths;
+    std::error_code error;
+    if (!std::filesystem::is_directory(dir, error)) return {};
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file()) continue;
+        const std::string extension = it->path().extension().string();
+        bool known = extension == ".json";
+        for (const auto& entry : S().loaders)
+            known = known || (entry.extension == extension && (*entry.type == type || type == typeid(Asset)));
+        if (!known) continue;
+        auto relative = it->path().lexically_relative(Root());
+        relative.replace_extension();
+        paths.push_back(relative.generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    std::vector<std::shared_ptr<Asset>> assets;
+    for (const auto& path : paths) {
+        // Templates and records share folders; only the wanted type is kept.
+        const bool json = std::filesystem::exists(JsonFile(path));
+        auto asset = LoadAsset(path, json ? typeid(Asset) : type);
+        if (asset) assets.push_back(std::move(asset));
+    }
+    return assets;
 }
 
 void Resources::UnloadUnusedAssets() {

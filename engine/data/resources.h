@@ -66,6 +66,19 @@ class Resources {
         return std::dynamic_pointer_cast<T>(LoadAsset(path, typeid(T)));
     }
     static std::shared_ptr<Asset> LoadAsset(const std::string& path, const std::type_info& type);
+    // Every asset of type T under `folder`, subfolders included, in path order; the same objects
+    // Load gives. A file there that does not load throws as Load does.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
+        std::vector<std::shared_ptr<T>> found;
+        for (auto& asset : LoadAllAssets(folder, typeid(T)))
+            if (auto typed = std::dynamic_pointer_cast<T>(asset)) found.push_back(std::move(typed));
+        return found;
+    }
+    static std::vector<std::shared_ptr<Asset>> LoadAllAssets(const std::string& folder,
+                                                             const std::type_info& type);
+    // The cache key of a resource path: "Shop//Items/./A" and "Shop/Items/A" are one asset.
+    static std::string Normalise(const std::string& path);
     static bool Exists(const std::string& path);
     // Drops cached assets that nothing else holds.
     static void UnloadUnusedAssets();

@@ -180,6 +180,10 @@ void Application::SetFocused(bool focused) {
     ForEachBehaviour("OnApplicationFocus", [focused](Behaviour& b) { b.OnApplicationFocus(focused); });
 }
 
+void Application::NotifyQuitting() {
+    ForEachBehaviour("OnApplicationQuit", [](Behaviour& b) { b.OnApplicationQuit(); });
+}
+
 NetworkReachability Application::internetReachability() {
     return S().reachability;
 }

@@ -51,6 +51,9 @@ class Application {
     // every enabled behaviour on an active object gets OnApplicationPause / OnApplicationFocus.
     static void SetPaused(bool paused);
     static void SetFocused(bool focused);
+    // Called once by whatever ends the run: every enabled behaviour on an active object gets
+    // OnApplicationQuit.
+    static void NotifyQuitting();
 
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability reachability);

@@ -123,6 +123,8 @@ class Behaviour : public Component {
     virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
     virtual void OnApplicationPause(bool) {}
     virtual void OnApplicationFocus(bool) {}
+    // Once per run, as the app stops, before the preferences are written the last time.
+    virtual void OnApplicationQuit() {}
 
     // Runs the routine's first step at once. On an inactive object nothing starts and the
     // handle is empty. A disabled behaviour on an active object still runs its routines.
