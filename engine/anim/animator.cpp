@@ -742,7 +742,7 @@ void AnimatorSystem::Animate() {
     const size_t count = animators_.size();
     for (size_t i = 0; i < count; ++i) {
         Animator* a = animators_[i].get();
-        if (!a || !a->isActiveAndEnabled()) continue;
+        if (!a || !a->IsActiveAndEnabled()) continue;
         const float dt =
             a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
         World::Guard(a, "animator", [&] { a->Evaluate(dt); });

@@ -218,7 +218,7 @@ AudioSystem* ExistingAudio() {
 }  // namespace
 
 bool AudioSource::MayPlay() {
-    if (isActiveAndEnabled()) return true;
+    if (IsActiveAndEnabled()) return true;
     Log::Warning("Can not play a disabled audio source", this);
     return false;
 }
@@ -258,7 +258,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
     Audio().Start(*this, std::move(oneShot), volumeScale, false, true, 0.0f);
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     auto* system = ExistingAudio();
     return main_ && system && system->IsPlaying(main_);
 }

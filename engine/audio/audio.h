@@ -149,7 +149,7 @@ class AudioSource : public Behaviour {
     void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
 
     // The source's own clip is playing (one-shots do not count).
-    bool isPlaying() const;
+    bool IsPlaying() const;
     // Seconds into the clip.
     float time() const;
     void setTime(float seconds);

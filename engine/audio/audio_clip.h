@@ -25,7 +25,7 @@ class AudioClip : public Asset {
     int samples() const { return static_cast<int>(double(length_) * frequency_); }  // sample frames
     // Interleaved samples in -1..1 (empty for a description).
     const std::vector<float>& data() const { return data_; }
-    bool hasData() const { return !data_.empty(); }
+    bool HasData() const { return !data_.empty(); }
 
     // Decodes a RIFF WAVE file (PCM 8/16/24/32 bits or 32-bit float); throws std::runtime_error
     // naming the file when it cannot.

@@ -44,7 +44,7 @@ void NavAgent::ResetPath() {
 }
 
 bool NavAgent::Warp(const Vector3& position) {
-    if (!isActiveAndEnabled()) return false;
+    if (!IsActiveAndEnabled()) return false;
     auto& system = detail::NavSystem::Current();
     if (!system.Place(*this, position)) return false;
     if (updatePosition) {

@@ -40,7 +40,7 @@ class NavAgent : public Behaviour {
     // False when no point of the graph is near `target`.
     bool SetDestination(const Vector3& target);
     const Vector3& destination() const { return destination_; }
-    bool hasDestination() const { return hasDestination_; }
+    bool HasDestination() const { return hasDestination_; }
     // Forgets the destination; the agent brakes.
     void ResetPath();
     // Places the agent (and its node) at once, at rest; false when `position` is off the graph.
@@ -52,7 +52,7 @@ class NavAgent : public Behaviour {
     float remainingDistance() const { return remainingDistance_; }
     bool reachedEndOfPath() const { return reachedEnd_; }
     bool pathPending() const { return pathPending_; }
-    bool isOnNavMesh() const { return onMesh_; }
+    bool IsOnNavMesh() const { return onMesh_; }
     Vector3 velocity() const { return velocity_; }
     // The velocity it steers toward, avoidance included.
     Vector3 desiredVelocity() const { return desiredVelocity_; }

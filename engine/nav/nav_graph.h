@@ -32,7 +32,7 @@ class NavGraph : public Behaviour {
     // far stays). Empty data clears the graph.
     void LoadGraphs(std::span<const uint8_t> data);
     void Clear();
-    bool hasGraph() const { return runtime_ != nullptr; }
+    bool HasGraph() const { return runtime_ != nullptr; }
 
     // The nearest point of the graph within maxDistance of `point`.
     bool SamplePosition(const Vector3& point, NavHit& hit, float maxDistance, int areaMask = NavAreas::All);

@@ -28,7 +28,7 @@ class NavObstacle : public Behaviour {
     float height = 2.0f;    // cylinder
 
     // Whether the graph is cut by it now.
-    bool isCarving() const { return ref_ != 0; }
+    bool IsCarving() const { return ref_ != 0; }
 
     template <class V>
     void Fields(V& v) {

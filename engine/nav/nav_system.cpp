@@ -115,7 +115,7 @@ bool NavSystem::Place(NavAgent& agent, const Vector3& at) {
     Unplace(agent);
     agent.onMesh_ = false;
     NavMeshRuntime* rt = Runtime();
-    if (!rt || !agent.isActiveAndEnabled()) return false;
+    if (!rt || !agent.IsActiveAndEnabled()) return false;
     Vector3 onMesh;
     if (!rt->Nearest(at, PlacementExtents(agent), NavAreas::All, onMesh)) return false;
     if (rt->CrowdFull()) {

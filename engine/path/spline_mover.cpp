@@ -113,7 +113,7 @@ void SplineMover::Update() {
     if (!started_ || paused_ || WaypointCount() == 0) return;
     const uint64_t run = runs_;
     // A listener may pause, stop, restart or disable the mover.
-    auto going = [&] { return started_ && !paused_ && runs_ == run && isActiveAndEnabled(); };
+    auto going = [&] { return started_ && !paused_ && runs_ == run && IsActiveAndEnabled(); };
     if (pendingArrival_) {
         pendingArrival_ = false;
         Arrive();

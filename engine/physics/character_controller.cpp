@@ -12,7 +12,7 @@
 namespace engine {
 
 CollisionFlags CharacterController::Move(const Vector3& motion) {
-    if (!proxy() || !isActiveAndEnabled()) return CollisionFlags::None;
+    if (!proxy() || !IsActiveAndEnabled()) return CollisionFlags::None;
     return proxy()->scene->MoveController(*this, motion);
 }
 
@@ -358,7 +358,7 @@ CollisionFlags PhysicsScene::MoveController(CharacterController& cc, const Vecto
                 Behaviour* r = ref.get();
                 ColliderProxy* other = FindCollider(h.serial);
                 if (!alive || !other) break;
-                if (!r || !r->isActiveAndEnabled() || !r->gameObject().activeInHierarchy()) continue;
+                if (!r || !r->IsActiveAndEnabled() || !r->gameObject().activeInHierarchy()) continue;
                 ControllerColliderHit hit;
                 hit.controller = &cc;
                 hit.collider = other->collider;

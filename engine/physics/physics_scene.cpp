@@ -1261,7 +1261,7 @@ void PhysicsScene::DeliverSide(EventKind kind, PairType type, ColliderProxy& sel
     const uint64_t selfSerial = self.serial, otherSerial = other.serial;
     for (const Ref<Behaviour>& ref : receivers) {
         Behaviour* r = ref.get();
-        if (!r || !r->isActiveAndEnabled() || r->IsBeingDestroyed() || !r->gameObject().activeInHierarchy())
+        if (!r || !r->IsActiveAndEnabled() || r->IsBeingDestroyed() || !r->gameObject().activeInHierarchy())
             continue;
         if (FindCollider(selfSerial) != &self || FindCollider(otherSerial) != &other) return;
         if (type == PairType::Trigger) {

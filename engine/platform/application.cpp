@@ -44,7 +44,7 @@ template <class F>
 void ForEachBehaviour(const char* what, F&& f) {
     for (Behaviour* b : FindObjectsOfType<Behaviour>()) {
         Ref<Behaviour> ref(b);
-        if (!ref || !b->isActiveAndEnabled()) continue;
+        if (!ref || !b->IsActiveAndEnabled()) continue;
         World::Guard(b, what, [&] { f(*b); });
     }
 }
@@ -87,7 +87,7 @@ std::string Application::platformName() {
     return "LinuxPlayer";
 }
 
-bool Application::isMobilePlatform() {
+bool Application::IsMobilePlatform() {
     return S().platform == RuntimePlatform::Android || S().platform == RuntimePlatform::IPhonePlayer;
 }
 
@@ -161,10 +161,10 @@ void Application::setRunInBackground(bool run) {
     S().runInBackground = run;
 }
 
-bool Application::isPaused() {
+bool Application::IsPaused() {
     return S().paused;
 }
-bool Application::isFocused() {
+bool Application::IsFocused() {
     return S().focused;
 }
 

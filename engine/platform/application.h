@@ -21,7 +21,7 @@ class Application {
     static std::string productName();
     static RuntimePlatform platform();
     static std::string platformName();  // "LinuxPlayer", "Android"...
-    static bool isMobilePlatform();
+    static bool IsMobilePlatform();
     static std::string persistentDataPath();  // the user's data folder
     static std::string dataPath();            // the content folder
 
@@ -45,8 +45,8 @@ class Application {
     static bool runInBackground();
     static void setRunInBackground(bool run);
 
-    static bool isPaused();
-    static bool isFocused();
+    static bool IsPaused();
+    static bool IsFocused();
     // Called by the window (or tests) when the app is paused or resumed, loses or gains focus:
     // every enabled behaviour on an active object gets OnApplicationPause / OnApplicationFocus.
     static void SetPaused(bool paused);

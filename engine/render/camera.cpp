@@ -32,14 +32,14 @@ void Camera::OnDisable() {
 
 Camera* Camera::main() {
     for (Camera* c : Enabled())
-        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
+        if (c->IsActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (Camera* c : Enabled())
-        if (c->isActiveAndEnabled()) out.push_back(c);
+        if (c->IsActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;

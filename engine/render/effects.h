@@ -36,10 +36,10 @@ class ParticleSystem : public Behaviour {
     void Pause(bool withChildren = true);
     void Clear(bool withChildren = true);
 
-    bool isPlaying() const { return state_ == State::Playing; }
-    bool isEmitting() const { return state_ == State::Playing && emitting_; }
-    bool isPaused() const { return state_ == State::Paused; }
-    bool isStopped() const { return state_ == State::Stopped; }
+    bool IsPlaying() const { return state_ == State::Playing; }
+    bool IsEmitting() const { return state_ == State::Playing && emitting_; }
+    bool IsPaused() const { return state_ == State::Paused; }
+    bool IsStopped() const { return state_ == State::Stopped; }
     // Playing, or stopped with particles still alive.
     bool IsAlive() const {
         return state_ == State::Playing || state_ == State::Paused || state_ == State::Dying;

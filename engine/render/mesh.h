@@ -54,7 +54,7 @@ class Mesh : public Asset {
 
     // Marks the mesh as rebuilt often (a hint for drawing backends).
     void MarkDynamic() { dynamic_ = true; }
-    bool isDynamic() const { return dynamic_; }
+    bool IsDynamic() const { return dynamic_; }
     uint64_t version() const { return version_; }
 
     // {"primitive": "Cube"} or {"vertices": [[x,y,z]...], "triangles": [...], "normals": ..., "uv": ...,

@@ -131,8 +131,8 @@ Bounds Renderer::bounds() const {
     return b;
 }
 
-bool Renderer::isVisible() const {
-    return isActiveAndEnabled() && DrawnMesh() != nullptr && !materials_.empty();
+bool Renderer::IsVisible() const {
+    return IsActiveAndEnabled() && DrawnMesh() != nullptr && !materials_.empty();
 }
 
 const Mesh* MeshRenderer::DrawnMesh() const {
@@ -151,7 +151,7 @@ void Outline::Apply(bool on) {
 }
 
 void Outline::Refresh() {
-    Apply(isActiveAndEnabled());
+    Apply(IsActiveAndEnabled());
 }
 
 std::vector<LightmapData>& LightmapSettings::lightmaps() {

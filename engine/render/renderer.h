@@ -65,7 +65,7 @@ class Renderer : public Behaviour {
     // World-space box around what it draws (the mesh bounds through the node's transform).
     virtual Bounds bounds() const;
     // Whether it would draw: enabled, on an active object, with something to draw.
-    bool isVisible() const;
+    bool IsVisible() const;
     // The mesh it draws (a filter's or its own), or nullptr.
     virtual const Mesh* DrawnMesh() const = 0;
 

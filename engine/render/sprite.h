@@ -32,7 +32,7 @@ class Sprite : public Asset {
     Vector2 worldSize() const { return rect.size() / pixelsPerUnit; }
     // The rect in texture coordinates (0..1); the unit square when there is no sized texture.
     Rect textureRect() const;
-    bool hasBorder() const { return border != Vector4(0.0f); }
+    bool HasBorder() const { return border != Vector4(0.0f); }
 
     // {"texture": "UI/Icons", "rect": {"x": 0, "y": 0, "width": 64, "height": 64}, "pivot": [0.5, 0.5],
     //  "border": [0, 0, 0, 0], "pixelsPerUnit": 100}; without a rect, the whole texture.

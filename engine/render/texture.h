@@ -39,7 +39,7 @@ class Texture : public Asset {
     TextureFormat format() const { return format_; }
     bool mipChain() const { return mipChain_; }
     // Whether the texture carries pixels (a description-only texture has none).
-    bool hasPixels() const { return !pixels_.empty(); }
+    bool HasPixels() const { return !pixels_.empty(); }
 
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;

@@ -70,7 +70,7 @@ class Component : public Object {
     // Enabled flag of the component itself; plain components are always enabled.
     virtual bool IsEnabledSelf() const { return true; }
     // Enabled, on an object active in the hierarchy of a live scene, not being destroyed.
-    bool isActiveAndEnabled() const { return live_; }
+    bool IsActiveAndEnabled() const { return live_; }
     bool IsBeingDestroyed() const { return destroying_; }
 
     std::string ToString() const override;

@@ -12,7 +12,7 @@ namespace engine {
 namespace detail {
 
 bool InLiveScene(const GameObject& o) {
-    return o.scene() && o.scene()->isLoaded();
+    return o.scene() && o.scene()->IsLoaded();
 }
 
 void CollectPreorder(GameObject& root, std::vector<GameObject*>& out) {

@@ -26,7 +26,7 @@ class Scene {
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
-    bool isLoaded() const { return loaded_; }
+    bool IsLoaded() const { return loaded_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
     std::vector<GameObject*> GetRootGameObjects() const;
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }

@@ -255,7 +255,7 @@ void detail::WorldInternals::RunStarts() {
         Behaviour* b = ref.get();
         if (!b) continue;
         b->queuedForStart_ = false;
-        if (b->started_ || !b->isActiveAndEnabled()) continue;
+        if (b->started_ || !b->IsActiveAndEnabled()) continue;
         b->started_ = true;
         detail::Guarded(b, "Start", [b] { b->Start(); });
     }

@@ -48,7 +48,7 @@ void VolumeSensor::OnDisable() {
 
 void VolumeSensor::Refresh(const std::vector<GameObject*>& leaving) {
     auto wanted = [&](GameObject* object) {
-        if (!isActiveAndEnabled()) return false;
+        if (!IsActiveAndEnabled()) return false;
         for (const Inside& i : inside_)
             if (i.object == object && i.alive && detectionMask.Contains(object->layer())) return true;
         return false;

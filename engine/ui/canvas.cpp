@@ -22,7 +22,7 @@ void WalkGroups(const GameObject& object, F&& f) {
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
             auto* group = dynamic_cast<CanvasGroup*>(c.get());
-            if (!group || !group->isActiveAndEnabled()) continue;
+            if (!group || !group->IsActiveAndEnabled()) continue;
             if (!f(*group) || group->ignoreParentGroups()) return;
         }
     }
@@ -38,7 +38,7 @@ int DepthOf(const Transform& t) {
 
 // ---- Canvas ------------------------------------------------------------------------------
 
-bool Canvas::isRootCanvas() const {
+bool Canvas::IsRootCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
         if (LiveComponent<Canvas>(t->gameObject())) return false;
     return true;
@@ -70,7 +70,7 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::FitToScreen() {
-    if (!isActiveAndEnabled() || !isRootCanvas()) return;
+    if (!IsActiveAndEnabled() || !IsRootCanvas()) return;
     if (auto* scaler = LiveComponent<CanvasScaler>(gameObject())) scaleFactor = scaler->ComputeScaleFactor();
     const float s = scaleFactor > 0 ? scaleFactor : 1.0f;
     const Vector2 screen{float(Screen::width()), float(Screen::height())};
@@ -169,7 +169,7 @@ void CanvasGroup::setIgnoreParentGroups(bool value) {
 
 void CanvasGroup::Notify() {
     for (UIBehaviour* b : gameObject().GetComponentsInChildren<UIBehaviour>()) {
-        if (!b->isActiveAndEnabled()) continue;
+        if (!b->IsActiveAndEnabled()) continue;
         World::Guard(b, "OnCanvasGroupChanged", [b] { b->OnCanvasGroupChanged(); });
     }
 }
@@ -197,7 +197,7 @@ void CanvasUpdateSystem::UnregisterGroup(LayoutGroup& group) {
 std::vector<Canvas*> CanvasUpdateSystem::canvases() const {
     std::vector<Canvas*> out;
     for (const auto& c : canvases_)
-        if (c && c->isActiveAndEnabled()) out.push_back(c.get());
+        if (c && c->IsActiveAndEnabled()) out.push_back(c.get());
     return out;
 }
 
@@ -216,7 +216,7 @@ void CanvasUpdateSystem::Animate() {
     const float unscaled = Time::unscaledDeltaTime();
     for (size_t i = 0; i < fading_.size(); ++i)
         if (Graphic* g = fading_[i].get()) g->StepFade(dt, unscaled);
-    std::erase_if(fading_, [](const Ref<Graphic>& g) { return !g || !g->isFading(); });
+    std::erase_if(fading_, [](const Ref<Graphic>& g) { return !g || !g->IsFading(); });
 }
 
 void CanvasUpdateSystem::PostLateUpdate() {
@@ -228,7 +228,7 @@ void CanvasUpdateSystem::UpdateCanvases() {
         World::Guard(c, "fitting the canvas to the screen", [c] { c->FitToScreen(); });
     std::erase_if(groups_, [](const Ref<LayoutGroup>& g) { return !g; });
     for (size_t i = 0; i < groups_.size(); ++i)
-        if (LayoutGroup* g = groups_[i].get(); g && g->isActiveAndEnabled()) g->CheckChildren();
+        if (LayoutGroup* g = groups_[i].get(); g && g->IsActiveAndEnabled()) g->CheckChildren();
     // A rebuild marks nothing, so one pass settles what was queued before it; a second catches
     // what the fitting of the canvases queued meanwhile.
     for (int pass = 0; pass < 2 && !layoutQueue_.empty(); ++pass) {

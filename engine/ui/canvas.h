@@ -25,7 +25,7 @@ class Canvas : public UIBehaviour {
     float referencePixelsPerUnit = 100.0f;
 
     // No enabled canvas above it.
-    bool isRootCanvas() const;
+    bool IsRootCanvas() const;
     Canvas& rootCanvas();
     // The sorting order its graphics use: its own when root or overriding, else its parent's.
     int renderOrder() const;

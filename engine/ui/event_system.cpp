@@ -37,7 +37,7 @@ void Collect(GameObject& object, int order, int& depth, const Vector2& point,
         order = nested->sortingOrder;
     for (const auto& c : object.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->isActiveAndEnabled()) continue;
+        if (!g || !g->IsActiveAndEnabled()) continue;
         ++depth;
         if (!g->raycastTarget || !g->Raycast(point)) continue;
         RaycastResult r;
@@ -65,7 +65,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(const Vector2& screenPoint) c
     World* world = World::TryCurrent();
     if (!world) return out;
     for (Canvas* canvas : world->Get<CanvasUpdateSystem>().canvases()) {
-        if (!canvas->isRootCanvas()) continue;
+        if (!canvas->IsRootCanvas()) continue;
         int depth = 0;
         Collect(canvas->gameObject(), canvas->sortingOrder, depth, screenPoint, out);
     }

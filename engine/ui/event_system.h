@@ -36,7 +36,7 @@ struct RaycastResult {
     int depth = 0;  // drawing order within the canvas
     Vector2 screenPosition{0.0f, 0.0f};
     Vector3 worldPosition{0.0f, 0.0f, 0.0f};
-    bool isValid() const { return gameObject != nullptr; }
+    bool IsValid() const { return gameObject != nullptr; }
 };
 
 class BaseEventData {
@@ -162,7 +162,7 @@ bool Execute(GameObject* target, const char* what, F&& call) {
     for (I* h : handlers) {
         // An earlier handler may have destroyed or disabled this one.
         auto* component = dynamic_cast<Component*>(h);
-        if (!component->IsAlive() || !component->isActiveAndEnabled()) continue;
+        if (!component->IsAlive() || !component->IsActiveAndEnabled()) continue;
         World::Guard(component, what, [&] { call(*h); });
     }
     return !handlers.empty();

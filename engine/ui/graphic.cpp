@@ -22,7 +22,7 @@ void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTim
     if (!useRGB) to = Color(tint_.r, tint_.g, tint_.b, target.a);
     if (!useAlpha) to.a = tint_.a;
     // A hidden graphic shows nothing of a fade: it takes the end colour at once.
-    if (duration <= 0 || !isActiveAndEnabled() || !World::TryCurrent()) {
+    if (duration <= 0 || !IsActiveAndEnabled() || !World::TryCurrent()) {
         tint_ = to;
         fade_.reset();
         return;
@@ -68,7 +68,7 @@ bool Graphic::Raycast(const Vector2& screenPoint) const {
         const auto* clip = dynamic_cast<const RectTransform*>(t);
         if (!clip) continue;
         for (const auto& c : t->gameObject().components()) {
-            if (!c->isActiveAndEnabled()) continue;
+            if (!c->IsActiveAndEnabled()) continue;
             if (dynamic_cast<const Mask*>(c.get()) &&
                 !RectTransformUtility::RectangleContainsScreenPoint(*clip, screenPoint))
                 return false;

@@ -30,7 +30,7 @@ class Graphic : public UIBehaviour {
     void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha,
                         bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
-    bool isFading() const { return fade_.has_value(); }
+    bool IsFading() const { return fade_.has_value(); }
 
     // The nearest canvas above (itself included), or nullptr.
     Canvas* canvas() const;

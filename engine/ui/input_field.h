@@ -36,7 +36,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IUpdat
     int characterLimit() const { return characterLimit_; }
     void setCharacterLimit(int value);
 
-    bool isFocused() const { return focused_; }
+    bool IsFocused() const { return focused_; }
     void ActivateInputField();
     // Ends editing: raises onEndEdit with the text.
     void DeactivateInputField();

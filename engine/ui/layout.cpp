@@ -102,7 +102,7 @@ float GetFlexibleSize(const RectTransform& rect, int axis) {
 
 namespace LayoutRebuilder {
 
-bool isRebuilding() {
+bool IsRebuilding() {
     return rebuildDepth > 0;
 }
 
@@ -120,7 +120,7 @@ void MarkLayoutForRebuild(const Component& component) {
 
 void MarkLayoutForRebuild(RectTransform& rect) {
     World* world = World::TryCurrent();
-    if (!world || isRebuilding() || rect.gameObject().IsAsset()) return;
+    if (!world || IsRebuilding() || rect.gameObject().IsAsset()) return;
     RectTransform* root = &rect;
     for (RectTransform* p = rect.parentRect(); p && HasLiveGroup(*p); p = p->parentRect()) root = p;
     if (root == &rect && LiveComponents<ILayoutController>(rect.gameObject()).empty()) return;

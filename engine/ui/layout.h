@@ -385,7 +385,7 @@ void ForceRebuildLayoutImmediate(RectTransform& root);
 void MarkLayoutForRebuild(RectTransform& rect);
 // The same for the rect of a component's object; nothing when the object has a plain transform.
 void MarkLayoutForRebuild(const Component& component);
-bool isRebuilding();
+bool IsRebuilding();
 }  // namespace LayoutRebuilder
 
 }  // namespace engine

@@ -17,7 +17,7 @@ void ForEachLiveUIBehaviour(GameObject& object, F&& f) {
     // A notification may add or remove components: walk by index.
     const auto& list = object.components();
     for (size_t i = 0; i < list.size(); ++i)
-        if (auto* b = dynamic_cast<UIBehaviour*>(list[i].get()); b && b->isActiveAndEnabled()) f(*b);
+        if (auto* b = dynamic_cast<UIBehaviour*>(list[i].get()); b && b->IsActiveAndEnabled()) f(*b);
 }
 
 void ForEachChildRect(const GameObject& object, const std::function<void(RectTransform&)>& f) {

@@ -37,7 +37,7 @@ void Toggle::Set(bool value, bool notify) {
     const bool before = isOn_;
     isOn_ = value;
     ToggleGroup* g = group_.get();
-    if (g && g->isActiveAndEnabled() && IsActive()) {
+    if (g && g->IsActiveAndEnabled() && IsActive()) {
         // The last toggle on in a group that cannot be all off stays on.
         if (isOn_ || (!g->AnyTogglesOn() && !g->allowSwitchOff)) {
             isOn_ = true;

@@ -33,7 +33,7 @@ class UIBehaviour : public Behaviour {
   public:
     // The object's rect transform; an object that has a plain transform gets one (pose kept).
     RectTransform& rectTransform() const;
-    bool IsActive() const { return isActiveAndEnabled(); }
+    bool IsActive() const { return IsActiveAndEnabled(); }
 
     // Sent by the object's RectTransform while this component is active and enabled.
     virtual void OnRectTransformDimensionsChange() {}
@@ -53,7 +53,7 @@ template <class T>
 std::vector<T*> LiveComponents(const GameObject& object) {
     std::vector<T*> out;
     for (const auto& c : object.components())
-        if (c->isActiveAndEnabled())
+        if (c->IsActiveAndEnabled())
             if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
 }
@@ -61,7 +61,7 @@ std::vector<T*> LiveComponents(const GameObject& object) {
 template <class T>
 T* LiveComponent(const GameObject& object) {
     for (const auto& c : object.components())
-        if (c->isActiveAndEnabled())
+        if (c->IsActiveAndEnabled())
             if (T* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
 }

@@ -10,7 +10,7 @@
 namespace engine {
 
 void WritePng(const std::filesystem::path& file, const Texture& image) {
-    if (!image.hasPixels()) throw std::invalid_argument("texture " + image.name + " has no pixels to write");
+    if (!image.HasPixels()) throw std::invalid_argument("texture " + image.name + " has no pixels to write");
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
     if (!out) throw std::runtime_error("cannot write image " + file.string());

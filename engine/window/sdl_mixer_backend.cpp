@@ -115,7 +115,7 @@ SdlMixerBackend::~SdlMixerBackend() {
 
 void SdlMixerBackend::Start(Voice voice, const AudioPlayRequest& request) {
     Stop(voice, false);
-    if (!request.clip || !request.clip->hasData()) return;
+    if (!request.clip || !request.clip->HasData()) return;
     const std::vector<uint8_t>* bytes = impl_->Convert(request.clip);
     const int channel = impl_->FreeChannel();
     if (!bytes || bytes->empty() || channel < 0) return;

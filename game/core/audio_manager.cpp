@@ -31,7 +31,7 @@ void EnableSource(const engine::Ref<engine::AudioSource>& source, bool on) {
 void PlayOneShot(const engine::Ref<engine::AudioSource>& source,
                  const std::shared_ptr<engine::AudioClip>& clip, float volume) {
     engine::AudioSource* s = source.get();
-    if (s && clip && s->isActiveAndEnabled()) s->PlayOneShot(clip, volume);
+    if (s && clip && s->IsActiveAndEnabled()) s->PlayOneShot(clip, volume);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void AudioManager::PlayMusic(const std::shared_ptr<engine::AudioClip>& clip) {
         engine::Log::Error("Null");
         return;
     }
-    if (!source->isActiveAndEnabled()) return;
+    if (!source->IsActiveAndEnabled()) return;
     engine::Log::Error("Play " + clip->ToString());
     source->clip = clip;
     source->loop = true;

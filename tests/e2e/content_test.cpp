@@ -94,7 +94,7 @@ TEST_F(ContentTest, EveryClipTheContentNamesIsAnAudibleSoundStartingAndEndingOnS
             << "a description beside the sound";
         const auto clip = engine::Resources::Load<engine::AudioClip>(path);
         ASSERT_NE(clip, nullptr);
-        ASSERT_TRUE(clip->hasData()) << "no samples";
+        ASSERT_TRUE(clip->HasData()) << "no samples";
         EXPECT_GT(clip->samples(), 0);
         EXPECT_GE(clip->length(), 0.05f);
         EXPECT_LE(clip->length(), 30.0f);

@@ -58,7 +58,7 @@ TEST(ListenersInputAudioEndToEnd, ConsoleStickAndMusicSwitchAcrossAReloadAndARes
         auto audio = game::AudioManager::Instance();
         ASSERT_TRUE(audio);
         EXPECT_TRUE(audio->IsMusicOn());
-        EXPECT_TRUE(audio->audioSourceMusic->isPlaying());
+        EXPECT_TRUE(audio->audioSourceMusic->IsPlaying());
 
         // 2. The debug log reaches the console text and the info log.
         game::Logger::Instance().Log("checkpoint reached");
@@ -90,7 +90,7 @@ TEST(ListenersInputAudioEndToEnd, ConsoleStickAndMusicSwitchAcrossAReloadAndARes
         // 4. Music off, stored.
         audio->SwitchMusic();
         EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::IsMusicOn, -1), 0);
-        EXPECT_FALSE(audio->audioSourceMusic->isPlaying());
+        EXPECT_FALSE(audio->audioSourceMusic->IsPlaying());
 
         // 5. The scene reloads: the same audio object lives on, the new copy goes.
         engine::Ref<engine::GameObject> audioObject = &audio->gameObject();
@@ -113,7 +113,7 @@ TEST(ListenersInputAudioEndToEnd, ConsoleStickAndMusicSwitchAcrossAReloadAndARes
         EXPECT_EQ(engine::FindObjectsOfType<game::AudioManager>().size(), 1u);
         EXPECT_EQ(engine::FindObjectsOfType<game::SFXLibrary>().size(), 1u);
         EXPECT_FALSE(audio->IsMusicOn());
-        EXPECT_FALSE(audio->audioSourceMusic->isPlaying());
+        EXPECT_FALSE(audio->audioSourceMusic->IsPlaying());
         EXPECT_EQ(MusicStarts(), starts) << "no music started with the reload";
         EXPECT_EQ(engine::GameObject::FindWithTag("Console")->GetComponent<engine::Text>()->text(), "")
             << "the console starts empty with its scene";

@@ -76,7 +76,7 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
     }
     const auto& triangles = mesh.triangles();
     std::vector<GLuint> indices(triangles.begin(), triangles.end());
-    const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+    const GLenum usage = mesh.IsDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
 
     glBindVertexArray(gpu.vao.id());
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.id());
@@ -100,7 +100,7 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
 
 GLuint GpuCache::TextureFor(const engine::Texture* texture) {
     if (!texture) return white_.id();
-    if (!texture->hasPixels()) {
+    if (!texture->HasPixels()) {
         if (warned_.insert(texture->name).second)
             Log::Warning("texture '" + texture->name + "' has no image; it is drawn as a checker");
         return checker_.id();

@@ -92,7 +92,7 @@ void ScenePass::CollectLights() {
     lights_.clear();
     if (!World::TryCurrent()) return;
     for (Light* light : FindObjectsOfType<Light>()) {
-        if (!light->isActiveAndEnabled() || light->type == LightType::Area) continue;
+        if (!light->IsActiveAndEnabled() || light->type == LightType::Area) continue;
         if (int(lights_.size()) == shaders::kMaxLights) break;
         const Transform& t = light->transform();
         const Color c = light->color() * light->intensity;
@@ -122,7 +122,7 @@ void ScenePass::Prepare(int64_t frame) {
     drawn_.clear();
     if (!cameras.empty()) {
         for (Renderer* renderer : Renderer::All()) {
-            if (!renderer->isVisible()) continue;
+            if (!renderer->IsVisible()) continue;
             const GameObject& object = renderer->gameObject();
             if (object.IsAsset()) continue;
             const Mesh* mesh = renderer->DrawnMesh();

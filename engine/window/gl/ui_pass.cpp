@@ -31,7 +31,7 @@ float PixelScale(const RectTransform& rt, const ScreenRect& screen) {
 template <class T>
 T* Live(const GameObject& object) {
     T* c = object.GetComponent<T>();
-    return c && c->isActiveAndEnabled() ? c : nullptr;
+    return c && c->IsActiveAndEnabled() ? c : nullptr;
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void UiPass::Prepare(int width, int height, int64_t frame, const std::vector<std
     if (World* world = World::TryCurrent())
         if (auto* system = world->Find<CanvasUpdateSystem>())
             for (Canvas* c : system->canvases())
-                if (c->isActiveAndEnabled() && (c->overrideSorting || c->isRootCanvas()))
+                if (c->IsActiveAndEnabled() && (c->overrideSorting || c->IsRootCanvas()))
                     canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->renderOrder() < b->renderOrder(); });
@@ -89,10 +89,10 @@ void UiPass::Prepare(int width, int height, int64_t frame, const std::vector<std
 void UiPass::Visit(const GameObject& object, const Canvas& owner, std::optional<Rect> clip) {
     if (!object.activeInHierarchy()) return;
     if (const auto* canvas = object.GetComponent<Canvas>(); canvas && canvas != &owner)
-        if (!canvas->isActiveAndEnabled() || canvas->overrideSorting) return;  // hidden, or drawn on its own
+        if (!canvas->IsActiveAndEnabled() || canvas->overrideSorting) return;  // hidden, or drawn on its own
     const Mask* mask = Live<Mask>(object);
     const RectMask2D* rectMask = Live<RectMask2D>(object);
-    if (Graphic* graphic = object.GetComponent<Graphic>(); graphic && graphic->isActiveAndEnabled())
+    if (Graphic* graphic = object.GetComponent<Graphic>(); graphic && graphic->IsActiveAndEnabled())
         if (!mask || mask->showMaskGraphic) Emit(*graphic, clip);
     if (mask || rectMask) {
         if (const auto* rt = dynamic_cast<const RectTransform*>(&object.transform())) {
@@ -159,7 +159,7 @@ void UiPass::EmitImage(Image& image, const RectTransform& rt, const ScreenRect& 
             return;
         case Image::Type::Sliced:
         case Image::Type::Tiled:
-            if (sprite && sprite->hasBorder() && texture && texture->width() > 0 && texture->height() > 0) {
+            if (sprite && sprite->HasBorder() && texture && texture->width() > 0 && texture->height() > 0) {
                 const Canvas* canvas = image.canvas();
                 const float reference = canvas ? canvas->referencePixelsPerUnit : 100.0f;
                 const float spritePixelsPerUnit =

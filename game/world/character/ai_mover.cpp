@@ -27,7 +27,7 @@ std::string Describe(const engine::Vector3& v, float length) {
 
 // A mover switched off (its figure knocked down) keeps still, its state included.
 void AIMover::Input(const engine::Vector3& direction, bool jump) {
-    if (isActiveAndEnabled()) Step(direction, jump);
+    if (IsActiveAndEnabled()) Step(direction, jump);
 }
 
 void AIMover::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {

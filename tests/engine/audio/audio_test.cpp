@@ -42,7 +42,7 @@ TEST_F(AudioTest, OneShotsOverlapAndEachEndsAfterItsLength) {
     Tick(1, 0.1f);
     source.PlayOneShot(hit, 0.5f);
     EXPECT_EQ(source.voiceCount(), 2);
-    EXPECT_FALSE(source.isPlaying()) << "one-shots are not the source's clip";
+    EXPECT_FALSE(source.IsPlaying()) << "one-shots are not the source's clip";
     Tick(6, 0.1f);
     EXPECT_EQ(source.voiceCount(), 0);
     EXPECT_EQ(History(), (Timeline{{Kind::Start, "hit", 0.0},
@@ -58,13 +58,13 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndPlayRestartsIt) {
     source.loop = true;
     source.Play();
     Tick(35, 0.1f);
-    EXPECT_TRUE(source.isPlaying());
+    EXPECT_TRUE(source.IsPlaying());
     EXPECT_NEAR(source.time(), 0.5f, 1e-3f);
     source.Play();  // restarts
     EXPECT_NEAR(source.time(), 0.0f, 1e-6f);
     Tick(1, 0.1f);
     source.Stop();
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(History(), (Timeline{{Kind::Start, "menu", 0.0},
                                    {Kind::Stop, "menu", 3.5},
                                    {Kind::Start, "menu", 3.5},
@@ -79,7 +79,7 @@ TEST_F(AudioTest, ADisabledSourceStopsAndPlaysNothing) {
     source.PlayOneShot(AudioClip::Create("click", 1.0f));
     Tick(1, 0.1f);
     source.setEnabled(false);
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(Recorder().playing(), 0);
     EXPECT_EQ(Recorder().RecordsOf(Kind::Stop).size(), 2u);
 
@@ -95,7 +95,7 @@ TEST_F(AudioTest, ADisabledSourceStopsAndPlaysNothing) {
     source.playOnAwake = true;
     source.gameObject().SetActive(false);
     source.gameObject().SetActive(true);
-    EXPECT_TRUE(source.isPlaying()) << "plays on awake when shown again";
+    EXPECT_TRUE(source.IsPlaying()) << "plays on awake when shown again";
 }
 
 TEST_F(AudioTest, MuteAndListenerVolumeReachTheBackendAndTheListenerPauseFreezesTime) {
@@ -108,14 +108,14 @@ TEST_F(AudioTest, MuteAndListenerVolumeReachTheBackendAndTheListenerPauseFreezes
     source.mute = true;
     Tick(1, 0.1f);
     EXPECT_FLOAT_EQ(Recorder().VolumeOf(voice), 0.0f);
-    EXPECT_TRUE(source.isPlaying()) << "a muted source still plays";
+    EXPECT_TRUE(source.IsPlaying()) << "a muted source still plays";
 
     engine::AudioListener::setPause(true);
     Tick(20, 0.1f);
     EXPECT_NEAR(source.time(), 0.1f, 1e-4f);
     engine::AudioListener::setPause(false);
     Tick(10, 0.1f);
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST_F(AudioTest, PlayAndStopAreBindableByName) {
@@ -125,9 +125,9 @@ TEST_F(AudioTest, PlayAndStopAreBindableByName) {
     start.AddPersistentCall(source, "Play");
     stop.AddPersistentCall(source, "Stop");
     start.Invoke();
-    EXPECT_TRUE(source.isPlaying());
+    EXPECT_TRUE(source.IsPlaying());
     stop.Invoke();
-    EXPECT_FALSE(source.isPlaying());
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST_F(AudioTest, ClipsLoadFromWavFilesAndDescriptions) {
@@ -165,7 +165,7 @@ TEST_F(AudioTest, ClipsLoadFromWavFilesAndDescriptions) {
     ASSERT_NE(menu, nullptr);
     EXPECT_FLOAT_EQ(menu->length(), 42.5f);
     EXPECT_EQ(menu->name, "menu");
-    EXPECT_FALSE(menu->hasData());
+    EXPECT_FALSE(menu->HasData());
     const std::vector<uint8_t> junk = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     EXPECT_THROW(AudioClip::DecodeWav(junk, "junk"), std::runtime_error);
 }

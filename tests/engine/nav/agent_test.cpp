@@ -22,7 +22,7 @@ class AgentTest : public NavTest {
 TEST_F(AgentTest, WalksAroundAWallAndReachesTheEndOfItsPath) {
     auto& agent = Agent("Walker", {0, 0, -5});
     agent.maxSpeed = 4;
-    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_TRUE(agent.IsOnNavMesh());
     ASSERT_TRUE(agent.SetDestination({0, 0, 5}));
     EXPECT_TRUE(agent.pathPending());
     Tick();
@@ -141,13 +141,13 @@ TEST_F(AgentTest, StoppedKeepsTheDestinationAndResetPathForgetsIt) {
     agent.isStopped = true;
     Tick(30);
     EXPECT_LT(engine::Magnitude(agent.velocity()), 0.05f);
-    EXPECT_TRUE(agent.hasDestination());
+    EXPECT_TRUE(agent.HasDestination());
     const float x = agent.transform().position().x;
     agent.isStopped = false;
     Tick(30);
     EXPECT_GT(agent.transform().position().x, x + 1);
     agent.ResetPath();
-    EXPECT_FALSE(agent.hasDestination());
+    EXPECT_FALSE(agent.HasDestination());
     Tick(60);
     EXPECT_LT(engine::Magnitude(agent.velocity()), 0.05f);
     EXPECT_FALSE(agent.reachedEndOfPath());
@@ -164,7 +164,7 @@ TEST_F(AgentTest, AStaleAgentNeverDrivesTheOneInItsSlot) {
     EXPECT_FALSE(first.Warp({0, 0, 0})) << "disabled";
     Tick(10);
     EXPECT_GT(engine::Magnitude(second.velocity()), 1.0f);
-    EXPECT_TRUE(second.hasDestination());
+    EXPECT_TRUE(second.HasDestination());
 }
 
 TEST_F(AgentTest, AgentsMoveOverToAReplacedGraph) {
@@ -173,7 +173,7 @@ TEST_F(AgentTest, AgentsMoveOverToAReplacedGraph) {
     Tick(10);
     engine::NavGraph::active()->LoadGraphs(Bake());
     Tick();
-    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_TRUE(agent.IsOnNavMesh());
     ASSERT_TRUE(TickUntil([&] { return agent.reachedEndOfPath(); }, 500));
     EXPECT_LT(Flat(agent.transform().position(), {8, 0, -8}), 0.3f);
 }

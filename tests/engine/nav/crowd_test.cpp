@@ -31,7 +31,7 @@ class CrowdTest : public NavTest {
     }
     static int Placed(const std::vector<engine::NavAgent*>& agents) {
         int n = 0;
-        for (auto* a : agents) n += a->isOnNavMesh() ? 1 : 0;
+        for (auto* a : agents) n += a->IsOnNavMesh() ? 1 : 0;
         return n;
     }
     TempDir dir;
@@ -51,7 +51,7 @@ TEST_F(CrowdTest, AgentsBeyondTheCapacityWarnOnceAndArePlacedWhenThereIsRoom) {
     agents.erase(agents.begin());
     Tick();
     EXPECT_EQ(Placed(agents), 3);
-    EXPECT_TRUE(agents[2]->isOnNavMesh());  // the first to wait goes first
+    EXPECT_TRUE(agents[2]->IsOnNavMesh());  // the first to wait goes first
     Tick(10);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2u);
 }

@@ -109,7 +109,7 @@ TEST_F(GraphTest, DataThatIsNotAGraphIsRefusedAndTheGraphStays) {
     };
     for (const auto& bytes : bad) {
         EXPECT_THROW(graph.LoadGraphs(bytes), std::invalid_argument);
-        EXPECT_TRUE(graph.hasGraph());
+        EXPECT_TRUE(graph.HasGraph());
     }
     try {
         graph.LoadGraphs(bad[0]);
@@ -173,7 +173,7 @@ TEST_F(GraphTest, HostileGraphBytesAreRefusedBeforeTheLibrarySeesThem) {
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(graph.hasGraph()) << "the graph held so far stays";
+        EXPECT_TRUE(graph.HasGraph()) << "the graph held so far stays";
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(GraphTest, TileCellsThatWouldOverflowTheLibraryAreRefused) {
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(graph.hasGraph());
+        EXPECT_TRUE(graph.HasGraph());
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(GraphTest, LoadGraphsReplacesTheGraph) {
     EXPECT_FALSE(graph.SamplePosition({-20, 0, 0}, hit, 1));
     EXPECT_TRUE(graph.SamplePosition({20, 0, 0}, hit, 1));
     graph.LoadGraphs({});
-    EXPECT_FALSE(graph.hasGraph());
+    EXPECT_FALSE(graph.HasGraph());
 }
 
 TEST_F(GraphTest, TheGraphLoadsFromItsBase64Field) {
@@ -270,14 +270,14 @@ TEST_F(GraphTest, TheGraphLoadsFromItsBase64Field) {
     const auto doc = document(text);
     auto& copy = engine::Instantiate(*engine::BuildTemplateObject(doc, "navigation.json"));
     auto* graph = copy.GetComponent<NavGraph>();
-    ASSERT_TRUE(graph->hasGraph());
+    ASSERT_TRUE(graph->HasGraph());
     NavHit hit;
     EXPECT_TRUE(graph->SamplePosition({1, 0, 1}, hit, 1));
 
     engine::LogCapture log;
     const auto broken = document("no*base64");
     auto& other = engine::Instantiate(*engine::BuildTemplateObject(broken, "broken.json"));
-    EXPECT_FALSE(other.GetComponent<NavGraph>()->hasGraph());
+    EXPECT_FALSE(other.GetComponent<NavGraph>()->HasGraph());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Base64")) << "the bad text is reported when it wakes";
 }
 

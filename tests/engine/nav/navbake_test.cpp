@@ -75,7 +75,7 @@ TEST_F(NavbakeTest, BakesALevelTheRuntimeLoadsAndQueries) {
 
     auto& level = engine::Instantiate(*engine::BuildTemplateObject(baked, "level.json"));
     auto* graph = level.GetComponent<engine::NavGraph>();
-    ASSERT_TRUE(graph->hasGraph());
+    ASSERT_TRUE(graph->HasGraph());
     engine::NavPath path;
     ASSERT_TRUE(graph->CalculatePath({0, 0, -5}, {0, 0, 5}, path));
     EXPECT_EQ(path.status, engine::NavPathStatus::PathComplete);

@@ -41,9 +41,9 @@ TEST_F(ObstacleTest, AnObstacleSwitchedOnBlocksACorridorAndOffFreesIt) {
     ASSERT_EQ(Through(graph), NavPathStatus::PathComplete);
     auto& block = Block({0, 0.5f, 0}, {1, 2, 4});
     EXPECT_EQ(Through(graph), NavPathStatus::PathPartial) << "a query right after the change sees it";
-    EXPECT_TRUE(block.isCarving());
+    EXPECT_TRUE(block.IsCarving());
     block.setEnabled(false);
-    EXPECT_FALSE(block.isCarving());
+    EXPECT_FALSE(block.IsCarving());
     EXPECT_EQ(Through(graph), NavPathStatus::PathComplete);
     block.setEnabled(true);
     EXPECT_EQ(Through(graph), NavPathStatus::PathPartial);

@@ -129,9 +129,9 @@ TEST_F(ApplicationTest, FactsComeFromTheProjectSettingsAndTheDataFolder) {
     EXPECT_EQ(Application::productName(), "Stash Dash");
     EXPECT_EQ(Application::persistentDataPath(), data.path().string());
     EXPECT_EQ(Application::platformName(), "LinuxPlayer");
-    EXPECT_FALSE(Application::isMobilePlatform());
+    EXPECT_FALSE(Application::IsMobilePlatform());
     Application::SetPlatform(engine::RuntimePlatform::Android);
-    EXPECT_TRUE(Application::isMobilePlatform());
+    EXPECT_TRUE(Application::IsMobilePlatform());
 
     Application::setTargetFrameRate(-1);
     Application::setVSyncCount(0);

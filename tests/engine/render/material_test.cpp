@@ -123,7 +123,7 @@ TEST_F(MaterialTest, TexturesFromPngAndSpritesOverThem) {
     engine::Texture broken;
     const std::vector<uint8_t> junk = {1, 2, 3, 4};
     EXPECT_FALSE(broken.LoadImage(junk));
-    EXPECT_FALSE(broken.hasPixels());
+    EXPECT_FALSE(broken.HasPixels());
     EXPECT_THROW(engine::Sprite::Create(texture, engine::Rect(1, 1, 2, 2)), std::invalid_argument);
 }
 
@@ -156,7 +156,7 @@ TEST_F(MaterialTest, AnImageOverTheSizeLimitIsRefusedBeforeDecoding) {
         EXPECT_NE(std::string(e.what()).find("30000 x 30000 pixels, more than the 8192"), std::string::npos)
             << e.what();
     }
-    EXPECT_FALSE(texture.hasPixels());
+    EXPECT_FALSE(texture.HasPixels());
     EXPECT_THROW(texture.LoadImage(claiming(2, 8193)), std::runtime_error);
     // Within the limit the same trick is only a broken image.
     EXPECT_FALSE(texture.LoadImage(claiming(3000, 2)));

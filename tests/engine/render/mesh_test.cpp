@@ -96,15 +96,15 @@ TEST_F(MeshTest, AParticleEffectPlaysForItsDurationAndItsStopActionRuns) {
         p.stopAction = c.action;
         engine::Ref<engine::GameObject> ref(o);
         o.SetActive(true);  // plays on awake
-        EXPECT_TRUE(p.isPlaying());
+        EXPECT_TRUE(p.IsPlaying());
         Tick(12, 0.1f);
         EXPECT_TRUE(p.IsAlive()) << "its last particles live on";
-        EXPECT_FALSE(p.isEmitting());
+        EXPECT_FALSE(p.IsEmitting());
         Tick(4, 0.1f);
         EXPECT_EQ(bool(ref), c.aliveAfter);
         if (ref) {
             EXPECT_EQ(o.activeSelf(), c.activeAfter);
-            EXPECT_TRUE(p.isStopped());
+            EXPECT_TRUE(p.IsStopped());
         }
     }
 }

@@ -235,11 +235,11 @@ TEST_F(WidgetsTest, ColourTintFadesInUnscaledTimeWithAlpha) {
     auto& feed = engine::Input::Feed();
     feed.MoveMouse({50, 50});
     Tick(1, 0.05f);
-    EXPECT_TRUE(image.isFading());
+    EXPECT_TRUE(image.IsFading());
     EXPECT_NEAR(image.tint().r, (1 + 0.75f) / 2, 1e-4) << "half way to 0.5 x 1.5 while the game is paused";
     Tick(1, 0.05f);
     EXPECT_NEAR(image.tint().r, 0.75f, 1e-4);
-    EXPECT_FALSE(image.isFading());
+    EXPECT_FALSE(image.IsFading());
 
     // The disabled colour's alpha fades too, and a canvas group can disable the button.
     button.colors.colorMultiplier = 1;
@@ -307,7 +307,7 @@ TEST_F(WidgetsTest, InputFieldTakesTypedText) {
     Tick();
     EXPECT_EQ(field.text(), "") << "not focused";
     Tap({100, 25});
-    EXPECT_TRUE(field.isFocused());
+    EXPECT_TRUE(field.IsFocused());
     feed.TypeText("h\xC3\xA9llo");  // five characters, six bytes
     Tick();
     EXPECT_EQ(field.text(), "h\xC3\xA9ll");
@@ -316,7 +316,7 @@ TEST_F(WidgetsTest, InputFieldTakesTypedText) {
     Tick();
     feed.TypeText("!\n");
     Tick();
-    EXPECT_FALSE(field.isFocused());
+    EXPECT_FALSE(field.IsFocused());
     EXPECT_EQ(changed, (Strings{"h\xC3\xA9ll", "h\xC3\xA9l", "h\xC3\xA9l!"}));
     EXPECT_EQ(ended, (Strings{"h\xC3\xA9l!"}));
     EXPECT_EQ(label.text(), "h\xC3\xA9l!");
@@ -330,7 +330,7 @@ TEST_F(WidgetsTest, InputFieldTakesTypedText) {
     EXPECT_EQ(field.text(), "-12");
     field.setEnabled(false);
     EXPECT_EQ(ended.back(), "-12") << "disabling a focused field ends the edit";
-    EXPECT_FALSE(field.isFocused());
+    EXPECT_FALSE(field.IsFocused());
 }
 
 TEST_F(WidgetsTest, DropdownKeepsItsValueAmongTheOptions) {

@@ -72,15 +72,15 @@ TEST_F(WindowBackendTest, F3TogglesTheOverlayAndKeysStillReachTheGame) {
 TEST_F(WindowBackendTest, FocusAndMinimisingReachTheApplication) {
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     backend->PollEvents();
-    EXPECT_FALSE(engine::Application::isFocused());
+    EXPECT_FALSE(engine::Application::IsFocused());
     Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
     backend->PollEvents();
-    EXPECT_TRUE(engine::Application::isFocused());
-    EXPECT_TRUE(engine::Application::isPaused());
+    EXPECT_TRUE(engine::Application::IsFocused());
+    EXPECT_TRUE(engine::Application::IsPaused());
     Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
     backend->PollEvents();
-    EXPECT_FALSE(engine::Application::isPaused());
+    EXPECT_FALSE(engine::Application::IsPaused());
 }
 
 TEST_F(WindowBackendTest, TheCloseButtonQuitsWithThePreferencesSaved) {

@@ -79,7 +79,7 @@ TEST_F(AudioManagerTest, SwitchesLoadFromTheStoreAndOnlyOneMeansOn) {
         EXPECT_EQ(m.IsVibrationOn(), c.vibrationOn);
         EXPECT_EQ(m.audioSourceSounds->enabled(), c.soundOn);
         EXPECT_EQ(m.audioSourceMusic->enabled(), c.musicOnAfter);
-        EXPECT_EQ(m.audioSourceMusic->isPlaying(), c.musicOnAfter) << "music off never starts";
+        EXPECT_EQ(m.audioSourceMusic->IsPlaying(), c.musicOnAfter) << "music off never starts";
         EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Sound params loaded"));
         engine::Destroy(m.gameObject());
         Tick();
@@ -91,19 +91,19 @@ TEST_F(AudioManagerTest, SwitchMusicStoresTurnsTheSourceAndRaisesTheEventEachTim
     Tick();
     int raised = 0;
     m.switchSoundEvent.AddListener([&] { ++raised; });
-    ASSERT_TRUE(m.audioSourceMusic->isPlaying());
+    ASSERT_TRUE(m.audioSourceMusic->IsPlaying());
 
     m.SwitchMusic();
     EXPECT_EQ(Stored(PrefsKeys::IsMusicOn), 0);
     EXPECT_FALSE(m.IsMusicOn());
     EXPECT_FALSE(m.audioSourceMusic->enabled());
-    EXPECT_FALSE(m.audioSourceMusic->isPlaying()) << "disabling stops the music";
+    EXPECT_FALSE(m.audioSourceMusic->IsPlaying()) << "disabling stops the music";
     EXPECT_EQ(raised, 1);
 
     m.SwitchMusic();
     EXPECT_EQ(Stored(PrefsKeys::IsMusicOn), 1);
     EXPECT_TRUE(m.audioSourceMusic->enabled());
-    EXPECT_TRUE(m.audioSourceMusic->isPlaying()) << "restarted through the event's binding";
+    EXPECT_TRUE(m.audioSourceMusic->IsPlaying()) << "restarted through the event's binding";
     EXPECT_EQ(raised, 2);
 
     m.SwitchSound();
@@ -135,7 +135,7 @@ TEST_F(AudioManagerTest, PlayMusicLoopsTheClipOnlyWithMusicOnAndSaysNullWithoutA
         EXPECT_EQ(log.Messages(engine::LogLevel::Error), (Strings{"Play " + menu->ToString()}));
         EXPECT_EQ(m.audioSourceMusic->clip, menu);
         EXPECT_TRUE(m.audioSourceMusic->loop);
-        EXPECT_TRUE(m.audioSourceMusic->isPlaying());
+        EXPECT_TRUE(m.audioSourceMusic->IsPlaying());
         m.PlayMusic(menu);
         EXPECT_EQ(Starts("Menu"), 2) << "restarted";
     }
@@ -228,7 +228,7 @@ TEST_F(AudioManagerTest, ALaterScenesManagerDestroysItsObjectAndTheFirstPlaysOn)
     Tick();
     EXPECT_FALSE(secondObject);
     EXPECT_EQ(AudioManager::Instance().get(), kept.get());
-    EXPECT_TRUE(kept->audioSourceMusic->isPlaying());
+    EXPECT_TRUE(kept->audioSourceMusic->IsPlaying());
     EXPECT_TRUE(Recorder().records().empty()) << "the duplicate's sources never played";
 }
 

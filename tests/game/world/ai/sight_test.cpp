@@ -132,7 +132,7 @@ TEST_F(SightTest, TheDefaultFanHas91RaysAndATriangleBetweenEachNeighbouringPair)
     Tick(1);
     const engine::Mesh& mesh = *fov->viewMesh();
     EXPECT_EQ(mesh.name, "View Mesh");
-    EXPECT_TRUE(mesh.isDynamic());
+    EXPECT_TRUE(mesh.IsDynamic());
     EXPECT_EQ(fov->viewMeshFilter->sharedMesh().get(), &mesh);
     ASSERT_EQ(mesh.vertexCount(), 92) << "the origin and 91 ray ends";
     EXPECT_EQ(mesh.triangles().size(), 3u * 90);
