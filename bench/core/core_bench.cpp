@@ -3,49 +3,16 @@
 // a direct call timed in the same run (goal: at most twice its cost).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "common/allocation_count.h"
 #include "common/baseline.h"
 #include "engine/core/log.h"
 #include "engine/data/event.h"
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-// Counts every allocation, so the dispatch benchmark can show it allocates nothing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -125,13 +92,13 @@ void BM_EventDispatch(benchmark::State& state) {
     engine::Event<int> event;
     long long sum = 0;
     for (int i = 0; i < 10; ++i) event.AddListener([&sum](int v) { sum += v; });
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state) {
         event.Invoke(1);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["allocations_per_dispatch"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_EventDispatch);
 

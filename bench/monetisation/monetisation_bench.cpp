@@ -4,12 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 
+#include "common/allocation_count.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 #include "engine/scene/game_object.h"
@@ -17,36 +15,6 @@
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/raz_downloader.h"
 #include "game/monetisation/raz_logger.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -71,7 +39,7 @@ class EndlessRequest final : public engine::WebRequest {
 
 void CountAllocations(benchmark::State& state, long long before) {
     state.counters["allocations_per_frame"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 // Baseline: a frame of a world holding one plain object.
@@ -80,7 +48,7 @@ void BM_EmptyFrame(benchmark::State& state) {
     engine::World world;
     engine::GameObject::Create("Plain");
     world.Tick(0.02f);
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (auto _ : state) world.Tick(0.02f);
     CountAllocations(state, before);
 }
@@ -98,7 +66,7 @@ void BM_FrameWithDownloader(benchmark::State& state) {
         for (int i = 0; i < downloads; ++i)
             downloader.Download("http://files/" + std::to_string(i), nullptr, nullptr);
         for (int i = 0; i < downloads + 2; ++i) world.Tick(0.02f);
-        const long long before = g_allocations.load();
+        const long long before = AllocationCount();
         for (auto _ : state) world.Tick(0.02f);
         CountAllocations(state, before);
         state.counters["in_flight"] = double(downloader.inProgress.size());
@@ -121,14 +89,14 @@ void BM_GetValue(benchmark::State& state) {
     engine::World world;
     auto& settings = engine::GameObject::Create("AdsController").AddComponent<game::AdsSettings>();
     for (int i = 0; i < 32; ++i) settings.values["KEY" + std::to_string(i)] = std::to_string(i) + ".5";
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     float sum = 0;
     for (auto _ : state) {
         sum += settings.GetValue("KEY17", 0.0f);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["allocations_per_lookup"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_GetValue);
 

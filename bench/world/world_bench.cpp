@@ -4,16 +4,14 @@
 // without the bullets), 91 plain rays for the fan, a plain scan of the pool's elements for Get.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
+#include "common/allocation_count.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/data/resources.h"
@@ -24,37 +22,6 @@
 #include "game/mission/level_controller.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/shooter.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-// Counts every allocation, so that Get can show it allocates nothing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace game {
 class Pebble : public engine::Behaviour {};
@@ -256,13 +223,13 @@ void BM_PoolGet(benchmark::State& state) {
     }
     const double baseline =
         std::chrono::duration<double, std::nano>(Clock::now() - start).count() / baselineRuns;
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     const auto t0 = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(&pool.Get());
     const double get = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
                        static_cast<double>(state.iterations());
     state.counters["allocations_per_get"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
     state.counters["get_ns"] = get;
     state.counters["scan_ns"] = baseline;
     state.counters["ratio"] = get / baseline;

@@ -143,6 +143,13 @@ def main():
         if path.endswith(".png") and os.path.getsize(path) < 20000:
             put("png", os.path.basename(path), read(path))
 
+    put("ads_settings", "shipped.xml", read(os.path.join(CONTENT, "settings", "ads-settings.xml")))
+    put("ads_settings", "lists.xml", "<settings><META><SHOWADS>1,0,1</SHOWADS><IMAGEVER>3</IMAGEVER>"
+                                     "<SHOWTOPBANNER>0</SHOWTOPBANNER></META></settings>")
+    put("ads_settings", "doctype.xml", '<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "b">]>'
+                                       "<settings><META><K>&a;</K></META></settings>")
+    put("ads_settings", "cut.xml", "<settings><META><K>1")
+
 
 if __name__ == "__main__":
     main()
