@@ -14,6 +14,7 @@
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/mission/level_controller.h"
+#include "game/ui/shop_panel.h"
 #include "game/world/ai/shooter.h"
 #include "game/world/character/ground_plane.h"
 
@@ -130,6 +131,16 @@ engine::Routine GameController::LoadLevelRoutine(Level* level) {
     // Slots shown for the first step and the step text written.
     UpdateVisibility(nullptr, true);
     UpdateInfo();
+
+    // The shop dresses the new figure and lights it with this level's sun. Scenes without a shop
+    // (test scenes) skip this.
+    if (ShopPanel* shop = ShopPanel::Instance().get()) {
+        CharacterMover* mover = currentCharacterMover_.get();
+        ScinController* skins = mover ? mover->GetComponentInChildren<ScinController>() : nullptr;
+        shop->UpdateEvents({engine::Ref<ScinController>(skins)});
+        shop->sunLight = engine::FindObjectOfType<engine::Light>();
+        shop->ResetMerch();
+    }
 
     // Only now is the level announced.
     bus->InvokeEvent(Events::OnLevelLoaded);

@@ -18,6 +18,7 @@
 #include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
 #include "game/ui/library.h"
+#include "game/ui/shop_panel.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/shooter.h"
 #include "tests/support/world_fixture.h"
@@ -196,6 +197,50 @@ TEST_F(LevelStoreTest, TheLibraryIsTheLoadedLevelsAndNamesItsPlayer) {
     ASSERT_TRUE(library);
     EXPECT_EQ(library->gameObject().transform().parent(), &game.LoadedLevel()->transform());
     EXPECT_EQ(library->character.get(), game.CurrentCharacterMover());
+}
+
+TEST_F(LevelStoreTest, EachLevelLoadDressesTheNewFigureFromTheShopAndLightsItWithTheLevelsSun) {
+    Write("Icons/Outfit", {{"type", "Sprite"}});
+    Write("Shop/Items/Red",
+          Json::parse(R"({"type": "ShopItemScriptable", "isDefault": true, "scinType": "scin",
+        "iconSprite": "Icons/Outfit"})"));
+    Write("Shop/Card", Json::parse(R"({"name": "Card", "components": [{"type": "ShopItem"}]})"));
+    for (int i = 1; i <= 2; ++i)
+        Write("Levels/Level" + std::to_string(i) + " Variant",
+              {{"name", "L" + std::to_string(i)},
+               {"components", Json::array({{{"type", "Level"}}})},
+               {"children", Json::parse(R"([{"name": "Player", "components": [{"type": "JoystickMover"}],
+                    "children": [{"name": "Skins",
+                        "components": [{"type": "ScinController", "scinType": "scin", "scins": [{"ref": 3}]}],
+                        "children": [{"name": "Red", "active": false,
+                            "components": [{"type": "ScinElement", "id": 3, "item": "Shop/Items/Red"}]}]}]},
+                   {"name": "Sun", "components": [{"type": "Light"}]}])")}});
+    Controllers();
+    engine::GameObject& shopObject = engine::GameObject::Create("Shop");
+    shopObject.SetActive(false);
+    auto& shop = shopObject.AddComponent<ShopPanel>();
+    shop.itemTemplate = engine::Resources::Load<engine::Prefab>("Shop/Card");
+    shop.resourcesPath = "Shop/Items";
+    shop.merch.emplace_back().itemsPanel =
+        &engine::GameObject::Create("Page", shopObject.transform()).AddComponent<ItemsPanel>();
+    shopObject.SetActive(true);
+    auto& game = engine::GameObject::Create("Game").AddComponent<GameController>();
+
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE(level);
+        if (level == 2) {
+            LevelController::OverrideCurrentPrefsIndex(2);
+            game.LoadLevel();
+        }
+        Tick(3);
+        ASSERT_TRUE(game.isLevelLoaded());
+        auto* skins = game.CurrentCharacterMover()->GetComponentInChildren<ScinController>();
+        ASSERT_TRUE(skins);
+        EXPECT_TRUE(skins->scins[0]->gameObject().activeSelf()) << "the current outfit is worn";
+        EXPECT_EQ(shop.merch[0].onActivate.listenerCount(), 1) << "only this level's figure is bound";
+        ASSERT_TRUE(shop.sunLight);
+        EXPECT_EQ(&shop.sunLight->transform().parent()->gameObject(), &game.LoadedLevel()->gameObject());
+    }
 }
 
 TEST_F(LevelStoreTest, ABadNavigationGraphFailsTheLoadNamingTheLevel) {

@@ -124,7 +124,8 @@ class ShopTest : public stash::testing::ContentFolderTest {
     static std::string Worn(const ScinController& controller) {
         std::string worn;
         for (const auto& element : controller.scins)
-            if (element->gameObject().activeSelf()) worn += (worn.empty() ? "" : " ") + element->gameObject().name;
+            if (element->gameObject().activeSelf())
+                worn += (worn.empty() ? "" : " ") + element->gameObject().name;
         return worn;
     }
 
