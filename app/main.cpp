@@ -58,7 +58,8 @@ bool EndsWithPng(const std::string& file) {
 int main(int argc, char** argv) {
     stash::RunOptions options;
     CLI::App cli{"Stash Dash. Exit codes: 0 done, 1 a failure while running, 2 a usage error."};
-    std::string dataDir, contentDir, screenshot, windowSize, frames, seconds, seed, fixedDelta, adsConfig;
+    std::string dataDir, contentDir, screenshot, windowSize, frames, seconds, seed, fixedDelta, adsConfig,
+        analyticsConfig;
     bool headless = false, noSound = false;
     cli.add_option("--scene", options.scene, "Scene to start with")->capture_default_str();
     cli.add_flag("--headless", headless, "Run without a window");
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     cli.add_option("--content", contentDir, "The game's content folder");
     cli.add_option("--ads-config", adsConfig,
                    "Advert config (JSON); default: settings/ads.json of the content folder, when present");
+    cli.add_option(
+        "--analytics-config", analyticsConfig,
+        "Analytics config (JSON: consent and the services' keys); default: settings/analytics.json "
+        "of the content folder, when present");
     cli.add_option("--fixed-dt", fixedDelta, "Tick with this step as fast as possible (deterministic)");
     cli.add_option("--screenshot", screenshot,
                    "Write the last frame to FILE.png and exit (after --frames N or --seconds S; "
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
             throw Usage{"--data-dir " + Shown(dataDir) + " is a file; it wants a folder (made when missing)"};
         options.dataDir = dataDir;
         options.adsConfig = adsConfig;
+        options.analyticsConfig = analyticsConfig;
         if (!contentDir.empty() &&
             !std::filesystem::is_directory(std::filesystem::path(contentDir) / "scenes", ec))
             throw Usage{

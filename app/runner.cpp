@@ -12,6 +12,8 @@
 #include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/resources.h"
+#include "engine/platform/analytics_config.h"
+#include "engine/platform/analytics_services.h"
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
@@ -20,6 +22,7 @@
 #include "engine/window/window_backend.h"
 #include "game/mission/game_controller.h"
 #include "game/monetisation/ads_config.h"
+#include "game/monetisation/publisher_analytics.h"
 #include "game/monetisation/raz_downloader.h"
 
 namespace stash {
@@ -105,6 +108,12 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
     engine::ProjectSettings::Reload();
     if (options_.seed) engine::Random::InitState(*options_.seed);
     UseAdsConfig(options_.adsConfig);
+    game::ResetAnalytics();
+    engine::AnalyticsServices::Reset();
+    engine::AnalyticsConfig::Use(engine::AnalyticsConfig::Load(
+        options_.analyticsConfig, engine::Paths::ContentDir() / "settings" / "analytics.json"));
+    engine::AnalyticsServices::LoadScript(engine::Paths::ContentDir() / "settings" /
+                                          "analytics-services.json");
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
     state_ = std::make_unique<State>();
     try {
@@ -130,6 +139,9 @@ GameSession::~GameSession() {
     state_.reset();
     game::RAZDownloader::pending().Clear();
     game::AdsConfig::Use({});
+    game::ResetAnalytics();
+    engine::AnalyticsServices::Reset();
+    engine::AnalyticsConfig::Use({});
     engine::Resources::Clear();
     engine::PlayerPrefs::Close();
 }

@@ -19,6 +19,9 @@ struct RunOptions {
     // The advert config; empty: settings/ads.json of the content folder when there is one. A file
     // named here must exist.
     std::filesystem::path adsConfig;
+    // The analytics config (consent and the services' keys); empty: settings/analytics.json of
+    // the content folder when there is one. A file named here must exist.
+    std::filesystem::path analyticsConfig;
     std::optional<float> fixedDelta;  // tick with this step, as fast as possible (deterministic)
     float targetFrameRate = 60;
     // The window (when not headless): its size in the desktop's units, whether it shows (a hidden

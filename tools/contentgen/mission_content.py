@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the mission mode's content: kinds, meshes, materials, object templates, the three
 level templates, the mission scene and the sounds (sounds.py), then the run mode's content
-(run_content.py) and the advert settings (ads_settings.py). Run it from anywhere; it writes under
+(run_content.py), the advert settings (ads_settings.py) and the analytics content
+(analytics_content.py). Run it from anywhere; it writes under
 content/.
 Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
 import json
@@ -14,6 +15,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import ads_settings  # noqa: E402
+import analytics_content  # noqa: E402
 import guards  # noqa: E402
 import run_content  # noqa: E402
 import sounds  # noqa: E402
@@ -490,7 +492,7 @@ def mission_scene():
                          "showAdsOnLoad": True, "adsSettingsURL": ""},
                         {"type": "RAZDownloader"}]},
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
-    ]}
+    ] + analytics_content.scene_objects()}
     write(CONTENT / "scenes" / "mission.json", scene)
 
 
@@ -504,3 +506,4 @@ if __name__ == "__main__":
     mission_scene()
     run_content.write()
     ads_settings.write_settings()
+    analytics_content.write()

@@ -11,10 +11,12 @@
 #include "engine/core/number_text.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
+#include "engine/data/fields.h"
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/analytics_config.h"
 #include "engine/scene/world.h"
 #include "game/core/audio_manager.h"
 #include "game/core/composite_format.h"
@@ -22,6 +24,7 @@
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
 #include "game/monetisation/ads_settings.h"
+#include "game/monetisation/saltmarsh.h"
 #include "game/run/player.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
@@ -436,6 +439,9 @@ std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
         problems.push_back(at + "a ButtonSound without a Button");
     for (const game::AudioManager* manager : o.GetComponents<game::AudioManager>())
         CheckAudioObject(*manager, problems);
+    // Off the root it fails at start and analytics never starts.
+    if (o.GetComponent<game::SaltmarshBehaviour>() && o.transform().parent())
+        problems.push_back(at + "a SaltmarshBehaviour must sit on a root object");
     for (const auto& child : o.childObjects()) {
         auto below = CheckSceneObject(*child);
         problems.insert(problems.end(), below.begin(), below.end());
@@ -702,6 +708,58 @@ std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked) {
     } catch (const std::exception& e) {
         return {{where, std::string("cannot be read: ") + e.what()}};
     }
+}
+
+std::vector<ContentProblem> CheckAnalyticsExampleConfig(std::string_view text, const std::string& where) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error&) {
+        return {{where, "is not JSON"}};
+    }
+    if (!json.is_object()) return {{where, "is not a JSON object"}};
+    std::vector<ContentProblem> problems;
+    for (const char* entry : {"gameKey", "secretKey", "appId", "attributionApiKey"}) {
+        const auto it = json.find(entry);
+        if (it == json.end()) {
+            problems.push_back({where, std::string("lacks the entry ") + entry});
+        } else if (!it->is_string() || !engine::AnalyticsConfig::IsPlaceholder(it->get<std::string>())) {
+            // Never the value itself: it may be a real key.
+            problems.push_back({where, std::string(entry) +
+                                           " holds a value; the example may hold only a "
+                                           "placeholder such as \"<" +
+                                           entry + ">\""});
+        }
+    }
+    if (const auto it = json.find("consent"); it == json.end() || !it->is_boolean())
+        problems.push_back({where, "consent must be true or false"});
+    return problems;
+}
+
+std::vector<ContentProblem> CheckAnalyticsSettings(int* documentsChecked) {
+    std::vector<ContentProblem> problems;
+    const std::string record = std::string("Resources/") + game::SaltmarshSettings::kResourcePath;
+    try {
+        if (!engine::Resources::Load<game::SaltmarshSettings>(game::SaltmarshSettings::kResourcePath))
+            problems.push_back({record, "is missing"});
+    } catch (const std::exception& e) {
+        problems.push_back({record, e.what()});
+    }
+    const std::string where = "settings/analytics.example.json";
+    try {
+        const auto text =
+            engine::ReadIfPresent(engine::Paths::ContentDir() / "settings" / "analytics.example.json");
+        if (!text) {
+            problems.push_back({where, "is missing"});
+        } else {
+            auto found = CheckAnalyticsExampleConfig(*text, where);
+            problems.insert(problems.end(), found.begin(), found.end());
+        }
+    } catch (const std::exception& e) {
+        problems.push_back({where, std::string("cannot be read: ") + e.what()});
+    }
+    if (documentsChecked) *documentsChecked = 2;
+    return problems;
 }
 
 }  // namespace stash

@@ -1,6 +1,7 @@
 #pragma once
 // Checks the shipped content: every mission level template loads and can be won, every racer
-// template can run and fall, every scene loads, and the advert settings document is sound. Used by
+// template can run and fall, every scene loads, the advert settings document is sound and the
+// shipped analytics settings hold no key. Used by
 // the levelcheck tool and by the content tests.
 #include <string>
 #include <string_view>
@@ -29,5 +30,9 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked = nullptr);
 std::vector<ContentProblem> CheckAdsSettingsDocument(std::string_view text, const std::string& where);
 // content/settings/ads-settings.xml, the document the studio publishes.
 std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked = nullptr);
+// The analytics config's example: JSON, `consent` a bool, each key entry a placeholder.
+std::vector<ContentProblem> CheckAnalyticsExampleConfig(std::string_view text, const std::string& where);
+// The publisher SDK's settings record (loads, so holds no key) and the analytics config's example.
+std::vector<ContentProblem> CheckAnalyticsSettings(int* documentsChecked = nullptr);
 
 }  // namespace stash

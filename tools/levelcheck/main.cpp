@@ -1,5 +1,5 @@
-// levelcheck: checks the shipped scenes, racer templates, mission levels and advert settings; exits
-// 1 when any has a problem.
+// levelcheck: checks the shipped scenes, racer templates, mission levels, advert settings and
+// analytics settings; exits 1 when any has a problem.
 #include <iostream>
 #include <string>
 
@@ -23,12 +23,14 @@ int main(int argc, char** argv) {
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     const auto settingsProblems = stash::CheckAdsSettings();
     problems.insert(problems.end(), settingsProblems.begin(), settingsProblems.end());
+    const auto analyticsProblems = stash::CheckAnalyticsSettings();
+    problems.insert(problems.end(), analyticsProblems.begin(), analyticsProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     std::cout << counted(levels, "level") << ", " << counted(racers, "racer template") << ", "
-              << counted(scenes, "scene") << " and the advert settings checked, "
+              << counted(scenes, "scene") << " and the advert and analytics settings checked, "
               << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }
