@@ -6,7 +6,11 @@
 #include <set>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/data/document.h"
+#include "engine/platform/analytics_services.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
@@ -49,6 +53,16 @@ TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     for (const auto& p : problems) ADD_FAILURE() << p.where << ": " << p.message;
     EXPECT_GE(levels, 3);
     EXPECT_GE(scenes, 1);
+}
+
+// The shipped analytics settings record and config example hold no key; the services' script parses.
+TEST_F(ContentTest, TheShippedAnalyticsSettingsHoldNoKey) {
+    for (const auto& p : CheckAnalyticsSettings()) ADD_FAILURE() << p.where << ": " << p.message;
+    engine::LogCapture log;
+    EXPECT_TRUE(engine::AnalyticsServices::ParseScript(
+        *engine::ReadIfPresent(engine::Paths::ContentDir() / "settings" / "analytics-services.json"),
+        "shipped"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
 
 // The published advert settings pass the checker, which fails a malformed document, a key given

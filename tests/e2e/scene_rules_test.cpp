@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/paths.h"
@@ -145,6 +146,59 @@ TEST_F(SceneRulesTest, LabelsTutorialsLibrariesAndPanelsAreCompleteAndWellFormed
         {"panelfield", Scene({One("GameOverPanel", "title", "Game over")}),
          "/objects/0/components/0/title: unknown field"},
     });
+}
+
+// The start-up component fails off the root, so analytics would never start.
+TEST_F(SceneRulesTest, TheAnalyticsStartUpComponentSitsOnARootObject) {
+    const Json startUp = One("SaltmarshBehaviour", nullptr, {});
+    ExpectProblems({
+        {"root", Scene({startUp, One("AnalyticsEventHandler", nullptr, {})}), nullptr},
+        {"nested", Scene({{{"name", "Services"}, {"children", Json::array({startUp})}}}),
+         "Services/SaltmarshBehaviour: a SaltmarshBehaviour must sit on a root object"},
+    });
+}
+
+// Shipped settings may hold the shape of each key, never a value.
+TEST_F(SceneRulesTest, ShippedAnalyticsSettingsHoldNoKey) {
+    const std::string marker = "SecretMarker1234";
+    const auto write = [&](const std::string& record, const std::string& example) {
+        std::filesystem::create_directories(dir.path() / "Resources" / "Saltmarsh");
+        std::filesystem::create_directories(dir.path() / "settings");
+        std::ofstream(dir.path() / "Resources" / "Saltmarsh" / "Settings.json") << record;
+        std::ofstream(dir.path() / "settings" / "analytics.example.json") << example;
+        engine::Resources::Clear();
+    };
+    const std::string emptyRecord =
+        R"({"type": "SaltmarshSettings", "androidGameKey": "", "iosSecretKey": ""})";
+    const std::string example = R"({"consent": true, "gameKey": "<game key>", "secretKey": "<secret key>",
+        "appId": "<app id>", "attributionApiKey": "<attribution API key>"})";
+    struct Case {
+        const char* name;
+        std::string record, example;
+        const char* problem;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"as shipped", emptyRecord, example, nullptr},
+        {"record with a key", R"({"type": "SaltmarshSettings", "iosSecretKey": ")" + marker + "\"}", example,
+         "Saltmarsh/Settings.json: /iosSecretKey: holds a value"},
+        {"example with a key", emptyRecord,
+         std::string(example).replace(example.find("<secret key>"), 12, marker), "secretKey holds a value"},
+        {"example without consent", emptyRecord, R"({"gameKey": "<g>", "secretKey": "<s>", "appId": "<a>",
+            "attributionApiKey": "<k>"})",
+         "consent must be true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.record, c.example);
+        const auto problems = CheckAnalyticsSettings();
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << problems.front().where << ": " << problems.front().message;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+        EXPECT_EQ(problems[0].message.find(marker), std::string::npos) << problems[0].message;
+    }
 }
 
 }  // namespace

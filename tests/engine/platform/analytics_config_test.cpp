@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "tests/support/analytics_keys.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -12,10 +13,10 @@ namespace {
 
 using engine::AnalyticsConfig;
 
-constexpr const char* kGameKey = "GameKeyMarker0001";
-constexpr const char* kSecretKey = "SecretKeyMarker0002";
-constexpr const char* kAppId = "4242424242";
-constexpr const char* kApiKey = "APIKEYMARKER0003ABCDEFGHIJKLMNOP";
+using testing::kApiKey;
+using testing::kAppId;
+using testing::kGameKey;
+using testing::kSecretKey;
 
 std::string Config(const std::string& extra = {}) {
     return std::string(R"({"consent": true, "gameKey": ")") + kGameKey + R"(", "secretKey": ")" + kSecretKey +
@@ -25,7 +26,7 @@ std::string Config(const std::string& extra = {}) {
 // No message about a config may quote a key.
 void ExpectNoKeyIn(const engine::LogCapture& log) {
     for (const auto& line : log.Lines())
-        for (const char* key : {kGameKey, kSecretKey, kAppId, kApiKey})
+        for (const char* key : testing::kAnalyticsKeys)
             EXPECT_EQ(line.message.find(key), std::string::npos) << line.message;
 }
 

@@ -21,6 +21,7 @@
 #include "game/monetisation/analytics_event_manager.h"
 #include "game/monetisation/publisher_analytics.h"
 #include "game/monetisation/saltmarsh.h"
+#include "tests/support/analytics_keys.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -32,10 +33,10 @@ using game::PublisherAnalytics;
 using game::PublisherAnalyticsManager;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kGameKey = "GameKeyMarker0001";
-constexpr const char* kSecretKey = "SecretKeyMarker0002";
-constexpr const char* kAppId = "4242424242";
-constexpr const char* kApiKey = "APIKEYMARKER0003ABCDEFGHIJKLMNOP";
+using testing::kApiKey;
+using testing::kAppId;
+using testing::kGameKey;
+using testing::kSecretKey;
 
 const char* const kInitialize = R"(Initialize {"gameKey":"given","secretKey":"given"})";
 const char* const kAttributionStart[] = {R"(Init {"apiKey":"given"})", "Connect", "OptIn"};
@@ -399,8 +400,7 @@ TEST_F(AnalyticsTest, NoKeyTextReachesALogLineTheRecordOrTheStoredFile) {
     }
     EXPECT_NE(everything.find("LevelComplete"), std::string::npos);
     EXPECT_NE(everything.find("\"call\":\"Init\""), std::string::npos) << "the record file was read";
-    for (const char* key : {kGameKey, kSecretKey, kAppId, kApiKey})
-        EXPECT_EQ(everything.find(key), std::string::npos);
+    for (const char* key : testing::kAnalyticsKeys) EXPECT_EQ(everything.find(key), std::string::npos);
 }
 
 }  // namespace
