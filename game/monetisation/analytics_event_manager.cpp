@@ -10,13 +10,16 @@
 #include "game/core/prefs_keys.h"
 #include "game/mission/level_controller.h"
 #include "game/monetisation/publisher_analytics.h"
+#include "game/ui/shop_panel.h"
 
 namespace game {
 
 namespace {
 
-// The coin balance as the shop keeps it (its stored "Coins").
+// The shop's balance; a scene without a shop (tests, a mode without one) reports the balance the
+// shop stored.
 int CoinBalance() {
+    if (auto shop = ShopPanel::Instance()) return shop->Coins();
     return engine::PlayerPrefs::GetInt(PrefsKeys::Coins, PrefsKeys::CoinsDefault);
 }
 

@@ -21,6 +21,7 @@
 #include "game/monetisation/analytics_event_manager.h"
 #include "game/monetisation/publisher_analytics.h"
 #include "game/monetisation/saltmarsh.h"
+#include "game/ui/shop_panel.h"
 #include "tests/support/analytics_keys.h"
 #include "tests/support/world_fixture.h"
 
@@ -174,6 +175,19 @@ TEST_F(AnalyticsTest, TheHandlerReportsTheStartAndEachWinWithTheBalanceAndTheLev
         Calls("appEvents"),
         (Strings{R"(Setup {"appId":"given"})",
                  R"(LogEvent {"name":"LevelComplete","valueToSum":320.0,"parameters":{"LevelIndex":7}})"}));
+}
+
+TEST_F(AnalyticsTest, TheBalanceReportedIsTheShopsWhenTheSceneHasOne) {
+    PublisherAnalyticsManager::Initialize(nullptr, true);
+    auto& bus = Make("EventManager").AddComponent<game::EventManager>();
+    auto& shop = Make("Shop").AddComponent<game::ShopPanel>();
+    Make("Analytics").AddComponent<game::AnalyticsEventHandler>();
+    Tick();
+    shop.SetCoins(500);
+    engine::PlayerPrefs::SetInt(game::PrefsKeys::Coins, 1);
+    bus.InvokeEvent(game::Events::OnWin);
+    EXPECT_NE(Calls("appEvents").back().find(R"("valueToSum":500.0)"), std::string::npos)
+        << Calls("appEvents").back();
 }
 
 TEST_F(AnalyticsTest, ThePublisherLayerTurnsEachReportIntoItsServiceEvent) {
