@@ -19,7 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/world.h"
 #include "engine/time/random.h"
-#include "engine/window/window_backend.h"
+#include "engine/window/window_module.h"
 #include "game/mission/game_controller.h"
 #include "game/monetisation/ads_config.h"
 #include "game/monetisation/publisher_analytics.h"
@@ -51,7 +51,7 @@ std::filesystem::path FindContentDir(const std::filesystem::path& executable) {
 
 struct GameSession::State {
     engine::World world;
-    std::unique_ptr<engine::WindowBackend> window;  // none when headless
+    std::unique_ptr<engine::WindowHost> window;  // none when headless
     // The errors of the start, until the level is known to be in place or not.
     std::unique_ptr<engine::LogCapture> startLog = std::make_unique<engine::LogCapture>();
 };
@@ -123,7 +123,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
             window.window.height = options_.windowHeight;
             window.window.visible = options_.windowVisible;
             window.sound = options_.sound;
-            state_->window = std::make_unique<engine::WindowBackend>(window);
+            state_->window = engine::OpenWindowHost(window);
         }
         engine::SceneManager::LoadSceneImmediate(options_.scene);
     } catch (...) {
@@ -163,7 +163,7 @@ int64_t GameSession::Run() {
     auto last = Clock::now();
     int64_t frames = 0;
     double gameSeconds = 0;
-    engine::WindowBackend* window = state_->window.get();
+    engine::WindowHost* window = state_->window.get();
     while (!g_stop && !quitRequested()) {
         if (options_.frames && frames >= *options_.frames) break;
         if (options_.seconds && gameSeconds >= *options_.seconds - 1e-6) break;  // float frame steps
@@ -220,11 +220,11 @@ void GameSession::CheckStart(bool final) {
     // Cut short before the load could finish, a level still loading is no failure.
     if (final && !why && !other) return;
     startFailure_ = why ? *why : other ? *other : "the level did not load";
-    if (engine::WindowBackend* window = state_->window.get()) {
+    if (engine::WindowHost* window = state_->window.get()) {
         std::vector<std::string> notice{"The level did not start:"};
         for (std::string& line : Wrapped(engine::QuoteFragment(*startFailure_, 240), 50))
             notice.push_back(std::move(line));
-        window->overlay().notice = std::move(notice);
+        window->ShowNotice(std::move(notice));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Module net: HTTP GET requests over libcurl, polled from the main thread; builds on no other module.
+// Module net: HTTP GET requests over libcurl, polled from the main thread; builds on core only (libcurl is
+// in libengine_net, opened on the first request).
 //
 // HTTP GET requests. A request runs off the main thread (over libcurl) and is polled from the main
 // thread once a frame, so a slow server never holds a frame up. The engine sends no headers of its
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -70,5 +72,10 @@ class Net {
     // https to http.
     static bool RedirectAllowed(const std::string& from, const std::string& to);
 };
+
+namespace detail {
+// Whether `url` starts with "<scheme>://", the scheme in any case.
+bool HasScheme(const std::string& url, std::string_view scheme);
+}  // namespace detail
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/platform/screen.h"
@@ -11,11 +10,6 @@
 namespace engine {
 
 namespace {
-
-bool Set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
 
 // Chosen before SDL's video starts: a real desktop when there is one, else the offscreen driver.
 uint32_t PrepareVideo(bool visible) {
@@ -40,10 +34,6 @@ struct Window::Impl {
 
     explicit Impl(bool visible) : video(PrepareVideo(visible)) {}
 };
-
-bool Window::DisplayAvailable() {
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-}
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(options.visible)) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -81,4 +81,27 @@ void WindowBackend::SaveScreenshot(const std::filesystem::path& file) const {
     WritePng(file, *renderer_->ReadPixels());
 }
 
+namespace {
+
+// What the app holds when it opens a window through the library's entry.
+class BackendHost final : public WindowHost {
+  public:
+    explicit BackendHost(const WindowBackendOptions& options) : backend_(options) {}
+    void PollEvents() override { backend_.PollEvents(); }
+    void Draw() override { backend_.Draw(); }
+    void SaveScreenshot(const std::filesystem::path& file) const override { backend_.SaveScreenshot(file); }
+    void ShowNotice(std::vector<std::string> lines) override { backend_.overlay().notice = std::move(lines); }
+
+  private:
+    WindowBackend backend_;
+};
+
+}  // namespace
+
 }  // namespace engine
+
+// Looked up by OpenWindowHost; throws as WindowBackend's constructor does.
+extern "C" __attribute__((visibility("default"))) engine::WindowHost* stash_open_window_host(
+    const engine::WindowBackendOptions* options) {
+    return new engine::BackendHost(*options);
+}

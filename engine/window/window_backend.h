@@ -9,13 +9,9 @@
 #include "engine/window/gl/gl_renderer.h"
 #include "engine/window/sdl_input.h"
 #include "engine/window/window.h"
+#include "engine/window/window_module.h"
 
 namespace engine {
-
-struct WindowBackendOptions {
-    WindowOptions window;
-    bool sound = true;  // open the sound device (the null backend stays when there is none)
-};
 
 class WindowBackend {
   public:
