@@ -53,7 +53,8 @@ float Sample(const uint8_t* p, int bits, bool isFloat) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, const std::string& name) {
+std::shared_ptr<AudioClip> AudioClip::ReadWav(std::span<const uint8_t> bytes, const std::string& name,
+                                              std::span<const uint8_t>& kept) {
     auto fail = [&](const std::string& why) -> std::runtime_error {
         return std::runtime_error(name + ": not a readable WAV file: " + why);
     };
@@ -103,10 +104,32 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, 
     clip->name = name;
     clip->channels_ = channels;
     clip->frequency_ = rate;
-    clip->data_.resize(count);
-    for (size_t i = 0; i < count; ++i) clip->data_[i] = Sample(samples.data() + i * stride, bits, isFloat);
+    kept = samples.first(count * stride);
+    clip->bits_ = bits;
+    clip->isFloat_ = isFloat;
     clip->length_ = float(double(count / size_t(channels)) / rate);
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const uint8_t> bytes, const std::string& name) {
+    std::span<const uint8_t> samples;
+    auto clip = ReadWav(bytes, name, samples);
+    clip->encoded_.assign(reinterpret_cast<const char*>(samples.data()), samples.size());
+    return clip;
+}
+
+const std::vector<float>& AudioClip::data() const {
+    if (encoded_.size() > encodedAt_) {
+        const size_t stride = size_t(bits_ / 8);
+        const size_t count = (encoded_.size() - encodedAt_) / stride;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(encoded_.data()) + encodedAt_;
+        data_.resize(count);
+        for (size_t i = 0; i < count; ++i) data_[i] = Sample(bytes + i * stride, bits_, isFloat_);
+        encoded_.clear();
+        encoded_.shrink_to_fit();
+        encodedAt_ = 0;
+    }
+    return data_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
@@ -117,7 +140,14 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
         throw std::runtime_error("sound " + file.string() + ": " + e.what());
     }
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    return DecodeWav(std::span(data, text.size()), file.stem().string());
+    std::span<const uint8_t> samples;
+    auto clip = ReadWav(std::span(data, text.size()), file.stem().string(), samples);
+    // The file's text is kept as it is (no copy); what follows the samples is cut off.
+    if (samples.empty()) return clip;
+    clip->encodedAt_ = static_cast<size_t>(samples.data() - data);
+    text.resize(clip->encodedAt_ + samples.size());
+    clip->encoded_ = std::move(text);
+    return clip;
 }
 
 namespace {

@@ -23,15 +23,24 @@ class AudioClip : public Asset {
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     int samples() const { return static_cast<int>(double(length_) * frequency_); }  // sample frames
-    // Interleaved samples in -1..1 (empty for a description).
-    const std::vector<float>& data() const { return data_; }
-    bool HasData() const { return !data_.empty(); }
+    // Interleaved samples in -1..1 (empty for a description). A clip read from a file converts
+    // its samples on the first call (main thread): loading a scene does not pay for sounds it
+    // never plays.
+    const std::vector<float>& data() const;
+    bool HasData() const { return !data_.empty() || encoded_.size() > encodedAt_; }
 
-    // Decodes a RIFF WAVE file (PCM 8/16/24/32 bits or 32-bit float); throws std::runtime_error
-    // naming the file when it cannot.
+    // Reads a RIFF WAVE file (PCM 8/16/24/32 bits or 32-bit float); throws std::runtime_error
+    // naming the file when it cannot. Every check is made here; only the samples' conversion
+    // waits for data().
     static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file);
     static std::shared_ptr<AudioClip> DecodeWav(std::span<const uint8_t> bytes, const std::string& name);
 
+  private:
+    // The format of the clip in `bytes`, and where its samples lie in them.
+    static std::shared_ptr<AudioClip> ReadWav(std::span<const uint8_t> bytes, const std::string& name,
+                                              std::span<const uint8_t>& samples);
+
+  public:
     template <class V>
     void Fields(V& v) {
         v("length", length_);
@@ -48,7 +57,12 @@ class AudioClip : public Asset {
     float length_ = 0;
     int channels_ = 1;
     int frequency_ = 44100;
-    std::vector<float> data_;
+    mutable std::vector<float> data_;
+    // The file's bytes, until data() converts the samples in them (from encodedAt_).
+    mutable std::string encoded_;
+    mutable size_t encodedAt_ = 0;
+    int bits_ = 16;
+    bool isFloat_ = false;
 };
 
 }  // namespace engine

@@ -21,16 +21,18 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
                                  std::to_string(cap) +
                                  " a file may have (\"limits\" in the project settings)");
     // The size may change while reading (or not be known, for a pipe): read at most one byte past
-    // the cap to tell.
-    std::string text;
-    char buffer[1 << 16];
+    // the cap to tell. Read straight into the text, sized once when the size is known.
+    std::string text(error ? size_t{1} << 16 : static_cast<size_t>(size) + 1, '\0');
+    size_t used = 0;
     while (in) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-        if (text.size() > cap)
+        if (used == text.size()) text.resize(text.size() * 2);
+        in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
+        used += static_cast<size_t>(in.gcount());
+        if (used > cap)
             throw std::runtime_error("the file is more than the " + std::to_string(cap) +
                                      " bytes a file may have (\"limits\" in the project settings)");
     }
+    text.resize(used);
     if (in.bad()) throw std::runtime_error("cannot be read");
     return text;
 }

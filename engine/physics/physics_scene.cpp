@@ -141,7 +141,13 @@ PhysicsScene& CurrentPhysics() {
 // ---- construction ------------------------------------------------------------------------------
 
 PhysicsScene::PhysicsScene() {
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet writes through its whole pools when it makes them (4,096 manifolds and algorithms
+    // by default, ~5 MB of pages touched at start); a level uses a few hundred, and past the pool
+    // Bullet allocates from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

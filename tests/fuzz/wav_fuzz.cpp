@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto clip = engine::AudioClip::DecodeWav(std::span(data, size), "fuzz");
         stash::fuzz::Check(clip->channels() >= 1 && clip->frequency() >= 1,
                            "a decoded clip without channels");
+        // The samples convert on first use: whole frames only.
+        stash::fuzz::Check(clip->data().size() % size_t(clip->channels()) == 0, "a partial sample frame");
     } catch (const std::runtime_error&) {
     }
     return 0;
