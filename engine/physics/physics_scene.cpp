@@ -277,13 +277,19 @@ bool PhysicsScene::ObjectsMayPair(const btCollisionObject* a, const btCollisionO
 }
 
 ColliderProxy* PhysicsScene::ResolveObject(const btCollisionObject* object, int childIndex) const {
+    if (ColliderProxy* single = SingleCollider(object)) return single;
+    if (object && object->getUserIndex() == kBodyObject)
+        return static_cast<BodyProxy*>(object->getUserPointer())->child(childIndex);
+    return nullptr;
+}
+
+ColliderProxy* PhysicsScene::SingleCollider(const btCollisionObject* object) const {
     if (!object) return nullptr;
     if (object->getUserIndex() == kColliderObject)
         return static_cast<ColliderProxy*>(object->getUserPointer());
     if (object->getUserIndex() == kBodyObject) {
         auto* body = static_cast<BodyProxy*>(object->getUserPointer());
         if (body->childCount() == 1) return body->child(0);
-        return body->child(childIndex);
     }
     return nullptr;
 }
@@ -1016,13 +1022,28 @@ void PhysicsScene::CollectContacts() {
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int count = m->getNumContacts();
+        if (count == 0) continue;
+        // A side that is a plain collider (or a body of one) is the same for every point; only a
+        // body of several colliders is resolved per point, by the child the point touches.
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        ColliderProxy* fixed0 = SingleCollider(o0);
+        ColliderProxy* fixed1 = SingleCollider(o1);
+        ColliderProxy* last0 = nullptr;
+        ColliderProxy* last1 = nullptr;
+        PairType lastType = PairType::None;
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > kTouchDistance) continue;
-            ColliderProxy* c0 = ResolveObject(m->getBody0(), pt.m_index0);
-            ColliderProxy* c1 = ResolveObject(m->getBody1(), pt.m_index1);
+            ColliderProxy* c0 = fixed0 ? fixed0 : ResolveObject(o0, pt.m_index0);
+            ColliderProxy* c1 = fixed1 ? fixed1 : ResolveObject(o1, pt.m_index1);
             if (!c0 || !c1 || !c0->registered || !c1->registered) continue;
-            const PairType type = PairAllowed(*c0, *c1);
+            if (c0 != last0 || c1 != last1) {
+                last0 = c0;
+                last1 = c1;
+                lastType = PairAllowed(*c0, *c1);
+            }
+            const PairType type = lastType;
             if (type == PairType::None) continue;
             const bool swap = c0->serial > c1->serial;
             ColliderProxy* first = swap ? c1 : c0;
@@ -1032,6 +1053,7 @@ void PhysicsScene::CollectContacts() {
             RawContact& r = raw_.emplace_back();
             r.a = first->serial;
             r.b = second->serial;
+            r.order = raw_.size();
             r.type = type;
             r.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             r.point.normal = normal;
@@ -1041,8 +1063,9 @@ void PhysicsScene::CollectContacts() {
             r.impulse = normal * pt.getAppliedImpulse();
         }
     }
-    std::stable_sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    // By pair, each pair's points in the order Bullet keeps them (without stable_sort's buffer).
+    std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.order < y.order;
     });
     // One entry per pair, with all its points; the entries of earlier steps lend their storage.
     size_t used = 0;
@@ -1104,9 +1127,12 @@ void PhysicsScene::MergeContacts() {
     }
     pairs_.swap(fresh_);
     pending_.clear();
-    pending_.insert(pending_.end(), exits_.begin(), exits_.end());
-    pending_.insert(pending_.end(), enters_.begin(), enters_.end());
-    pending_.insert(pending_.end(), stays_.begin(), stays_.end());
+    pending_.insert(pending_.end(), std::make_move_iterator(exits_.begin()),
+                    std::make_move_iterator(exits_.end()));
+    pending_.insert(pending_.end(), std::make_move_iterator(enters_.begin()),
+                    std::make_move_iterator(enters_.end()));
+    pending_.insert(pending_.end(), std::make_move_iterator(stays_.begin()),
+                    std::make_move_iterator(stays_.end()));
 }
 
 namespace {

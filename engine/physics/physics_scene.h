@@ -215,6 +215,9 @@ class PhysicsScene {
 
     // ---- look-ups
     ColliderProxy* ResolveObject(const btCollisionObject* object, int childIndex) const;
+    // The collider a collision object stands for whatever its child index: null for a body of
+    // several colliders.
+    ColliderProxy* SingleCollider(const btCollisionObject* object) const;
     ColliderProxy* ResolveWrapper(const btCollisionObjectWrapper* wrapper, int childIndex) const;
     ColliderProxy* FindCollider(uint64_t serial) const;
     PairType PairAllowed(const ColliderProxy& a, const ColliderProxy& b) const;
@@ -295,6 +298,7 @@ class PhysicsScene {
     // Buffers of the contact pass, kept from step to step so that a step allocates little.
     struct RawContact {
         uint64_t a, b;
+        size_t order;  // its place as collected
         PairType type;
         ContactPoint point;
         Vector3 impulse;
