@@ -1018,6 +1018,7 @@ bool KeyLess(const ContactPair& x, const ContactPair& y) {
 
 void PhysicsScene::CollectContacts() {
     raw_.clear();
+    runs_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1032,6 +1033,7 @@ void PhysicsScene::CollectContacts() {
         ColliderProxy* last0 = nullptr;
         ColliderProxy* last1 = nullptr;
         PairType lastType = PairType::None;
+        bool open = false;  // the last run takes this manifold's next point of the same pair
         for (int k = 0; k < count; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > kTouchDistance) continue;
@@ -1042,48 +1044,52 @@ void PhysicsScene::CollectContacts() {
                 last0 = c0;
                 last1 = c1;
                 lastType = PairAllowed(*c0, *c1);
+                open = false;
             }
             const PairType type = lastType;
             if (type == PairType::None) continue;
             const bool swap = c0->serial > c1->serial;
             ColliderProxy* first = swap ? c1 : c0;
             ColliderProxy* second = swap ? c0 : c1;
+            if (!open) {
+                runs_.push_back(ContactRun{first->serial, second->serial, type, raw_.size(), raw_.size()});
+                open = true;
+            }
+            ++runs_.back().end;
             // Bullet's normal points from body 1 toward body 0.
             const Vector3 normal = FromBt(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            RawContact& r = raw_.emplace_back();
-            r.a = first->serial;
-            r.b = second->serial;
-            r.order = raw_.size();
-            r.type = type;
-            r.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            r.point.normal = normal;
-            r.point.thisCollider = first->collider;
-            r.point.otherCollider = second->collider;
-            r.point.separation = pt.getDistance();
-            r.impulse = normal * pt.getAppliedImpulse();
+            // Built whole: a default-made entry would be cleared first, which costs more here.
+            raw_.push_back(
+                RawContact{ContactPoint{FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                                        normal, first->collider, second->collider, pt.getDistance()},
+                           normal * pt.getAppliedImpulse()});
         }
     }
-    // By pair, each pair's points in the order Bullet keeps them (without stable_sort's buffer).
-    std::sort(raw_.begin(), raw_.end(), [](const RawContact& x, const RawContact& y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.order < y.order;
+    // By pair, each pair's points in the order Bullet keeps them: the runs are sorted, not the
+    // points (a run per manifold, as a rule).
+    std::sort(runs_.begin(), runs_.end(), [](const ContactRun& x, const ContactRun& y) {
+        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.begin < y.begin;
     });
     // One entry per pair, with all its points; the entries of earlier steps lend their storage.
     size_t used = 0;
-    for (const RawContact& r : raw_) {
-        if (used > 0 && fresh_[used - 1].a == r.a && fresh_[used - 1].b == r.b) {
-            fresh_[used - 1].contacts.push_back(r.point);
-            fresh_[used - 1].impulseOnA += r.impulse;
-            continue;
+    for (const ContactRun& run : runs_) {
+        ContactPair* pair;
+        if (used > 0 && fresh_[used - 1].a == run.a && fresh_[used - 1].b == run.b) {
+            pair = &fresh_[used - 1];
+        } else {
+            if (used == fresh_.size()) fresh_.emplace_back();
+            pair = &fresh_[used++];
+            pair->a = run.a;
+            pair->b = run.b;
+            pair->type = run.type;
+            pair->announced = false;
+            pair->contacts.clear();
+            pair->impulseOnA = Vector3(0, 0, 0);
         }
-        if (used == fresh_.size()) fresh_.emplace_back();
-        ContactPair& pair = fresh_[used++];
-        pair.a = r.a;
-        pair.b = r.b;
-        pair.type = r.type;
-        pair.announced = false;
-        pair.contacts.clear();
-        pair.contacts.push_back(r.point);
-        pair.impulseOnA = r.impulse;
+        for (size_t i = run.begin; i < run.end; ++i) {
+            pair->contacts.push_back(raw_[i].point);
+            pair->impulseOnA += raw_[i].impulse;
+        }
     }
     fresh_.resize(used);
 }

@@ -297,13 +297,17 @@ class PhysicsScene {
     std::vector<ContactPair> pairs_;  // sorted by (a, b)
     // Buffers of the contact pass, kept from step to step so that a step allocates little.
     struct RawContact {
-        uint64_t a, b;
-        size_t order;  // its place as collected
-        PairType type;
         ContactPoint point;
         Vector3 impulse;
     };
+    // Points of one pair that follow each other in raw_.
+    struct ContactRun {
+        uint64_t a, b;
+        PairType type;
+        size_t begin, end;
+    };
     std::vector<RawContact> raw_;
+    std::vector<ContactRun> runs_;
     std::vector<ContactPair> fresh_;
     std::vector<PendingEvent> exits_, enters_, stays_;
     ContactPair dispatched_;  // the pair being delivered (callbacks may end the original)
