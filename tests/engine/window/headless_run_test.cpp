@@ -31,6 +31,21 @@ TEST(HeadlessRun, WithoutADisplayTheGameRunsHeadless) {
     EXPECT_EQ(run.output.find("Window "), std::string::npos) << run.output;
 }
 
+// The window, sound and network stacks load on first use only: a headless run (and --help)
+// maps none of them.
+TEST(HeadlessRun, LoadsNeitherTheWindowNorTheNetworkLibraries) {
+    TempDir data;
+    for (const std::string arguments : {" --frames 2", " --help"}) {
+        SCOPED_TRACE(arguments);
+        const RunResult run = RunCommand("LD_DEBUG=files " + Game(data) + arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("libengine.so"), std::string::npos)
+            << "the loader said nothing: " << run.output;
+        for (const char* library : {"libengine_window", "libSDL2", "libepoxy", "libengine_net", "libcurl"})
+            EXPECT_EQ(run.output.find(library), std::string::npos) << library << " was loaded";
+    }
+}
+
 TEST(HeadlessRun, UsageErrorsExitWithTwoAndAPlainMessageBeforeRunning) {
     TempDir data;
     const std::string file = (data.path() / "a file").string();
