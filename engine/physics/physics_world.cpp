@@ -6,11 +6,29 @@
 
 namespace engine {
 
+namespace {
+// The last world asked for and its physics: every query asks, and finding a system by its type
+// hashes the type's name. Forgotten when that physics goes (with its world).
+const World* g_lastWorld = nullptr;
+PhysicsWorld* g_lastPhysics = nullptr;
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<detail::PhysicsScene>()) {}
-PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::~PhysicsWorld() {
+    if (g_lastPhysics == this) {
+        g_lastPhysics = nullptr;
+        g_lastWorld = nullptr;
+    }
+}
 
 PhysicsWorld& PhysicsWorld::Current() {
-    return World::Current().Get<PhysicsWorld>();
+    World& world = World::Current();
+    if (g_lastPhysics && g_lastWorld == &world) return *g_lastPhysics;
+    PhysicsWorld& physics = world.Get<PhysicsWorld>();
+    g_lastWorld = &world;
+    g_lastPhysics = &physics;
+    return physics;
 }
 
 PhysicsWorld* PhysicsWorld::TryCurrent() {
