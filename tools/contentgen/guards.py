@@ -80,19 +80,74 @@ def rifle_animator(guard):
     return doc
 
 
+VICTIM = {"var": "Victim"}
+RETURN_OBJECT = {"var": "ReturnObject"}
+
+
+def variables(carrier):
+    v = [{"name": "Victim", "type": "SharedCharacter"}]
+    if carrier:
+        v.append({"name": "ReturnObject", "type": "SharedHoldableObject"})
+    return v
+
+
+def see(condition="hold"):
+    return {"type": "SeeCharacter", "victim": VICTIM, "ai": "owner", "controlType": "player",
+            "holdCondition": condition}
+
+
+def chase_branch():
+    # A carrier in view is chased until it drops what it carries or has been out of view for 2 s.
+    return {"type": "Sequence", "abort": "both",
+            "children": [see(), {"type": "ChaseVictim", "victim": VICTIM, "agent": "owner", "ai": "owner"}]}
+
+
+def carry_branch():
+    # Left off as soon as someone else picks the object up.
+    return {"type": "Sequence", "abort": "both",
+            "children": [{"type": "ObjectFreeOrHeldByMe", "holdable": RETURN_OBJECT, "ai": "owner"},
+                         {"type": "CarryBack", "holdable": RETURN_OBJECT, "ai": "owner", "reachDistance": 1.0,
+                          "facingAngle": 30}]}
+
+
+def patrol():
+    return {"type": "PatrolSpline", "ai": "owner", "splineMove": "owner", "agent": "owner"}
+
+
 def trees(mc):
-    # Placeholders until the guards' own behaviour: the guard stands, the rifle guard shoots at its
-    # "Victim" whenever one is set.
+    # Placeholders the templates run until a level gives its guards their own: the guard stands,
+    # the rifle guard shoots at its "Victim" whenever one is set.
     mc.res("Behaviours/Guard", {
-        "type": "TreeDocument", "name": "Guard",
-        "variables": [{"name": "Victim", "type": "SharedCharacter"},
-                      {"name": "ReturnObject", "type": "SharedHoldableObject"}],
-        "root": {"type": "Forever"}})
+        "type": "TreeDocument", "name": "Guard", "variables": variables(True), "root": {"type": "Forever"}})
     mc.res("Behaviours/RifleGuard", {
-        "type": "TreeDocument", "name": "RifleGuard",
-        "variables": [{"name": "Victim", "type": "SharedCharacter"}],
+        "type": "TreeDocument", "name": "RifleGuard", "variables": variables(True),
         "root": {"type": "Repeater", "forever": True,
                  "children": [{"type": "ShootVictim", "character": {"var": "Victim"}, "shooter": "owner"}]}})
+    # The carriers chase, carry dropped objects back, and otherwise patrol.
+    mc.res("Behaviours/Patrol", {
+        "type": "TreeDocument", "name": "Patrol", "variables": variables(True),
+        "root": {"type": "Selector", "children": [chase_branch(), carry_branch(), patrol()]}})
+    # Never given objects to carry back.
+    mc.res("Behaviours/Chase", {
+        "type": "TreeDocument", "name": "Chase", "variables": variables(False),
+        "root": {"type": "Selector", "children": [chase_branch(), patrol()]}})
+    # Shoots at a carrier in view, breaking off its patrol; a shot runs to its end.
+    mc.res("Behaviours/Rifle", {
+        "type": "TreeDocument", "name": "Rifle", "variables": variables(True),
+        "root": {"type": "Selector", "children": [
+            {"type": "Sequence", "abort": "lowerPriority",
+             "children": [see(), {"type": "ShootVictim", "character": VICTIM, "shooter": "owner"}]},
+            patrol()]}})
+    # What guards do at the waypoints of their patrols.
+    mc.res("SplineNodes/Wait", {"type": "SplineNodeSettings",
+                                "events": [{"type": "SplineEventWait", "waitTime": 3}]})
+    mc.res("SplineNodes/LookAround", {"type": "SplineNodeSettings", "events": [
+        {"type": "SplineEventWait", "waitTime": 1.5},
+        {"type": "SplineEventChance", "chance": 0.5},
+        {"type": "SplineEventRotate", "angle": 90, "waitTime": 1.5}]})
+    mc.res("SplineNodes/EverySecondPass", {"type": "SplineNodeSettings", "events": [
+        {"type": "SplineEventEveryNth", "period": 2},
+        {"type": "SplineEventWait", "waitTime": 3}]})
 
 
 def effects(mc):
