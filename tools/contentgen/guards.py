@@ -15,16 +15,71 @@ IMPACT = "Effects/BulletImpact"
 
 # Each guard stands off the routes the scripted wins walk, looking across the room.
 PLACES = {
-    2: [(GUARD, "Guard West", (-7, 0, -7), 0), (GUARD, "Guard East", (7, 0, -7), 0)],
     # The guard looks west along the inner wall's east face, so a figure stepping behind it is hidden.
     3: [(GUARD, "Guard", (8, 0, 0), -90), (RIFLE_GUARD, "Rifle Guard", (-8, 0, -8), 45)],
 }
 
+# Patrols that run along the south wall of level 2, where a cone looking along the wall never
+# reaches the places where the player carries something (3.6 or more to the north). Each entry:
+# name, tree, loop mode, waypoints, and the node settings by waypoint.
+PATROLS = {
+    2: [("Guard West", "Behaviours/Patrol", "pingPong", [(-7, 0, -7.45), (-2, 0, -7.45)],
+         {0: "SplineNodes/Wait", 1: "SplineNodes/EverySecondPass"}),
+        # A thin loop: at its east end it may turn to the wall; its short legs look north briefly,
+        # over a part of the room nobody carries anything through.
+        ("Guard East", "Behaviours/Chase", "loop", [(2, 0, -7.45), (7, 0, -7.45), (7, 0, -6.9), (2, 0, -6.9)],
+         {1: "SplineNodes/LookAround"})],
+}
+PATROL_SPEED = 1.5
+
+
+def shifted(doc, offset):
+    """The object with its local ids (and references to them) moved up by `offset`, so that several
+    guards can stand in one level document."""
+    if isinstance(doc, list):
+        return [shifted(v, offset) for v in doc]
+    if not isinstance(doc, dict):
+        return doc
+    out = {}
+    for k, v in doc.items():
+        if k in ("id", "ref") and isinstance(v, int):
+            out[k] = v + offset
+        else:
+            out[k] = shifted(v, offset)
+    return out
+
+
+def patrolling_guard(number, index, name, tree, loop, waypoints, nodes):
+    offset = 1000 * (index + 1)
+    path_id = 70
+    path = {"name": name + " Path", "id": path_id + 1, "transform": mc_transform(),
+            "components": [{"type": "WaypointPath", "id": path_id}],
+            "children": [{"name": "Waypoint %d" % i, "transform": mc_transform(position=w)}
+                         for i, w in enumerate(waypoints)]}
+    mover = {"type": "SplineMover", "id": IDS["mover"], "path": {"ref": path_id}, "speed": PATROL_SPEED,
+             "loopMode": loop}
+    # Off until the patrol hands the figure to the mover.
+    controller = {"type": "SplineMoveController", "enabled": False, "spMove": ref("mover"),
+                  "characterAI": ref("ai"),
+                  "splineEvents": [{"nodeIndex": i, "nodeSettings": settings} for i, settings in sorted(nodes.items())]}
+    figure = guard(name, tree, GUARD_ANIMATOR, [mover, controller])
+    x, _, z = waypoints[0]
+    second = waypoints[1]
+    figure["transform"] = mc_transform(position=waypoints[0],
+                                       rotation=(0, 90 if second[0] > x else -90, 0) if second[0] != x else (0, 0, 0))
+    for c in figure["components"]:
+        if c["type"] == "CharacterAI":
+            c["patrolSpeed"] = PATROL_SPEED
+    return [shifted(path, offset), shifted(figure, offset)]
+
 
 def placed(number):
-    return [{"template": template, "name": name,
-             "transform": {"position": list(position), "rotation": [0, heading, 0]}}
-            for template, name, position, heading in PLACES.get(number, [])]
+    objects = [{"template": template, "name": name,
+                "transform": {"position": list(position), "rotation": [0, heading, 0]}}
+               for template, name, position, heading in PLACES.get(number, [])]
+    for i, patrol in enumerate(PATROLS.get(number, [])):
+        objects += patrolling_guard(number, i, *patrol)
+    return objects
 
 
 def on(parameter, mode="If"):
@@ -166,7 +221,8 @@ def effects(mc):
 
 
 IDS = {"character": 1, "ai": 2, "tree": 3, "agent": 4, "holder": 5, "animator": 10, "receiver": 11, "hand": 12,
-       "hold_sensor": 20, "view": 21, "fov": 30, "fan": 31, "shooter": 40, "gun": 50, "barrel": 51, "muzzle": 52}
+       "hold_sensor": 20, "view": 21, "fov": 30, "fan": 31, "shooter": 40, "gun": 50, "barrel": 51, "muzzle": 52,
+       "mover": 60}
 
 
 def ref(name):
