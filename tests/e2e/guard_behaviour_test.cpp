@@ -9,6 +9,7 @@
 #include "game/mission/level_controller.h"
 #include "game/world/ai/behaviour_tasks.h"
 #include "game/world/ai/character_ai.h"
+#include "game/world/ai/shooter.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/world_fixture.h"
 
@@ -110,6 +111,45 @@ TEST_F(GuardBehaviourEndToEnd, ThePatrolGuardChasesACarrierStrikesItAndCarriesTh
     EXPECT_EQ(ReturnObject(), nullptr);
     EXPECT_TRUE(Within(10, [&] { return Patrolling(); })) << "carry back: not back on patrol" << Places();
     EXPECT_EQ(player->game().LivesCount(), 2);
+}
+
+// The shipped third level: the rifle guard stands in the south-west corner and looks around.
+TEST(RifleGuardEndToEnd, ACarrierInTheRifleGuardsViewIsShotForOneLife) {
+    testing::TempDir data;
+    RunOptions options = MissionOptions(data.path());
+    options.seed = 20;
+    GameSession session(options);
+    game::LevelController::OverrideCurrentPrefsIndex(3);
+    ScriptedPlayer player(session);
+    ASSERT_EQ(player.game().LoadedLevel()->gameObject().name, "Level3(Clone)");
+    ASSERT_TRUE(player.ready());
+    game::CharacterAI* rifle = nullptr;
+    for (const auto& ai : player.game().LoadedLevel()->GetComponentsInChildren<game::CharacterAI>())
+        if (ai->GetComponent<game::Shooter>()) rifle = ai;
+    ASSERT_NE(rifle, nullptr);
+    game::HoldableObject* crate = nullptr;
+    for (const auto& ref : player.game().AllHoldableObjects())
+        if (ref && !ref->IsMission() && ref->gameObject().name == "Crate" &&
+            game::GroundDistance(ref->transform().position(), {-5, 0, -4}) < 0.1f)
+            crate = ref.get();
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(player.WalkBefore(*crate, kObjectReach));
+    player.LetGo();
+    ASSERT_TRUE(player.Await(game::Events::OnGetObject));
+    ASSERT_EQ(player.game().LivesCount(), 3);
+
+    const Vector3 guardAt = rifle->transform().position();
+    ASSERT_TRUE(player.WalkTo({-6.2f, 0, -5.6f}, guardAt)) << "shot: into the corner's view";
+    bool aimed = false;
+    for (int i = 0; i < 30 * kFramesPerSecond && player.game().LivesCount() == 3; ++i) {
+        aimed = aimed || rifle->behaviourTree->HasActiveTask<game::ShootVictim>();
+        player.Tick();
+    }
+    EXPECT_TRUE(aimed) << "shot: the rifle guard never aimed";
+    EXPECT_EQ(player.game().LivesCount(), 2)
+        << "shot: the figure at " << GroundText(player.figure()->transform().position());
+    EXPECT_EQ(player.Raised(game::Events::OnLoseLife), 1);
+    EXPECT_TRUE(player.figure()->IsKnockDown());
 }
 
 }  // namespace

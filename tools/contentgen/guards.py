@@ -16,7 +16,14 @@ IMPACT = "Effects/BulletImpact"
 # Each guard stands off the routes the scripted wins walk, looking across the room.
 PLACES = {
     # The guard looks west along the inner wall's east face, so a figure stepping behind it is hidden.
-    3: [(GUARD, "Guard", (8, 0, 0), -90), (RIFLE_GUARD, "Rifle Guard", (-8, 0, -8), 45)],
+    3: [(GUARD, "Guard", (8, 0, 0), -90)],
+}
+
+# Guards that stand and look around by their node settings: name, position, heading, settings.
+# The rifle guard stands in the south-west corner, looking north-east, east, south or west in turn
+# by chance: none of them reaches where the level's objects are carried (5.5 or more away).
+STANDING = {
+    3: [("Rifle Guard", (-8.4, 0, -8.4), 45, ["SplineNodes/LookAround"])],
 }
 
 # Patrols that run along the south wall of level 2, where a cone looking along the wall never
@@ -73,12 +80,23 @@ def patrolling_guard(number, index, name, tree, loop, waypoints, nodes):
     return [shifted(path, offset), shifted(figure, offset)]
 
 
+def standing_rifle_guard(index, name, position, heading, settings):
+    mover = {"type": "SplineMover", "id": IDS["mover"]}
+    controller = {"type": "SplineMoveController", "enabled": False, "spMove": ref("mover"), "characterAI": ref("ai"),
+                  "splineEvents": [{"nodeIndex": i, "nodeSettings": s} for i, s in enumerate(settings)]}
+    figure = guard(name, "Behaviours/Rifle", RIFLE_ANIMATOR, [rifle_shooter(), mover, controller], [rifle()])
+    figure["transform"] = mc_transform(position=position, rotation=(0, heading, 0))
+    return shifted(figure, 1000 * (index + 1))
+
+
 def placed(number):
     objects = [{"template": template, "name": name,
                 "transform": {"position": list(position), "rotation": [0, heading, 0]}}
                for template, name, position, heading in PLACES.get(number, [])]
     for i, patrol in enumerate(PATROLS.get(number, [])):
         objects += patrolling_guard(number, i, *patrol)
+    for i, standing in enumerate(STANDING.get(number, [])):
+        objects.append(standing_rifle_guard(len(PATROLS.get(number, [])) + i, *standing))
     return objects
 
 
@@ -294,6 +312,12 @@ def rifle():
                           "components": MC.renderer("Cube", "Bullet")}, barrel]}
 
 
+def rifle_shooter():
+    return {"type": "Shooter", "id": IDS["shooter"], "character": ref("character"),
+            "animationController": ref("animator"), "receiver": ref("receiver"), "gun": ref("gun"),
+            "aimingTime": 1, "reloadTime": 3}
+
+
 MC = None
 
 
@@ -316,7 +340,4 @@ def write(mc):
     trees(mc)
     effects(mc)
     mc.res(GUARD, guard("Guard", "Behaviours/Guard", GUARD_ANIMATOR))
-    shooter = {"type": "Shooter", "id": IDS["shooter"], "character": ref("character"),
-               "animationController": ref("animator"), "receiver": ref("receiver"), "gun": ref("gun"),
-               "aimingTime": 1, "reloadTime": 3}
-    mc.res(RIFLE_GUARD, guard("Rifle Guard", "Behaviours/RifleGuard", RIFLE_ANIMATOR, [shooter], [rifle()]))
+    mc.res(RIFLE_GUARD, guard("Rifle Guard", "Behaviours/RifleGuard", RIFLE_ANIMATOR, [rifle_shooter()], [rifle()]))

@@ -228,8 +228,9 @@ void PatrolSpline::OnEnter() {
     sm->moveOntoPathFirst = true;
     sm->reversed = false;
     if (!path) {
-        sm->Run();
+        // On first, so that the standing sequence the start begins plays its events.
         EnableController(true);
+        sm->Run();
     }
 }
 
