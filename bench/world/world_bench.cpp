@@ -1,4 +1,5 @@
 // Costs of the guards: a mission frame of the third level with its two guards and with 10 and 32,
+// a frame of the second level with 10 and 16 guards patrolling their splines and chasing a carrier,
 // one default fan rebuild, 50 bullets in flight and a pool's Get with a free element. Each figure
 // is printed against a baseline measured in the same run: the same frame without the guards (or
 // without the bullets), 91 plain rays for the fan, a plain scan of the pool's elements for Get.
@@ -12,9 +13,12 @@
 
 #include "app/runner.h"
 #include "common/allocation_count.h"
+#include "engine/behaviour/tree_document.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/data/resources.h"
+#include "engine/path/spline_mover.h"
+#include "engine/path/waypoint_path.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
@@ -22,6 +26,9 @@
 #include "game/mission/level_controller.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/shooter.h"
+#include "game/world/ai/spline_move_controller.h"
+#include "game/world/holding/holdable_object.h"
+#include "game/world/holding/holder.h"
 
 namespace game {
 class Pebble : public engine::Behaviour {};
@@ -93,6 +100,100 @@ BENCHMARK(BM_MissionFrameWithGuards)
     ->Arg(0)
     ->Arg(10)
     ->Arg(32)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// A guard of the "Patrol" tree walking a 2 x 2 loop from `at`, its node events on.
+engine::GameObject& PatrollingGuard(const engine::Prefab& prefab, const engine::Vector3& at, int i,
+                                    engine::Transform* parent) {
+    auto& pathObject = parent ? engine::GameObject::Create("Patrol Path", *parent)
+                              : engine::GameObject::Create("Patrol Path");
+    auto& path = pathObject.AddComponent<engine::WaypointPath>();
+    for (const engine::Vector3& corner : {engine::Vector3{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}})
+        engine::GameObject::Create("W", pathObject.transform()).transform().setPosition(at + corner);
+    engine::GameObject& g = engine::Instantiate(prefab, at, engine::Euler(0, 90.0f * i, 0), parent);
+    g.GetComponent<engine::BehaviourTree>()->tree =
+        engine::Resources::Load<engine::TreeDocument>("Behaviours/Patrol");
+    auto& mover = g.AddComponent<engine::SplineMover>();
+    mover.path = &path;
+    mover.loopMode = engine::LoopMode::Loop;
+    mover.speed = 1.5f;
+    auto& controller = g.AddComponent<game::SplineMoveController>();
+    controller.spMove = &mover;
+    controller.characterAI = g.GetComponent<game::CharacterAI>();
+    controller.splineEvents.push_back(
+        {1, engine::Resources::Load<game::SplineNodeSettings>("SplineNodes/LookAround")});
+    controller.splineEvents.push_back(
+        {3, engine::Resources::Load<game::SplineNodeSettings>("SplineNodes/EverySecondPass")});
+    controller.Init();
+    controller.setEnabled(false);
+    return g;
+}
+
+// A mission frame of level 2 with `guards` guards patrolling loops on its floor; the player,
+// carrying a ball in the middle of the room, is seen and chased by the nearer ones. Against the
+// same frame with every guard switched off.
+void BM_MissionFrameWithPatrols(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    const auto data = std::filesystem::temp_directory_path() / "stash-world-bench-patrols";
+    std::filesystem::remove_all(data);
+    stash::RunOptions run;
+    run.scene = "mission";
+    run.contentDir = STASH_CONTENT_DIR;
+    run.dataDir = data;
+    run.fixedDelta = kDt;
+    {
+        stash::GameSession session(run);
+        game::LevelController::OverrideCurrentPrefsIndex(2);
+        for (int i = 0; i < 10; ++i) session.Tick(kDt);
+        auto level = engine::FindObjectOfType<game::Level>();
+        std::vector<engine::GameObject*> guards;
+        for (game::CharacterAI* ai : engine::FindObjectsOfType<game::CharacterAI>())
+            guards.push_back(&ai->gameObject());
+        auto prefab = engine::Resources::Load<engine::Prefab>("Characters/Guard");
+        const int wanted = static_cast<int>(state.range(0));
+        for (int i = 0; i < wanted; ++i) {
+            const float x = -7.0f + 3.0f * static_cast<float>(i % 5);
+            const float z = -6.5f + 3.2f * static_cast<float>(i / 5);
+            guards.push_back(&PatrollingGuard(*prefab, {x, 0, z}, i, level ? &level->transform() : nullptr));
+        }
+        for (game::Character* c : engine::FindObjectsOfType<game::Character>()) {
+            if (c->GetControlType() != game::Character::ControlType::player) continue;
+            c->transform().setPosition({0, 0, -4});
+            for (game::HoldableObject* o : engine::FindObjectsOfType<game::HoldableObject>())
+                if (!o->IsMission() && c->GetHolder()) {
+                    c->GetHolder()->PerformHold(o);
+                    break;
+                }
+        }
+        for (int i = 0; i < 30; ++i) session.Tick(kDt);
+        for (auto* g : guards) g->SetActive(false);
+        const double baseline = MillisecondsPerFrame(session, 200);
+        for (auto* g : guards) g->SetActive(true);
+        session.Tick(kDt);
+        int chasing = 0;
+        double total = 0;
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            session.Tick(kDt);
+            total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        }
+        for (game::CharacterAI* ai : engine::FindObjectsOfType<game::CharacterAI>())
+            chasing += ai->ShowsChasing() ? 1 : 0;
+        const double frame = total / static_cast<double>(state.iterations());
+        state.counters["guards"] = static_cast<double>(guards.size());
+        state.counters["chasing_at_end"] = chasing;
+        state.counters["frame_ms"] = frame;
+        state.counters["baseline_ms"] = baseline;
+        state.counters["ratio"] = frame / baseline;
+        state.counters["guards_ms"] = frame - baseline;
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_MissionFrameWithPatrols)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(16)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 

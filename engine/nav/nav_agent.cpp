@@ -50,6 +50,7 @@ bool NavAgent::Warp(const Vector3& position) {
     if (updatePosition) {
         transform().setPosition(simulated_);
         writtenPose_ = transform().poseVersion();
+        writtenPosition_ = transform().position();
     }
     return true;
 }

@@ -91,6 +91,7 @@ class NavAgent : public Behaviour {
     bool destinationDirty_ = false;
     double lastRequest_ = -1e9;
     uint64_t writtenPose_ = 0;
+    Vector3 writtenPosition_{0, 0, 0};  // a pose change that keeps it (a turn) is no warp
     float remainingDistance_ = std::numeric_limits<float>::infinity();
     bool reachedEnd_ = false;
     bool pathPending_ = false;

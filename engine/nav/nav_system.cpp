@@ -32,6 +32,7 @@ float Remaining(const dtCrowdAgent& a) {
 
 // The distance hysteresis that keeps an arrived agent from twitching back into motion.
 constexpr float kRestartMargin = 0.1f;
+constexpr float kWarpEpsilon2 = 1e-10f;  // squared; below it a pose change is no move
 
 }  // namespace
 
@@ -136,6 +137,7 @@ bool NavSystem::Place(NavAgent& agent, const Vector3& at) {
     agent.simulated_ = onMesh;
     agent.velocity_ = agent.desiredVelocity_ = Vector3(0);
     agent.writtenPose_ = agent.transform().poseVersion();
+    agent.writtenPosition_ = agent.transform().position();
     if (agent.hasDestination_) {
         agent.destinationDirty_ = true;
         agent.lastRequest_ = -1e9;
@@ -228,8 +230,10 @@ void NavSystem::Update(float dt) {
         if (!Resolve(*a)) {
             if (a->waitingForRoom_ && rt->CrowdFull()) continue;
             if (!Place(*a, a->transform().position())) continue;
-        } else if (a->updatePosition && a->transform().poseVersion() != a->writtenPose_) {
-            // Moved by code since the agent last wrote its node: a warp.
+        } else if (a->updatePosition && a->transform().poseVersion() != a->writtenPose_ &&
+                   SqrMagnitude(a->transform().position() - a->writtenPosition_) > kWarpEpsilon2) {
+            // Moved by code since the agent last wrote its node: a warp. A figure turned by code
+            // keeps its place, and its speed.
             if (!Place(*a, a->transform().position())) continue;
         }
         const int index = a->crowd_.index;
@@ -278,6 +282,7 @@ void NavSystem::ReadBack(NavAgent& a, const dtCrowdAgent& ca, float dt) {
             t.setRotation(RotateTowards(t.rotation(), LookRotation(flat), a.rotationSpeed * dt));
     }
     a.writtenPose_ = t.poseVersion();
+    a.writtenPosition_ = t.position();
 }
 
 }  // namespace engine::detail

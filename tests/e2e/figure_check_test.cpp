@@ -560,11 +560,26 @@ Json GuardController(bool hitEvent, bool stateExit) {
 }
 
 struct GuardParts {
+    std::string tree = "Trees/Guard";
+    std::string treeName = "";  // the document's own unless set
+    Json extraComponents = Json::array();
+    Json extraChildren = Json::array();
     std::string controller = "Anim/Guard";
     std::string coneMaterial = "Mat/Cone";
     Json bulletsPool = {{"pooledObject", {{"asset", "Shots/Bullet"}}}};
 };
-// A guard with a view cone (ids 30, 31) and a rifle (ids 40, 41) whose pool copies a bullet.
+// A tree document declaring `variables` ("Victim", "ReturnObject") around `root`.
+Json GuardTree(const std::string& name, const std::vector<std::string>& variables,
+               const Json& root = {{"type", "Forever"}}) {
+    Json declared = Json::array();
+    for (const auto& v : variables)
+        declared.push_back(
+            {{"name", v}, {"type", v == "Victim" ? "SharedCharacter" : "SharedHoldableObject"}});
+    return {{"type", "TreeDocument"}, {"name", name}, {"variables", declared}, {"root", root}};
+}
+
+// A guard with a tree (id 3), a view cone (ids 30, 31) and a rifle (ids 40, 41) whose pool copies
+// a bullet.
 Json GuardFigure(const GuardParts& parts) {
     Json cone = {{"name", "Cone"},
                  {"components",
@@ -575,13 +590,18 @@ Json GuardFigure(const GuardParts& parts) {
         {"name", "Rifle"},
         {"components", {{{"type", "Gun"}, {"barrel", {{"ref", 41}}}, {"bulletsPool", parts.bulletsPool}}}},
         {"children", {{{"name", "Barrel"}, {"id", 41}}}}};
-    return {{"name", "Guard"},
-            {"components",
-             {{{"type", "Character"}, {"id", 1}},
-              {{"type", "CharacterAI"}, {"fieldOfViewVisualization", {{"ref", 30}}}}}},
-            {"children",
-             {Body(AnimatorWith(parts.controller)), Hand({.controller = false, .releaser = nullptr}), cone,
-              rifle}}};
+    Json tree = {{"type", "BehaviourTree"}, {"id", 3}, {"tree", parts.tree}};
+    if (!parts.treeName.empty()) tree["treeName"] = parts.treeName;
+    Json components = {{{"type", "Character"}, {"id", 1}},
+                       tree,
+                       {{"type", "CharacterAI"},
+                        {"fieldOfViewVisualization", {{"ref", 30}}},
+                        {"behaviourTree", {{"ref", 3}}}}};
+    for (const auto& c : parts.extraComponents) components.push_back(c);
+    Json children = {Body(AnimatorWith(parts.controller)), Hand({.controller = false, .releaser = nullptr}),
+                     cone, rifle};
+    for (const auto& c : parts.extraChildren) children.push_back(c);
+    return {{"name", "Guard"}, {"components", components}, {"children", children}};
 }
 
 TEST_F(FigureCheckTest, AGunWithAnUnknownFieldFailsToLoadNamingTheFileAndThePath) {
@@ -594,6 +614,7 @@ TEST_F(FigureCheckTest, AGunWithAnUnknownFieldFailsToLoadNamingTheFileAndThePath
 }
 
 TEST_F(FigureCheckTest, GuardsNeedABlowTheyCanLandATintableConeAndPoolsOfEffectsThatSwitchOff) {
+    Write("Trees/Guard", GuardTree("Guard", {"Victim", "ReturnObject"}).dump());
     Write("Anim/Guard", GuardController(true, true).dump());
     Write("Anim/NoEvent", GuardController(false, true).dump());
     Write("Anim/NoExit", GuardController(true, false).dump());
@@ -660,6 +681,83 @@ TEST_F(FigureCheckTest, GuardsNeedABlowTheyCanLandATintableConeAndPoolsOfEffects
             if (p.starts_with("Guard: ") || p.starts_with("Rifle: ")) found.push_back(p);
         EXPECT_EQ(found, c.problems);
     }
+}
+
+TEST_F(FigureCheckTest, AGuardsTreeDeclaresWhatTheGameReadsNeverWipesTheStoreAndItsNodesAreOnItsPath) {
+    Write("Anim/Guard", GuardController(true, true).dump());
+    Write("Mat/Cone", R"({"type": "Material", "shader": "Standard", "colors": {"_Color": [1, 1, 1, 0.3]}})");
+    Write("Shots/Impact", R"({"name": "Impact", "components": [{"type": "ParticleSystem", "loop": false,
+                               "stopAction": "Disable"}]})");
+    Write("Shots/Bullet", R"({"name": "Bullet", "components": [
+                               {"type": "Bullet", "body": {"ref": 2}, "collisionEffect": {"pooledObject": {"asset": "Shots/Impact"}}},
+                               {"type": "Rigidbody", "id": 2}, {"type": "SphereCollider", "isTrigger": true}]})");
+    const Json wipe = {{"type", "Sequence"},
+                       {"children", {{{"type", "DeleteAllPreferences"}}, {{"type", "WaitForever"}}}}};
+    Write("Trees/Guard", GuardTree("Guard", {"Victim", "ReturnObject"}).dump());
+    Write("Trees/Chaser", GuardTree("Chaser", {"Victim"}).dump());
+    Write("Trees/Blind", GuardTree("Blind", {"ReturnObject"}).dump());
+    Write("Trees/Wipe", GuardTree("Wipe", {"Victim", "ReturnObject"}, wipe).dump());
+    Write("Trees/WipeInside", GuardTree("WipeInside", {"Victim", "ReturnObject"},
+                                        {{"type", "TreeReference"}, {"trees", {"Trees/Wipe"}}})
+                                  .dump());
+    Write("Trees/Broken", GuardTree("Broken", {"Victim"}, {{"type", "Patrolling"}}).dump());
+    Write("Nodes/Wait", R"({"type": "SplineNodeSettings", "events": [{"type": "SplineEventWait"}]})");
+    // A mover (id 60) on a path of two waypoints (id 70) and its controller's entries.
+    const auto patrol = [](std::vector<int> nodes) {
+        Json entries = Json::array();
+        for (int n : nodes) entries.push_back({{"nodeIndex", n}, {"nodeSettings", "Nodes/Wait"}});
+        return Json::array(
+            {{{"type", "SplineMover"}, {"id", 60}, {"path", {{"ref", 70}}}},
+             {{"type", "SplineMoveController"}, {"spMove", {{"ref", 60}}}, {"splineEvents", entries}}});
+    };
+    const Json path = {
+        {"name", "Path"},
+        {"id", 71},
+        {"components", {{{"type", "WaypointPath"}, {"id", 70}}}},
+        {"children", {{{"name", "A"}}, {{"name", "B"}, {"transform", {{"position", {0, 0, 4}}}}}}}};
+    const std::string who = "Guard: the tree ";
+    const struct {
+        const char* what;
+        GuardParts parts;
+        Strings problems;
+    } cases[] = {
+        {"complete, with its nodes on its path", {.extraComponents = patrol({0, 1})}, {}},
+        {"no \"Victim\"",
+         {.tree = "Trees/Blind"},
+         {who + "Trees/Blind (\"Blind\") declares no SharedCharacter \"Victim\", which the blow strikes"}},
+        {"a carrier without \"ReturnObject\"",
+         {.tree = "Trees/Chaser"},
+         {who + "Trees/Chaser (\"Chaser\") declares no SharedHoldableObject \"ReturnObject\", which the game "
+                "gives dropped objects in"}},
+        {"a chaser needs none", {.tree = "Trees/Chaser", .treeName = "Chase"}, {}},
+        {"DeleteAllPreferences",
+         {.tree = "Trees/Wipe"},
+         {who +
+          "Trees/Wipe (\"Wipe\") uses DeleteAllPreferences, which erases the player's progress, coins and "
+          "purchases"}},
+        {"DeleteAllPreferences in a referenced tree",
+         {.tree = "Trees/WipeInside"},
+         {who + "Trees/WipeInside (\"WipeInside\") uses DeleteAllPreferences, which erases the player's "
+                "progress, coins and purchases"}},
+        {"a node beyond the path",
+         {.extraComponents = patrol({1, 2, -1})},
+         {"Guard: a SplineMoveController entry with nodeIndex 2, outside its path's 2 waypoints",
+          "Guard: a SplineMoveController entry with nodeIndex -1, outside its path's 2 waypoints"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings found;
+        for (const auto& p : LevelProblems(Json::array(), Json::array({GuardFigure(c.parts), path}), false))
+            if (p.starts_with("Guard: ")) found.push_back(p);
+        EXPECT_EQ(found, c.problems);
+    }
+    // A tree that does not load fails the level, naming the tree's file and place.
+    const Strings broken =
+        LevelProblems(Json::array(), Json::array({GuardFigure({.tree = "Trees/Broken"}), path}), false);
+    ASSERT_FALSE(broken.empty());
+    EXPECT_NE(broken[0].find("does not load"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find("Broken.json"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find("Patrolling"), std::string::npos) << broken[0];
 }
 
 }  // namespace

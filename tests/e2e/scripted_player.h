@@ -39,7 +39,7 @@ class ScriptedPlayer {
     explicit ScriptedPlayer(GameSession& session) : game_(LoadedGame(session)) {
         auto& bus = *game::EventManager::Instance();
         for (const char* name : {game::Events::OnGetObject, game::Events::OnLoseObject,
-                                 game::Events::OnWasInstalled, game::Events::OnWin})
+                                 game::Events::OnWasInstalled, game::Events::OnWin, game::Events::OnLoseLife})
             unsubscribe_.push_back(bus.AddListener<engine::Payload>(
                 name,
                 std::function<void(engine::Payload)>([this, name](engine::Payload) { ++raised_[name]; })));

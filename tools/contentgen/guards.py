@@ -15,16 +15,89 @@ IMPACT = "Effects/BulletImpact"
 
 # Each guard stands off the routes the scripted wins walk, looking across the room.
 PLACES = {
-    2: [(GUARD, "Guard West", (-7, 0, -7), 0), (GUARD, "Guard East", (7, 0, -7), 0)],
     # The guard looks west along the inner wall's east face, so a figure stepping behind it is hidden.
-    3: [(GUARD, "Guard", (8, 0, 0), -90), (RIFLE_GUARD, "Rifle Guard", (-8, 0, -8), 45)],
+    3: [(GUARD, "Guard", (8, 0, 0), -90)],
 }
+
+# Guards that stand and look around by their node settings: name, position, heading, settings.
+# The rifle guard stands in the south-west corner, looking north-east, east, south or west in turn
+# by chance: none of them reaches where the level's objects are carried (5.5 or more away).
+STANDING = {
+    3: [("Rifle Guard", (-8.4, 0, -8.4), 45, ["SplineNodes/LookAround"])],
+}
+
+# Patrols that run along the south wall of level 2, where a cone looking along the wall never
+# reaches the places where the player carries something (3.6 or more to the north). Each entry:
+# name, tree, loop mode, waypoints, and the node settings by waypoint.
+PATROLS = {
+    2: [("Guard West", "Behaviours/Patrol", "pingPong", [(-7, 0, -7.45), (-2, 0, -7.45)],
+         {0: "SplineNodes/Wait", 1: "SplineNodes/EverySecondPass"}),
+        # A thin loop: at its east end it may turn to the wall; its short legs look north briefly,
+        # over a part of the room nobody carries anything through.
+        ("Guard East", "Behaviours/Chase", "loop", [(2, 0, -7.45), (7, 0, -7.45), (7, 0, -6.9), (2, 0, -6.9)],
+         {1: "SplineNodes/LookAround"})],
+}
+PATROL_SPEED = 1.5
+
+
+def shifted(doc, offset):
+    """The object with its local ids (and references to them) moved up by `offset`, so that several
+    guards can stand in one level document."""
+    if isinstance(doc, list):
+        return [shifted(v, offset) for v in doc]
+    if not isinstance(doc, dict):
+        return doc
+    out = {}
+    for k, v in doc.items():
+        if k in ("id", "ref") and isinstance(v, int):
+            out[k] = v + offset
+        else:
+            out[k] = shifted(v, offset)
+    return out
+
+
+def patrolling_guard(number, index, name, tree, loop, waypoints, nodes):
+    offset = 1000 * (index + 1)
+    path_id = 70
+    path = {"name": name + " Path", "id": path_id + 1, "transform": mc_transform(),
+            "components": [{"type": "WaypointPath", "id": path_id}],
+            "children": [{"name": "Waypoint %d" % i, "transform": mc_transform(position=w)}
+                         for i, w in enumerate(waypoints)]}
+    mover = {"type": "SplineMover", "id": IDS["mover"], "path": {"ref": path_id}, "speed": PATROL_SPEED,
+             "loopMode": loop}
+    # Off until the patrol hands the figure to the mover.
+    controller = {"type": "SplineMoveController", "enabled": False, "spMove": ref("mover"),
+                  "characterAI": ref("ai"),
+                  "splineEvents": [{"nodeIndex": i, "nodeSettings": settings} for i, settings in sorted(nodes.items())]}
+    figure = guard(name, tree, GUARD_ANIMATOR, [mover, controller])
+    x, _, z = waypoints[0]
+    second = waypoints[1]
+    figure["transform"] = mc_transform(position=waypoints[0],
+                                       rotation=(0, 90 if second[0] > x else -90, 0) if second[0] != x else (0, 0, 0))
+    for c in figure["components"]:
+        if c["type"] == "CharacterAI":
+            c["patrolSpeed"] = PATROL_SPEED
+    return [shifted(path, offset), shifted(figure, offset)]
+
+
+def standing_rifle_guard(index, name, position, heading, settings):
+    mover = {"type": "SplineMover", "id": IDS["mover"]}
+    controller = {"type": "SplineMoveController", "enabled": False, "spMove": ref("mover"), "characterAI": ref("ai"),
+                  "splineEvents": [{"nodeIndex": i, "nodeSettings": s} for i, s in enumerate(settings)]}
+    figure = guard(name, "Behaviours/Rifle", RIFLE_ANIMATOR, [rifle_shooter(), mover, controller], [rifle()])
+    figure["transform"] = mc_transform(position=position, rotation=(0, heading, 0))
+    return shifted(figure, 1000 * (index + 1))
 
 
 def placed(number):
-    return [{"template": template, "name": name,
-             "transform": {"position": list(position), "rotation": [0, heading, 0]}}
-            for template, name, position, heading in PLACES.get(number, [])]
+    objects = [{"template": template, "name": name,
+                "transform": {"position": list(position), "rotation": [0, heading, 0]}}
+               for template, name, position, heading in PLACES.get(number, [])]
+    for i, patrol in enumerate(PATROLS.get(number, [])):
+        objects += patrolling_guard(number, i, *patrol)
+    for i, standing in enumerate(STANDING.get(number, [])):
+        objects.append(standing_rifle_guard(len(PATROLS.get(number, [])) + i, *standing))
+    return objects
 
 
 def on(parameter, mode="If"):
@@ -80,19 +153,74 @@ def rifle_animator(guard):
     return doc
 
 
+VICTIM = {"var": "Victim"}
+RETURN_OBJECT = {"var": "ReturnObject"}
+
+
+def variables(carrier):
+    v = [{"name": "Victim", "type": "SharedCharacter"}]
+    if carrier:
+        v.append({"name": "ReturnObject", "type": "SharedHoldableObject"})
+    return v
+
+
+def see(condition="hold"):
+    return {"type": "SeeCharacter", "victim": VICTIM, "ai": "owner", "controlType": "player",
+            "holdCondition": condition}
+
+
+def chase_branch():
+    # A carrier in view is chased until it drops what it carries or has been out of view for 2 s.
+    return {"type": "Sequence", "abort": "both",
+            "children": [see(), {"type": "ChaseVictim", "victim": VICTIM, "agent": "owner", "ai": "owner"}]}
+
+
+def carry_branch():
+    # Left off as soon as someone else picks the object up.
+    return {"type": "Sequence", "abort": "both",
+            "children": [{"type": "ObjectFreeOrHeldByMe", "holdable": RETURN_OBJECT, "ai": "owner"},
+                         {"type": "CarryBack", "holdable": RETURN_OBJECT, "ai": "owner", "reachDistance": 1.0,
+                          "facingAngle": 30}]}
+
+
+def patrol():
+    return {"type": "PatrolSpline", "ai": "owner", "splineMove": "owner", "agent": "owner"}
+
+
 def trees(mc):
-    # Placeholders until the guards' own behaviour: the guard stands, the rifle guard shoots at its
-    # "Victim" whenever one is set.
+    # Placeholders the templates run until a level gives its guards their own: the guard stands,
+    # the rifle guard shoots at its "Victim" whenever one is set.
     mc.res("Behaviours/Guard", {
-        "type": "TreeDocument", "name": "Guard",
-        "variables": [{"name": "Victim", "type": "SharedCharacter"},
-                      {"name": "ReturnObject", "type": "SharedHoldableObject"}],
-        "root": {"type": "Forever"}})
+        "type": "TreeDocument", "name": "Guard", "variables": variables(True), "root": {"type": "Forever"}})
     mc.res("Behaviours/RifleGuard", {
-        "type": "TreeDocument", "name": "RifleGuard",
-        "variables": [{"name": "Victim", "type": "SharedCharacter"}],
+        "type": "TreeDocument", "name": "RifleGuard", "variables": variables(True),
         "root": {"type": "Repeater", "forever": True,
                  "children": [{"type": "ShootVictim", "character": {"var": "Victim"}, "shooter": "owner"}]}})
+    # The carriers chase, carry dropped objects back, and otherwise patrol.
+    mc.res("Behaviours/Patrol", {
+        "type": "TreeDocument", "name": "Patrol", "variables": variables(True),
+        "root": {"type": "Selector", "children": [chase_branch(), carry_branch(), patrol()]}})
+    # Never given objects to carry back.
+    mc.res("Behaviours/Chase", {
+        "type": "TreeDocument", "name": "Chase", "variables": variables(False),
+        "root": {"type": "Selector", "children": [chase_branch(), patrol()]}})
+    # Shoots at a carrier in view, breaking off its patrol; a shot runs to its end.
+    mc.res("Behaviours/Rifle", {
+        "type": "TreeDocument", "name": "Rifle", "variables": variables(True),
+        "root": {"type": "Selector", "children": [
+            {"type": "Sequence", "abort": "lowerPriority",
+             "children": [see(), {"type": "ShootVictim", "character": VICTIM, "shooter": "owner"}]},
+            patrol()]}})
+    # What guards do at the waypoints of their patrols.
+    mc.res("SplineNodes/Wait", {"type": "SplineNodeSettings",
+                                "events": [{"type": "SplineEventWait", "waitTime": 3}]})
+    mc.res("SplineNodes/LookAround", {"type": "SplineNodeSettings", "events": [
+        {"type": "SplineEventWait", "waitTime": 1.5},
+        {"type": "SplineEventChance", "chance": 0.5},
+        {"type": "SplineEventRotate", "angle": 90, "waitTime": 1.5}]})
+    mc.res("SplineNodes/EverySecondPass", {"type": "SplineNodeSettings", "events": [
+        {"type": "SplineEventEveryNth", "period": 2},
+        {"type": "SplineEventWait", "waitTime": 3}]})
 
 
 def effects(mc):
@@ -111,7 +239,8 @@ def effects(mc):
 
 
 IDS = {"character": 1, "ai": 2, "tree": 3, "agent": 4, "holder": 5, "animator": 10, "receiver": 11, "hand": 12,
-       "hold_sensor": 20, "view": 21, "fov": 30, "fan": 31, "shooter": 40, "gun": 50, "barrel": 51, "muzzle": 52}
+       "hold_sensor": 20, "view": 21, "fov": 30, "fan": 31, "shooter": 40, "gun": 50, "barrel": 51, "muzzle": 52,
+       "mover": 60}
 
 
 def ref(name):
@@ -183,6 +312,12 @@ def rifle():
                           "components": MC.renderer("Cube", "Bullet")}, barrel]}
 
 
+def rifle_shooter():
+    return {"type": "Shooter", "id": IDS["shooter"], "character": ref("character"),
+            "animationController": ref("animator"), "receiver": ref("receiver"), "gun": ref("gun"),
+            "aimingTime": 1, "reloadTime": 3}
+
+
 MC = None
 
 
@@ -205,7 +340,4 @@ def write(mc):
     trees(mc)
     effects(mc)
     mc.res(GUARD, guard("Guard", "Behaviours/Guard", GUARD_ANIMATOR))
-    shooter = {"type": "Shooter", "id": IDS["shooter"], "character": ref("character"),
-               "animationController": ref("animator"), "receiver": ref("receiver"), "gun": ref("gun"),
-               "aimingTime": 1, "reloadTime": 3}
-    mc.res(RIFLE_GUARD, guard("Rifle Guard", "Behaviours/RifleGuard", RIFLE_ANIMATOR, [shooter], [rifle()]))
+    mc.res(RIFLE_GUARD, guard("Rifle Guard", "Behaviours/RifleGuard", RIFLE_ANIMATOR, [rifle_shooter()], [rifle()]))

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "engine/behaviour/tree_document.h"
 #include "engine/core/files.h"
 #include "engine/core/number_text.h"
 #include "engine/core/paths.h"
@@ -15,6 +16,8 @@
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 #include "engine/nav/nav_graph.h"
+#include "engine/path/spline_mover.h"
+#include "engine/path/waypoint_path.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/analytics_config.h"
 #include "engine/scene/world.h"
@@ -28,8 +31,10 @@
 #include "game/run/player.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
+#include "game/world/ai/behaviour_tasks.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/gun.h"
+#include "game/world/ai/spline_move_controller.h"
 #include "game/world/character/character.h"
 #include "game/world/character/character_controller_max.h"
 #include "game/world/character/character_mover.h"
@@ -264,8 +269,76 @@ std::vector<std::string> CheckGuardBlow(const engine::RuntimeAnimatorController&
 }
 
 // What a guard's blow and view cone need.
+// Every task of a tree document, the trees it references included.
+template <class F>
+void VisitTasks(const engine::TreeDocument& document, const engine::Task& task, F&& visit) {
+    visit(task);
+    if (const auto* reference = dynamic_cast<const engine::BehaviourReference*>(&task))
+        for (const auto& path : reference->trees)
+            if (const engine::TreeDocument* inner = document.FindReference(path))
+                VisitTasks(*inner, inner->root(), visit);
+    if (const auto* parent = dynamic_cast<const engine::ParentTask*>(&task))
+        for (int i = 0; i < parent->childCount(); ++i) VisitTasks(document, parent->child(i), visit);
+}
+
+bool Declares(const engine::TreeDocument& document, const char* name, const char* type) {
+    const engine::SharedVariable* v = document.FindVariable(name);
+    return v && v->type().name == type;
+}
+
+// The tree a guard runs: the variables the game reads and writes, and no task that erases the
+// player's stored progress.
+void CheckGuardTree(const game::CharacterAI& ai, std::vector<std::string>& problems) {
+    const engine::BehaviourTree* tree = ai.behaviourTree.get();
+    if (!tree) {
+        problems.push_back("a CharacterAI without a behaviour tree (behaviourTree)");
+        return;
+    }
+    const engine::TreeDocument* document = tree->tree.get();
+    if (!document) {
+        problems.push_back("its behaviour tree has no tree document");
+        return;
+    }
+    const std::string which = "the tree " + document->resourcePath() + " (\"" + tree->treeName() + "\")";
+    if (!Declares(*document, game::CharacterAI::kVictim, "SharedCharacter"))
+        problems.push_back(which + " declares no SharedCharacter \"Victim\", which the blow strikes");
+    // The game controller gives dropped objects to every guard but the chasers.
+    if (tree->treeName() != "Chase" && !Declares(*document, "ReturnObject", "SharedHoldableObject"))
+        problems.push_back(which +
+                           " declares no SharedHoldableObject \"ReturnObject\", which the game gives "
+                           "dropped objects in");
+    bool wipes = false;
+    VisitTasks(*document, document->root(), [&](const engine::Task& t) {
+        wipes = wipes || dynamic_cast<const game::DeleteAllPreferences*>(&t) != nullptr;
+    });
+    if (wipes)
+        problems.push_back(
+            which + " uses DeleteAllPreferences, which erases the player's progress, coins and purchases");
+}
+
+// Node settings bind to waypoints of the mover's path; one beyond it would never play.
+void CheckNodeSettings(const game::SplineMoveController& controller, std::vector<std::string>& problems) {
+    const engine::SplineMover* mover = controller.spMove.get();
+    if (!mover) {
+        problems.push_back("a SplineMoveController without a spline mover (spMove)");
+        return;
+    }
+    const engine::WaypointPath* path = mover->path.get();
+    if (!path) return;  // standing: the entries play in order, whatever their numbers
+    const int count = path->WaypointCount();
+    for (const auto& entry : controller.splineEvents)
+        if (entry.nodeIndex < 0 || entry.nodeIndex >= count)
+            problems.push_back("a SplineMoveController entry with nodeIndex " +
+                               std::to_string(entry.nodeIndex) + ", outside its path's " +
+                               std::to_string(count) + " waypoints");
+}
+
 std::vector<std::string> CheckGuard(const game::CharacterAI& ai) {
     std::vector<std::string> problems;
+    CheckGuardTree(ai, problems);
+    for (const game::SplineMoveController* c :
+         ai.gameObject().GetComponentsInChildren<game::SplineMoveController>(true))
+        CheckNodeSettings(*c, problems);
     const engine::Animator* animator = FindBelow<engine::Animator>(ai.gameObject());
     if (animator && animator->runtimeAnimatorController())
         for (auto& p : CheckGuardBlow(*animator->runtimeAnimatorController()))

@@ -19,12 +19,6 @@ constexpr const char* kHitTrigger = "Hit";
 constexpr const char* kHitSpeed = "HitSpeed";
 constexpr const char* kColor = "_Color";
 
-// Keeps the rotation for a zero direction, where a look rotation would snap to the identity.
-void TurnToward(engine::Transform& t, const engine::Vector3& direction, float factor) {
-    if (direction == engine::Vec3::zero) return;
-    t.setRotation(engine::Lerp(t.rotation(), engine::LookRotation(direction), engine::Clamp01(factor)));
-}
-
 }  // namespace
 
 Holder* CharacterAI::GetHolder() const {

@@ -26,4 +26,9 @@ float GroundSqrDistance(const engine::Vector2& groundA, const engine::Vector3& b
     return engine::SqrMagnitude(groundA - ToGround2D(b));
 }
 
+void TurnToward(engine::Transform& t, const engine::Vector3& direction, float factor) {
+    if (direction == engine::Vec3::zero) return;
+    t.setRotation(engine::Lerp(t.rotation(), engine::LookRotation(direction), engine::Clamp01(factor)));
+}
+
 }  // namespace game

@@ -97,6 +97,19 @@ TEST_F(AgentTest, MovingTheNodeFromCodeIsAWarp) {
     EXPECT_LT(Flat(agent.transform().position(), {-8, 0, 8}), 0.3f);
 }
 
+// A figure whose code turns it every frame (a guard facing where it runs) keeps its speed.
+TEST_F(AgentTest, TurningTheNodeFromCodeIsNoWarp) {
+    auto& agent = Agent("Runner", {-8, 0, -8});
+    agent.maxSpeed = 4;
+    agent.SetDestination({-8, 0, 8});
+    for (int i = 0; i < 60; ++i) {
+        agent.transform().setRotation(engine::Euler(0, static_cast<float>(i), 0));
+        Tick();
+    }
+    EXPECT_GT(engine::Magnitude(agent.velocity()), 3.9f);
+    EXPECT_GT(agent.transform().position().z, -5.0f);
+}
+
 TEST_F(AgentTest, SlowdownTimeSlowsItNearTheEnd) {
     struct Case {
         float slowdownTime;

@@ -30,7 +30,9 @@ struct Guard {
     engine::Transform& transform() const { return root->transform(); }
 };
 
-class GuardScene : public stash::testing::WorldTest {
+// Over any world fixture (the navigation one included).
+template <class Base = stash::testing::WorldTest>
+class GuardSceneOn : public Base {
   public:
     // At `at`, facing `heading` degrees from +z; woken, not yet started.
     Guard Place(const char* templatePath, const Vector3& at, float heading = 0) {
@@ -50,7 +52,7 @@ class GuardScene : public stash::testing::WorldTest {
         return Place("Characters/RifleGuard", at, heading);
     }
     GameObject& Wall(const Vector3& at, const Vector3& size) {
-        GameObject& o = Make("Wall");
+        GameObject& o = GameObject::Create("Wall");
         o.setLayer(kObstacleLayer);
         o.transform().setPosition(at);
         o.AddComponent<engine::BoxCollider>().setSize(size);
@@ -66,5 +68,7 @@ class GuardScene : public stash::testing::WorldTest {
   private:
     std::deque<int> hits_;
 };
+
+using GuardScene = GuardSceneOn<>;
 
 }  // namespace game::testing
