@@ -75,11 +75,14 @@ TEST(MissionFlowEndToEnd, TheExecutableRunsTheMissionSceneHeadless) {
     const int status = pclose(pipe.release());
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("Current level index = 1"), std::string::npos) << output;
-    // The audio manager reports its creation on the error log ("Awake False False"); nothing else may.
+    // The audio manager reports its creation on the error log ("Awake False False") and the shop
+    // each page's stored selection ("Current Merch0 is Denim"); nothing else may.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("[error]") != std::string::npos) {
-            EXPECT_NE(line.find("[error] Awake False False"), std::string::npos) << output;
+            const bool allowed = line.find("[error] Awake False False") != std::string::npos ||
+                                 line.find("[error] Current Merch0 is ") != std::string::npos;
+            EXPECT_TRUE(allowed) << line << "\n" << output;
         }
     }
 }

@@ -18,6 +18,7 @@ import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import guards  # noqa: E402
 import run_content  # noqa: E402
+import shop  # noqa: E402
 import sounds  # noqa: E402
 import tutorial  # noqa: E402
 
@@ -246,7 +247,7 @@ def player(position):
                            {"type": "CharacterController", "center": [0, 1, 0], "radius": 0.4, "height": 2,
                             "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.02},
                            {"type": "JoystickMover", "id": PLAYER_IDS["mover"]}] + player_holding(),
-            "children": player_body()}
+            "children": player_body() + [shop.figure_outfits(SHOP_HELPERS)]}
 
 
 # The player's figure, seen from its feet: the rig under the body carries the hand that objects
@@ -406,6 +407,10 @@ def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=(0.5, 0.5))
             "anchoredPosition": list(position), "sizeDelta": list(size), "pivot": list(pivot)}
 
 
+SHOP_HELPERS = types.SimpleNamespace(png=png, res=res, material=material, rect=rect, transform=transform,
+                                     renderer=renderer)
+
+
 def audio_manager():
     # A root object holding only the manager, its two sources and the clip library: the copy a
     # reloaded scene brings destroys this whole object, and the first one keeps its own sources.
@@ -440,6 +445,7 @@ def joystick():
 
 
 def mission_scene():
+    shop_objects, shop_camera = shop.scene_objects(SHOP_HELPERS, sun_id=161)
     canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
               "components": [{"type": "Canvas"},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
@@ -455,6 +461,8 @@ def mission_scene():
                                   {"type": "FormattedText", "id": 122, "text": {"ref": 121},
                                    "format": "Level {0}", "values": ["1"]}]},
                   joystick(),
+                  # The shop's button and view lie above the stick, so their taps never start it.
+                  *shop_objects,
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
@@ -473,7 +481,7 @@ def mission_scene():
                                                     "joystick": {"ref": 131}, "maxLivesCount": 3}]},
         {"name": "Navigation", "components": [{"type": "NavGraph"}]},
         {"name": "Directional Light", "transform": transform((0, 10, 0), (50, -30, 0)),
-         "components": [{"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.75}]},
+         "components": [{"type": "Light", "id": 161, "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.75}]},
         # The yard around the rooms, seen past their walls; only drawn, nothing walks on it.
         {"name": "Ground", "transform": transform((0, -1.1, 0), scale=(120, 1, 120)),
          "components": renderer("Cube", "Ground")},
@@ -492,6 +500,7 @@ def mission_scene():
                          "showAdsOnLoad": True, "adsSettingsURL": ""},
                         {"type": "RAZDownloader"}]},
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
+        shop_camera,
     ] + analytics_content.scene_objects()}
     write(CONTENT / "scenes" / "mission.json", scene)
 
@@ -503,6 +512,7 @@ if __name__ == "__main__":
     guards.write(sys.modules[__name__])
     levels()
     sounds.write_clips()
+    shop.write(SHOP_HELPERS)
     mission_scene()
     run_content.write()
     ads_settings.write_settings()
