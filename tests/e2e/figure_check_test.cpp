@@ -760,5 +760,28 @@ TEST_F(FigureCheckTest, AGuardsTreeDeclaresWhatTheGameReadsNeverWipesTheStoreAnd
     EXPECT_NE(broken[0].find("Patrolling"), std::string::npos) << broken[0];
 }
 
+TEST_F(FigureCheckTest, SkinsNameRecordsOfTheShopAndOfTheirOwnType) {
+    Write("Icon", R"({"type": "Sprite"})");
+    Write("Shop/Items/Red", R"({"type": "ShopItemScriptable", "scinType": "scin", "iconSprite": "Icon"})");
+    Write("Shop/Items/Cap", R"({"type": "ShopItemScriptable", "scinType": "hat", "iconSprite": "Icon"})");
+    Write("Elsewhere/Blue", R"({"type": "ShopItemScriptable", "scinType": "scin", "iconSprite": "Icon"})");
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::ofstream(dir.path() / "scenes" / "mission.json")
+        << R"({"objects": [{"name": "Shop", "components": [{"type": "ShopPanel", "resourcesPath": "Shop/Items",
+              "merch": [{"scinType": "scin"}]}]}]})";
+    const Json skins = Json::parse(R"({"name": "Skins",
+        "components": [{"type": "ScinController", "scinType": "scin", "scins": [{"ref": 31}, {"ref": 32}, {"ref": 33}]}],
+        "children": [{"name": "Red", "components": [{"type": "ScinElement", "id": 31, "item": "Shop/Items/Red"}]},
+                     {"name": "Blue", "components": [{"type": "ScinElement", "id": 32, "item": "Elsewhere/Blue"}]},
+                     {"name": "Cap", "components": [{"type": "ScinElement", "id": 33, "item": "Shop/Items/Cap"}]}]})");
+    Strings found;
+    for (const auto& p : LevelProblems(Json::array(), Json::array({skins}), false))
+        if (p.find("ScinElement") != std::string::npos) found.push_back(p);
+    EXPECT_EQ(found,
+              (Strings{"Blue: a ScinElement whose record Elsewhere/Blue lies outside the shop's records",
+                       "Cap: a ScinElement whose record Shop/Items/Cap has scinType \"hat\", its "
+                       "ScinController \"scin\""}));
+}
+
 }  // namespace
 }  // namespace stash

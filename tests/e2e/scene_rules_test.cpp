@@ -201,5 +201,47 @@ TEST_F(SceneRulesTest, ShippedAnalyticsSettingsHoldNoKey) {
     }
 }
 
+// A shop over the records of one folder, one page per skin type given.
+Json ShopOver(const std::string& folder, std::vector<std::string> pages) {
+    Json merch = Json::array();
+    for (const auto& type : pages) merch.push_back({{"scinType", type}});
+    return {
+        {"name", "Shop"},
+        {"components", Json::array({{{"type", "ShopPanel"}, {"resourcesPath", folder}, {"merch", merch}}})}};
+}
+
+TEST_F(SceneRulesTest, EveryShopPageHasADefaultAndUniqueNamesAndEveryRecordLoadsAndIsSold) {
+    auto record = [this](const std::string& path, const char* type, bool isDefault) {
+        const auto file = dir.path() / "Resources" / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << Json{
+            {"type", "ShopItemScriptable"},
+            {"scinType", type},
+            {"isDefault", isDefault},
+            {"iconSprite", "Icon"}}.dump();
+    };
+    for (const char* folder : {"Good", "NoDefault", "Twice", "Unsold", "Broken"}) {
+        record(std::string(folder) + "/Plain", "scin", std::string(folder) != "NoDefault");
+        record(std::string(folder) + "/Red", "scin", false);
+    }
+    record("Good/Hats/Cap", "hat", true);
+    record("Twice/More/Red", "scin", false);
+    record("Unsold/Cap", "hat", true);
+    std::ofstream(dir.path() / "Resources" / "Icon.json") << R"({"type": "Sprite"})";
+    std::ofstream(dir.path() / "Resources" / "Broken" / "Bad.json")
+        << R"({"type": "ShopItemScriptable", "cost": 5})";
+    ExpectProblems({
+        {"shopgood", Scene({ShopOver("Good", {"scin", "hat"})}), nullptr},
+        {"shopnodefault", Scene({ShopOver("NoDefault", {"scin"})}),
+         "Shop: page 0 (\"scin\") has no default record"},
+        {"shoptwice", Scene({ShopOver("Twice", {"scin"})}),
+         "page 0 (\"scin\") sells two records named \"Red\""},
+        {"shopunsold", Scene({ShopOver("Unsold", {"scin"})}),
+         "the record Unsold/Cap (\"hat\") is sold by no page"},
+        {"shopbroken", Scene({ShopOver("Broken", {"scin"})}), "a shop record does not load: "},
+        {"shopnofolder", Scene({ShopOver("", {"scin"})}), "a ShopPanel without a resourcesPath"},
+    });
+}
+
 }  // namespace
 }  // namespace stash

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -31,6 +32,8 @@
 #include "game/run/player.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
+#include "game/ui/scin_controller.h"
+#include "game/ui/shop_panel.h"
 #include "game/world/ai/behaviour_tasks.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/gun.h"
@@ -563,6 +566,102 @@ void CheckLibrary(const engine::GameObject& root, const game::CharacterMover* pl
         problems.push_back(PathOf(library.gameObject()) + ": the Library does not name the player's mover");
 }
 
+// The shop's pages: each needs a default card to start on, and its record names (the stored
+// keys) must be unique; every record under the shop's folder loads and is sold by a page.
+void CheckShop(const game::ShopPanel& shop, std::vector<std::string>& problems) {
+    const std::string at = PathOf(shop.gameObject()) + ": ";
+    if (shop.resourcesPath.empty()) {
+        problems.push_back(at + "a ShopPanel without a resourcesPath");
+        return;
+    }
+    std::vector<std::shared_ptr<game::ShopItemScriptable>> records;
+    try {
+        records = engine::Resources::LoadAll<game::ShopItemScriptable>(shop.resourcesPath);
+    } catch (const std::exception& e) {
+        problems.push_back(at + "a shop record does not load: " + e.what());
+        return;
+    }
+    for (size_t i = 0; i < shop.merch.size(); ++i) {
+        const game::ItemType& page = shop.merch[i];
+        const std::string pageAt = at + "page " + std::to_string(i) + " (\"" + page.scinType + "\") ";
+        std::set<std::string> names;
+        bool hasDefault = false;
+        for (const auto& record : records) {
+            if (record->scinType != page.scinType) continue;
+            hasDefault = hasDefault || record->isDefault;
+            if (!names.insert(record->name).second)
+                problems.push_back(pageAt + "sells two records named \"" + record->name + "\"");
+        }
+        if (!hasDefault) problems.push_back(pageAt + "has no default record");
+    }
+    for (const auto& record : records) {
+        const bool sold = std::any_of(shop.merch.begin(), shop.merch.end(), [&](const game::ItemType& page) {
+            return page.scinType == record->scinType;
+        });
+        if (!sold)
+            problems.push_back(at + "the record " + record->resourcePath() + " (\"" + record->scinType +
+                               "\") is sold by no page");
+    }
+}
+
+void CheckShops(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::ShopPanel* shop : root.GetComponentsInChildren<game::ShopPanel>(true))
+        CheckShop(*shop, problems);
+}
+
+// The record folders of the shops in the shipped scenes, read from the documents alone.
+std::vector<std::string> ShopFolders() {
+    std::vector<std::string> folders;
+    const auto dir = engine::Paths::ContentDir() / "scenes";
+    if (!std::filesystem::is_directory(dir)) return folders;
+    std::function<void(const engine::Json&)> walk = [&](const engine::Json& j) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "ShopPanel" && j.contains("resourcesPath") &&
+                j["resourcesPath"].is_string())
+                folders.push_back(engine::Resources::Normalise(j["resourcesPath"].get<std::string>()));
+            for (const auto& [key, value] : j.items()) walk(value);
+        } else if (j.is_array()) {
+            for (const auto& value : j) walk(value);
+        }
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        try {
+            walk(engine::ReadJsonFile(entry.path()));
+        } catch (const std::exception&) {
+            // The scene's own check reports it.
+        }
+    }
+    return folders;
+}
+
+// A figure's skins are dressed by the shop page of their type, matching its records by identity:
+// a variant naming a record from elsewhere, or of another type, would never be shown.
+void CheckSkins(const engine::GameObject& root, const std::vector<std::string>& shopFolders,
+                std::vector<std::string>& problems) {
+    for (const game::ScinController* controller : root.GetComponentsInChildren<game::ScinController>(true)) {
+        for (const auto& ref : controller->scins) {
+            const game::ScinElement* element = ref.get();
+            if (!element) continue;
+            const std::string at = NameIn(root, element->gameObject()) + ": a ScinElement ";
+            if (!element->item) {
+                problems.push_back(at + "without a record");
+                continue;
+            }
+            const std::string path = element->item->resourcePath();
+            const bool inShop =
+                std::any_of(shopFolders.begin(), shopFolders.end(),
+                            [&](const std::string& folder) { return path.starts_with(folder + "/"); });
+            if (!shopFolders.empty() && !inShop)
+                problems.push_back(at + "whose record " + path + " lies outside the shop's records");
+            if (element->item->scinType != controller->scinType)
+                problems.push_back(at + "whose record " + path + " has scinType \"" +
+                                   element->item->scinType + "\", its ScinController \"" +
+                                   controller->scinType + "\"");
+        }
+    }
+}
+
 // What scenes and level templates alike must not carry.
 std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     std::vector<std::string> problems;
@@ -656,6 +755,7 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
     const auto movers = root.GetComponentsInChildren<game::CharacterMover>(true);
     std::vector<std::string> rules = CheckSharedRules(root);
     CheckLibrary(root, movers.empty() ? nullptr : movers.front(), rules);
+    CheckSkins(root, ShopFolders(), rules);
     for (auto& p : rules) problem(std::move(p));
     if (movers.empty()) {
         problem("the level has no player mover");
@@ -704,6 +804,9 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             for (const auto& root : roots) {
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
                 for (auto& p : CheckSharedRules(*root)) problems.push_back({where, std::move(p)});
+                std::vector<std::string> shops;
+                CheckShops(*root, shops);
+                for (auto& p : shops) problems.push_back({where, std::move(p)});
                 std::vector<std::string> run;
                 CheckRunObjects(*root, run);
                 for (auto& p : run) problems.push_back({where, std::move(p)});

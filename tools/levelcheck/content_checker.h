@@ -16,14 +16,16 @@ struct ContentProblem {
 
 // Mission level templates "Levels/Level{n} Variant", n = 1, 2, ... until the first missing one.
 std::vector<ContentProblem> CheckMissionLevels(int* levelsChecked = nullptr);
-// One level template by resource path.
+// One level template by resource path. Its skins name records of the scenes' shops, of the skin
+// type of their controller.
 std::vector<ContentProblem> CheckMissionLevel(const std::string& resourcePath);
 // The racer templates the run mode instantiates.
 inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer"};
 // One racer template by resource path: the racers and players in it.
 std::vector<ContentProblem> CheckRacerTemplate(const std::string& resourcePath);
 std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked = nullptr);
-// Every scene document under content/scenes.
+// Every scene document under content/scenes. A shop needs a default record on every page, unique
+// record names within a page, and every record under its folder loading and sold by a page.
 std::vector<ContentProblem> CheckScenes(int* scenesChecked = nullptr);
 // An advert settings document: well-formed, no key twice, and "SHOWADS" and "SHOWTOPBANNER" lists
 // of 0 and 1 only.
