@@ -12,6 +12,7 @@
 
 #include "app/runner.h"
 #include "common/baseline.h"
+#include "common/mission_run.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
@@ -68,11 +69,7 @@ void BM_MissionFrameWithShopOpen(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     const auto data = std::filesystem::temp_directory_path() / "stash-ui-bench";
     std::filesystem::remove_all(data);
-    stash::RunOptions run;
-    run.scene = "mission";
-    run.contentDir = STASH_CONTENT_DIR;
-    run.dataDir = data;
-    run.fixedDelta = kDt;
+    const stash::RunOptions run = bench::MissionRun(data, kDt);
     {
         stash::GameSession session(run);
         auto shop = game::ShopPanel::Instance();

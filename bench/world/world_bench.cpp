@@ -13,6 +13,7 @@
 
 #include "app/runner.h"
 #include "common/allocation_count.h"
+#include "common/mission_run.h"
 #include "engine/behaviour/tree_document.h"
 #include "engine/core/log.h"
 #include "engine/data/document.h"
@@ -58,11 +59,7 @@ void BM_MissionFrameWithGuards(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     const auto data = std::filesystem::temp_directory_path() / "stash-world-bench";
     std::filesystem::remove_all(data);
-    stash::RunOptions run;
-    run.scene = "mission";
-    run.contentDir = STASH_CONTENT_DIR;
-    run.dataDir = data;
-    run.fixedDelta = kDt;
+    const stash::RunOptions run = bench::MissionRun(data, kDt);
     {
         stash::GameSession session(run);
         game::LevelController::OverrideCurrentPrefsIndex(3);

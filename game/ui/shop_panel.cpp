@@ -119,7 +119,12 @@ void ShopPanel::SetCoins(int value) {
 void ShopPanel::Awake() {
     for (size_t i = 0; i < merch.size(); ++i) {
         ItemsPanel* panel = merch[i].itemsPanel.get();
-        if (!panel) continue;
+        if (!panel) {
+            engine::Log::Error(
+                PrefsKeys::MerchPage(static_cast<int>(i)) + " has no items panel: the page gets no cards",
+                this);
+            continue;
+        }
         panel->gameObject().SetActive(static_cast<int>(i) == currentPage);
         StartCoroutine(ForceScrollScrollRectUp(panel->scrollRect));
     }
@@ -145,10 +150,7 @@ void ShopPanel::Load() {
         for (size_t i = 0; i < merch.size(); ++i) {
             ItemType& page = merch[i];
             const std::string key = PrefsKeys::MerchPage(static_cast<int>(i));
-            if (!page.itemsPanel) {
-                engine::Log::Error(key + " has no items panel: the page gets no cards", this);
-                continue;
-            }
+            if (!page.itemsPanel) continue;  // logged at creation
             page.Build(
                 key, itemTemplate.get(), engine::Resources::LoadAll<ShopItemScriptable>(resourcesPath),
                 [this](ShopItem& card) {

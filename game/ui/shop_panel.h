@@ -26,7 +26,8 @@ ENGINE_ENUM_NAMES(CameraLookTarget, {CameraLookTarget::Body, "Body"}, {CameraLoo
 using ShopRecords = std::vector<std::shared_ptr<ShopItemScriptable>>;
 using CardAction = std::function<void(ShopItem&)>;
 
-// One page of the shop.
+// One page of the shop. Its cards call back into it, so `merch` keeps its size once the shop has
+// loaded.
 struct ItemType {
     std::string scinType = "scin";
     CameraLookTarget cameraLook = CameraLookTarget::Body;

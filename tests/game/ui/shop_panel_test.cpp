@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+#include "game/ui/shop_button_notificator.h"
 #include "tests/game/ui/shop_fixture.h"
 
 namespace game {
@@ -78,6 +80,44 @@ TEST_F(ShopTest, CardsAreSortedDefaultsFirstThenRarityThenCost) {
     }
     // The card shows its record.
     EXPECT_EQ(Card("Epic").rarityParams[2].name, "Epic");
+}
+
+TEST_F(ShopTest, TheShopButtonLightsWhenTheBalanceCoversTheRoulette) {
+    PlayerPrefs::SetInt("Coins", 40);
+    StartShop();
+    engine::GameObject& button = Make("Shop Button");
+    button.SetActive(false);
+    auto& notifier = button.AddComponent<ShopButtonNotificator>();
+    auto& roulette = Make("Roulette").AddComponent<UnlockRoulette>();
+    roulette.unlockCost = 50;
+    notifier.shopPanel = shop;
+    notifier.unclockRoulette = &roulette;
+    std::string lit;
+    notifier.onActive.AddListener([&] { lit += "on "; });
+    notifier.onDisactive.AddListener([&] { lit += "off "; });
+    button.SetActive(true);
+    EXPECT_EQ(lit, "off ") << "at creation, with the balance then";
+    for (int coins : {50, 49, 500}) shop->SetCoins(coins);
+    EXPECT_EQ(lit, "off on off on ");
+}
+
+TEST_F(ShopTest, APageWithoutAnItemsPanelIsNamedAndSkipped) {
+    engine::LogCapture log;
+    engine::GameObject& root = Make("Shop");
+    root.SetActive(false);
+    shop = &root.AddComponent<ShopPanel>();
+    shop->itemTemplate = engine::Resources::Load<engine::Prefab>("Shop/Card");
+    shop->resourcesPath = "Shop/Items";
+    shop->merch.resize(2);
+    shop->merch[1].itemsPanel =
+        &engine::GameObject::Create("Page", root.transform()).AddComponent<ItemsPanel>();
+    shop->merch[1].scinType = "hat";
+    root.SetActive(true);
+    Tick();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Merch0 has no items panel"));
+    EXPECT_TRUE(shop->merch[0].items.empty());
+    EXPECT_EQ(shop->merch[1].items.size(), 2u);
+    EXPECT_EQ(PlayerPrefs::GetString("Merch1", ""), "Cap");
 }
 
 }  // namespace
