@@ -476,6 +476,7 @@ def tutorial_panel():
                             "action": [{"target": hint, "method": "SetActive", "arg": False}]}],
             "children": [{"id": ids["hint"], "name": "Hint", "layer": "UI", "active": False,
                           "transform": rect((0, 0), (1, 1)),
+                          "components": [{"type": "Image", "color": [0.05, 0.05, 0.1, 0.55], "raycastTarget": False}],
                           "children": [label("Text", "Carry each object into its ring", (900, 100), 52,
                                              position=(0, 60)),
                                        got_it]}]}
