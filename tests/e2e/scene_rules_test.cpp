@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/paths.h"
 #include "engine/data/fields.h"
@@ -240,6 +243,91 @@ TEST_F(SceneRulesTest, EveryShopPageHasADefaultAndUniqueNamesAndEveryRecordLoads
          "the record Unsold/Cap (\"hat\") is sold by no page"},
         {"shopbroken", Scene({ShopOver("Broken", {"scin"})}), "a shop record does not load: "},
         {"shopnofolder", Scene({ShopOver("", {"scin"})}), "a ShopPanel without a resourcesPath"},
+    });
+}
+
+// The run scene's stick on a canvas scaled to its reference screen: ring 30, knob 31, the area 20.
+Json Stick(const std::function<void(Json&)>& change = {}) {
+    Json canvas = Json::parse(R"({"name": "Canvas", "components": [{"type": "Canvas"},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920]}],
+      "children": [{"id": 20, "name": "Stick", "transform": {"type": "RectTransform", "sizeDelta": [1080, 900]},
+        "components": [{"type": "Image"}, {"type": "Joystick2", "border": {"ref": 30}, "joystick": {"ref": 31}}],
+        "children": [{"id": 30, "name": "Ring", "transform": {"type": "RectTransform", "sizeDelta": [200, 200]}},
+                     {"id": 31, "name": "Knob", "transform": {"type": "RectTransform", "sizeDelta": [100, 100]}}]},
+       {"id": 40, "name": "Button", "components": [{"type": "Image"}, {"type": "UIBlocker"}]},
+       {"id": 41, "name": "Label", "components": [{"type": "Text"}]}]})");
+    if (change) change(canvas);
+    return canvas;
+}
+Json& StickComponent(Json& canvas) {
+    return canvas["children"][0]["components"][1];
+}
+Json TutorialButton(std::vector<const char*> methods) {
+    Json panel =
+        Json::parse(R"({"name": "Tutorial Panel", "components": [{"type": "TutorialPanel", "id": 50}],
+        "children": [{"name": "Got It", "components": [{"type": "Image"}, {"type": "Button"}]}]})");
+    Json& onClick = panel["children"][0]["components"][1]["onClick"];
+    onClick = Json::array();
+    for (const char* m : methods) onClick.push_back({{"target", {{"ref", 50}}}, {"method", m}});
+    return panel;
+}
+Json Fade(const char* controller) {
+    return {{"name", "Blink"},
+            {"components",
+             Json::array({{{"type", "Animator"}, {"controller", controller}}, {{"type", "FadePanel"}}})}};
+}
+
+TEST_F(SceneRulesTest, SticksBlockersFadesAndTutorialButtonsHaveTheirParts) {
+    auto anim = [&](const char* name, const char* events) {
+        std::filesystem::create_directories(dir.path() / "Resources" / "Anim");
+        std::ofstream(dir.path() / "Resources" / "Anim" / (std::string(name) + ".json"))
+            << R"({"type": "AnimatorController", "clips": [{"name": "Fade", "length": 1, "events": [)"
+            << events
+            << R"(]}], "layers": [{"name": "Base Layer", "defaultState": "Fade", "states": [{"name": "Fade", "clip": "Fade"}]}]})";
+    };
+    anim("Fade", R"({"time": 0.5, "function": "OnFadeIn"}, {"time": 1, "function": "OnFadeOut"})");
+    anim("HalfFade", R"({"time": 0.5, "function": "OnFadeIn"})");
+    ExpectProblems({
+        {"shipped",
+         Scene({Stick([](Json& c) {
+                    StickComponent(c)["blockers"] = Json::array({{{"ref", 40}}});
+                }),
+                TutorialButton({"ActivateContinue", "Continue"}), Fade("Anim/Fade")}),
+         nullptr},
+        {"noknob", Scene({Stick([](Json& c) { StickComponent(c)["joystick"] = nullptr; })}),
+         "Canvas/Stick: a Joystick2 without its ring (border) or knob (joystick)"},
+        {"zeroknob", Scene({Stick([](Json& c) {
+             c["children"][0]["children"][1]["transform"]["sizeDelta"] = {0, 0};
+         })}),
+         "Canvas/Stick: a Joystick2 whose radius is 0 at the reference resolution"},
+        {"zeroset", Scene({Stick([](Json& c) {
+             StickComponent(c)["sizeType"] = "set";
+             StickComponent(c)["size"] = 0;
+         })}),
+         "whose radius is 0"},
+        {"autosize", Scene({Stick([](Json& c) {
+             StickComponent(c)["sizeType"] = "auto";
+             c["children"][0]["children"][1]["transform"]["sizeDelta"] = {0, 0};
+         })}),
+         nullptr},
+        // A reference to an object without a blocker does not load.
+        {"notblocker", Scene({Stick([](Json& c) {
+             StickComponent(c)["blockers"] = Json::array({{{"ref", 41}}});
+         })}),
+         "/objects/0/children/0/components/1/blockers/0: the reference points to"},
+        {"lookobjects", Scene({Stick([](Json& c) {
+             c["children"][0]["components"][1] = {
+                 {"type", "SwipeLook"},
+                 {"zone", {{"ref", 20}}},
+                 {"blockersObjects", Json::array({{{"ref", 40}}, {{"ref", 41}}})}};
+         })}),
+         "Canvas/Stick: a SwipeLook lists Canvas/Label among its blockers, which has no IBlocker"},
+        {"halffade", Scene({Fade("Anim/HalfFade")}),
+         "Blink: a FadePanel without an animator clip whose events call OnFadeIn and OnFadeOut"},
+        {"noanimator", Scene({One("FadePanel", nullptr, {})}),
+         "FadePanel: a FadePanel without an animator clip"},
+        {"halfbutton", Scene({TutorialButton({"ActivateContinue"})}),
+         "Tutorial Panel/Got It: a tutorial button must call both ActivateContinue and Continue"},
     });
 }
 

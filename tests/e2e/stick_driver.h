@@ -1,8 +1,10 @@
 #pragma once
-// A scripted thumb on a scene's floating stick: one finger, fed as touches, steering the node the
-// stick drives (the player's figure or racer). Screen right and up on the stick are world x and z.
+// A scripted thumb on a scene's floating stick (the engine's or the touch controls' Joystick2):
+// one finger, fed as touches, steering the node the stick drives (the player's figure or racer).
+// Screen right and up on the stick are world x and z.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
+#include "game/core/touch_controls.h"
 
 namespace stash {
 
@@ -41,7 +44,14 @@ class StickDriver {
     static constexpr float kDt = 0.02f;
 
     StickDriver(GameSession& session, const engine::Joystick& stick, const engine::Transform& node)
-        : session_(session), stick_(stick), node_(node) {}
+        : session_(session), area_(stick.rectTransform()), node_(node) {
+        radius_ = [&stick] { return ScreenRadius(*stick.background); };
+    }
+    // Its reach is its radius in screen pixels, known once it has started.
+    StickDriver(GameSession& session, const game::Joystick2& stick, const engine::Transform& node)
+        : session_(session), area_(stick.rectTransform()), node_(node) {
+        radius_ = [&stick] { return stick.radius; };
+    }
 
     void Tick(int frames = 1) {
         for (int i = 0; i < frames; ++i) session_.Tick(kDt);
@@ -51,15 +61,15 @@ class StickDriver {
 
     // A finger lands on the stick's area; the stick comes to it in that frame.
     void Press() {
-        finger_ = ScreenCentre(stick_.rectTransform());
+        finger_ = ScreenCentre(area_);
         engine::Input::Feed().BeginTouch(0, finger_);
         pressed_ = true;
         Tick();
-        radius_ = ScreenRadius(*stick_.background);
+        reach_ = radius_();
     }
     // Drags the finger from where it landed: `deflection` in stick units (screen right and up).
     void Drag(const engine::Vector2& deflection) {
-        engine::Input::Feed().MoveTouch(0, finger_ + deflection * radius_);
+        engine::Input::Feed().MoveTouch(0, finger_ + deflection * reach_);
     }
     // The finger leaves the screen: as the first finger it is also a release of the pointer.
     void Lift() {
@@ -83,10 +93,11 @@ class StickDriver {
 
   private:
     GameSession& session_;
-    const engine::Joystick& stick_;
+    const engine::RectTransform& area_;
     const engine::Transform& node_;
+    std::function<float()> radius_;
     engine::Vector2 finger_{0, 0};
-    float radius_ = 0;
+    float reach_ = 0;
     bool pressed_ = false;
 };
 

@@ -444,6 +444,83 @@ def joystick():
                                                         "color": [1, 1, 1, 0.6]}]}]}]}
 
 
+def label(name, text, size, font_size, anchor=(0.5, 0.5), position=(0, 0), pivot=(0.5, 0.5)):
+    # Text only: it takes no touch, so what lies under it still gets its presses.
+    return {"name": name, "layer": "UI", "transform": rect(anchor, anchor, position, size, pivot),
+            "components": [{"type": "Text", "text": text, "fontSize": font_size, "alignment": "MiddleCenter",
+                            "color": [1, 1, 1, 1], "raycastTarget": False}]}
+
+
+def button(name, object_id, text, size, on_click, anchor=(0.5, 0.5), position=(0, 0)):
+    return {"id": object_id, "name": name, "layer": "UI", "transform": rect(anchor, anchor, position, size),
+            "components": [{"type": "Image", "id": object_id + 1, "color": [0.2, 0.55, 0.95, 1]},
+                           {"type": "Button", "targetGraphic": {"ref": object_id + 1}, "onClick": on_click}],
+            "children": [label("Text", text, size, 44)]}
+
+
+# Local ids of the tutorial panel's objects in the mission scene.
+TUTORIAL_PANEL_IDS = {"panel": 170, "tutorial": 171, "hint": 172, "button": 174}
+
+
+def tutorial_panel():
+    """The first-run hint below the texts at the top, clear of the stick: shown on
+    "OnTutorialStart", hidden on "OnTutorialFinish"; "Got it" stores that it was shown, then
+    finishes. Only the button takes touches."""
+    ids = TUTORIAL_PANEL_IDS
+    tutorial = {"ref": ids["tutorial"]}
+    hint = {"ref": ids["hint"]}
+    got_it = button("Got It", ids["button"], "Got it", (360, 110),
+                    [{"target": tutorial, "method": "ActivateContinue"}, {"target": tutorial, "method": "Continue"}],
+                    position=(0, -110))
+    return {"id": ids["panel"], "name": "Tutorial Panel", "layer": "UI",
+            "transform": rect((0.5, 1), (0.5, 1), (0, -560), (900, 320)),
+            "components": [{"type": "TutorialPanel", "id": ids["tutorial"]},
+                           {"type": "EventHandler", "events": ["OnTutorialStart"],
+                            "action": [{"target": hint, "method": "SetActive", "arg": True}]},
+                           {"type": "EventHandler", "events": ["OnTutorialFinish"],
+                            "action": [{"target": hint, "method": "SetActive", "arg": False}]}],
+            "children": [{"id": ids["hint"], "name": "Hint", "layer": "UI", "active": False,
+                          "transform": rect((0, 0), (1, 1)),
+                          "components": [{"type": "Image", "color": [0.05, 0.05, 0.1, 0.55], "raycastTarget": False}],
+                          "children": [label("Text", "Carry each object into its ring", (900, 100), 52,
+                                             position=(0, 60)),
+                                       got_it]}]}
+
+
+def live_marker():
+    """One life of the lives display: the animator's bool "Active" plays "Lit" or "Dark", whose
+    events show the matching picture (the lives panel places the markers)."""
+    res("Animators/LiveMarker", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Active", "type": "Bool"}],
+        "clips": [{"name": state, "length": 0.1, "events": [{"time": 0, "function": "InvokeEvent",
+                                                             "stringParameter": state}]}
+                  for state in ("Lit", "Dark")],
+        "layers": [{"name": "Base Layer", "defaultState": "Dark",
+                    "states": [{"name": "Dark", "clip": "Dark", "transitions": [
+                                   {"to": "Lit", "conditions": [{"parameter": "Active", "mode": "If"}]}]},
+                               {"name": "Lit", "clip": "Lit", "transitions": [
+                                   {"to": "Dark", "conditions": [{"parameter": "Active", "mode": "IfNot"}]}]}]}]})
+    lit, dark = {"ref": 3}, {"ref": 4}
+
+    def show(shown, hidden):
+        return [{"target": shown, "method": "SetActive", "arg": True},
+                {"target": hidden, "method": "SetActive", "arg": False}]
+
+    def picture(object_id, name, color, active):
+        return {"id": object_id, "name": name, "layer": "UI", "active": active, "transform": rect((0, 0), (1, 1)),
+                "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": color, "raycastTarget": False}]}
+
+    res("UI/LiveMarker", {
+        "name": "LiveMarker", "layer": "UI", "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (90, 90)),
+        "components": [{"type": "Animator", "id": 1, "controller": "Animators/LiveMarker"},
+                       {"type": "AnimationEventReceiver",
+                        "events": [{"eventName": "Lit", "action": show(lit, dark)},
+                                   {"eventName": "Dark", "action": show(dark, lit)}]},
+                       {"type": "LivePanel", "anim": {"ref": 1}}],
+        "children": [picture(3, "Lit", [0.95, 0.25, 0.3, 1], False), picture(4, "Dark", [0.3, 0.3, 0.35, 0.6], True)]})
+
+
 def mission_scene():
     shop_objects, shop_camera = shop.scene_objects(SHOP_HELPERS, sun_id=161)
     canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
@@ -463,6 +540,7 @@ def mission_scene():
                   joystick(),
                   # The shop's button and view lie above the stick, so their taps never start it.
                   *shop_objects,
+                  tutorial_panel(),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
@@ -513,6 +591,7 @@ if __name__ == "__main__":
     levels()
     sounds.write_clips()
     shop.write(SHOP_HELPERS)
+    live_marker()
     mission_scene()
     run_content.write()
     ads_settings.write_settings()

@@ -1,6 +1,7 @@
 #include "tools/levelcheck/content_checker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,9 +23,13 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/analytics_config.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
 #include "game/core/audio_manager.h"
 #include "game/core/composite_format.h"
 #include "game/core/event_listeners.h"
+#include "game/core/simple_panels.h"
+#include "game/core/touch_controls.h"
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
 #include "game/monetisation/ads_settings.h"
@@ -662,11 +667,83 @@ void CheckSkins(const engine::GameObject& root, const std::vector<std::string>& 
     }
 }
 
+// The stick's reach as its start would find it on a screen of the canvas's reference size.
+float RadiusAtReference(const game::Joystick2& stick) {
+    const engine::CanvasScaler* scaler = stick.GetComponentInParent<engine::CanvasScaler>(true);
+    engine::Vector2 screen(1080, 1920);
+    float scale = 1;
+    if (scaler) {
+        if (scaler->uiScaleMode == engine::CanvasScaler::ScaleMode::ScaleWithScreenSize)
+            screen = scaler->referenceResolution;
+        else
+            scale = scaler->scaleFactor;
+    }
+    float size = stick.size;
+    if (stick.sizeType == game::Joystick2::SizeType::current) {
+        const engine::Vector2 knob = stick.joystick->sizeDelta();
+        size = std::min(knob.x, knob.y);
+    } else if (stick.sizeType == game::Joystick2::SizeType::autoSize) {
+        size = std::sqrt(screen.x * screen.y) / 10;
+    }
+    return size * scale;
+}
+
+bool CallsOn(const engine::EventBase& event, const engine::Object& target, std::string_view method) {
+    for (const auto& call : event.persistentCalls())
+        if (call.method == method && ObjectOf(call.target.get()) == ObjectOf(&target)) return true;
+    return false;
+}
+
+// Touch controls and panels whose parts a scene must supply.
+void CheckTouchControls(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::Joystick2* stick : root.GetComponentsInChildren<game::Joystick2>(true)) {
+        const std::string at = PathOf(stick->gameObject()) + ": a Joystick2 ";
+        if (!stick->border || !stick->joystick) {
+            problems.push_back(at + "without its ring (border) or knob (joystick)");
+            continue;
+        }
+        const float radius = RadiusAtReference(*stick);
+        if (!(radius > 0) || !std::isfinite(radius))
+            problems.push_back(at + "whose radius is 0 at the reference resolution");
+    }
+    for (const game::SwipeLook* look : root.GetComponentsInChildren<game::SwipeLook>(true))
+        for (const auto& object : look->blockersObjects)
+            if (object && !object->GetComponent<game::IBlocker>())
+                problems.push_back(PathOf(look->gameObject()) + ": a SwipeLook lists " + PathOf(*object) +
+                                   " among its blockers, which has no IBlocker");
+    for (const game::FadePanel* fade : root.GetComponentsInChildren<game::FadePanel>(true)) {
+        const engine::Animator* animator = fade->GetComponent<engine::Animator>();
+        bool both = false;
+        if (animator)
+            for (const engine::AnimationClip* clip : animator->animationClips()) {
+                auto fires = [clip](std::string_view f) {
+                    return std::any_of(clip->events.begin(), clip->events.end(),
+                                       [f](const engine::AnimationEvent& e) { return e.function == f; });
+                };
+                both = both || (fires("OnFadeIn") && fires("OnFadeOut"));
+            }
+        if (!both)
+            problems.push_back(
+                PathOf(fade->gameObject()) +
+                ": a FadePanel without an animator clip whose events call OnFadeIn and OnFadeOut");
+    }
+    // A tutorial's button stores that it was shown and then finishes it.
+    for (const engine::Button* button : root.GetComponentsInChildren<engine::Button>(true))
+        for (const game::TutorialPanel* panel : root.GetComponentsInChildren<game::TutorialPanel>(true)) {
+            const bool shows = CallsOn(button->onClick, *panel, "ActivateContinue");
+            const bool continues = CallsOn(button->onClick, *panel, "Continue");
+            if (shows != continues)
+                problems.push_back(PathOf(button->gameObject()) +
+                                   ": a tutorial button must call both ActivateContinue and Continue");
+        }
+}
+
 // What scenes and level templates alike must not carry.
 std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     std::vector<std::string> problems;
     CheckFormattedTexts(root, problems);
     CheckTutorials(root, problems);
+    CheckTouchControls(root, problems);
     return problems;
 }
 
