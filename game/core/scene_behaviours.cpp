@@ -32,27 +32,24 @@ void FallingClouds::DrawRandomValues() {
 void FallingClouds::Update() {
     if (!node_) return;
     const float step = velocity * engine::Time::deltaTime();
-    float end;
     if (target_ > position_.y) {
         position_.y += step;
         if (position_.y < target_) {
             node_->setAnchoredPosition(position_);
             return;
         }
-        end = y1;
     } else {
         position_.y -= step;
         if (position_.y > target_) {
             node_->setAnchoredPosition(position_);
             return;
         }
-        end = y2;
     }
     if (pingpong) {
-        target_ = end;
+        // Back toward the other end, whichever of the two lies above.
+        target_ = target_ == y2 ? y1 : y2;
     } else {
-        // Restarting always means starting again at y1: with y1 above y2 the element would
-        // otherwise stick at y2.
+        // A restart is always at y1, whichever way the element moves.
         position_.y = y1;
     }
     DrawRandomValues();
