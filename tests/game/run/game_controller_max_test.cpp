@@ -396,8 +396,14 @@ TEST_F(GameControllerMaxTest, OneStateAcrossReloadsAndTheLargeAdvertAtLaterMenus
     EXPECT_FALSE(ads.bannerRequested());
 }
 
+// Score 1 tells a game played out (won or lost) from one abandoned (0).
 TEST_F(GameControllerMaxTest, TheWinPanelEndsAGameWithScoreOneAndHomeWithScoreZero) {
     ASSERT_NO_FATAL_FAILURE(StartRun(1));
+    // A lost game: two of the field qualify, the player is out.
+    Raises raised;
+    for (int racer : {1, 2}) Controller().OnCharacterFinished(Controller().racers()[racer].get());
+    ASSERT_EQ(raised[Events::OnWin], 1);
+    ASSERT_FALSE(State().playerWon);
     engine::LogCapture log;
     EventManager::Instance()->InvokeEvent(Events::OnWinPanelFinish);
     EXPECT_EQ(State().state, GameStateType::Menu);
