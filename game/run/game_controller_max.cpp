@@ -52,7 +52,7 @@ void Raise(const char* name) {
 GameState& GameControllerMax::State() {
     auto state = GameState::Instance();
     if (!state) {
-        // A scene without one still plays: the state then lives with this scene only.
+        // A scene without one still plays, with a state made for it.
         engine::Log::Error("GameControllerMax: the scene has no GameState; one is made", this);
         engine::GameObject& holder = engine::GameObject::Create("GameState");
         holder.AddComponent<GameState>();
@@ -99,9 +99,9 @@ void GameControllerMax::StartMenu() {
     state.playing = false;
     state.playerWon = false;
     state.runNum = 0;
+    // No large advert at the first menu of the app run: showAd starts clear.
     auto ads = AdsController::Instance();
-    const bool noAds = ads && ads->IsNoAds();
-    if (state.showAd && !noAds && ads) ads->TryToShowLargeBanner(true);
+    if (state.showAd && ads && !ads->IsNoAds()) ads->TryToShowLargeBanner(true);
     state.showAd = true;
     PlayLibraryMusic(&SFXLibrary::menu);
     FindPlayer();
