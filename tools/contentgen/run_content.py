@@ -257,7 +257,7 @@ def menu():
                             {"type": "FallingClouds", "y1": -900, "y2": 900, "velocity": 120, "x1": -400, "x2": 400,
                              "s1": 0.7, "s2": 1.3, "v1": 80, "v2": 160, "randomXPos": True, "randomSize": True,
                              "randomSpeed": True}]}
-    star = {"name": "Star", "layer": "UI", "transform": mc.rect((0.5, 0.5), (0.5, 0.5), (330, 520), (120, 120)),
+    star = {"name": "Star", "layer": "UI", "transform": mc.rect((0.5, 0.5), (0.5, 0.5), (400, 680), (120, 120)),
             "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 0.85, 0.2, 0.9],
                             "raycastTarget": False},
                            {"type": "Rotate", "axis": [0, 0, 1], "speed": 45}]}
