@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "app/runner.h"
+#include "common/baseline.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
@@ -22,12 +22,6 @@ constexpr float kDt = 0.02f;
 constexpr int kFrames = 250;  // 5 s of racing, before the field reaches the finish
 
 double g_ms[2] = {0, 0};
-
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 struct RunScene {
     explicit RunScene(bool race) {
@@ -65,9 +59,9 @@ size_t g_racers = 0;
 void Run(benchmark::State& state, bool race) {
     RunScene scene(race);
     if (race) g_racers = scene.racers;
-    const double start = ThreadMs();
+    const double start = bench::ThreadMs();
     for (auto _ : state) scene.session->Tick(kDt);
-    g_ms[race ? 1 : 0] = (ThreadMs() - start) / static_cast<double>(state.iterations());
+    g_ms[race ? 1 : 0] = (bench::ThreadMs() - start) / static_cast<double>(state.iterations());
 }
 
 void BM_MenuFrame(benchmark::State& state) {
