@@ -5,6 +5,7 @@ import math
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import analytics_content  # noqa: E402
 import mission_content as mc  # noqa: E402
 
 RACER_LAYER = "Racer"
@@ -377,6 +378,8 @@ def run_scene():
                          "showAdsOnLoad": True, "adsSettingsURL": ""},
                         {"type": "RAZDownloader"}]},
         {"name": "RAZLogger", "components": [{"type": "RAZLogger"}]},
+        # Game starts and wins reach the analytics, as in the mission scene.
+        *analytics_content.scene_objects(),
         practice_ground(),
         player_racer(),
         ai,

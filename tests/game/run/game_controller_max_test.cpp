@@ -21,6 +21,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/monetisation/ads_controller.h"
 #include "tests/game/run/run_fixture.h"
+#include "tests/support/games_finished.h"
 #include "tests/support/near.h"
 #include "tests/support/sound_library.h"
 
@@ -404,22 +405,22 @@ TEST_F(GameControllerMaxTest, TheWinPanelEndsAGameWithScoreOneAndHomeWithScoreZe
     for (int racer : {1, 2}) Controller().OnCharacterFinished(Controller().racers()[racer].get());
     ASSERT_EQ(raised[Events::OnWin], 1);
     ASSERT_FALSE(State().playerWon);
-    engine::LogCapture log;
+    stash::testing::GamesFinished finished;
     EventManager::Instance()->InvokeEvent(Events::OnWinPanelFinish);
     EXPECT_EQ(State().state, GameStateType::Menu);
     Tick(12);
-    EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "Game finished"));
+    EXPECT_TRUE(finished.scores.empty()) << "a quarter of a second later";
     ASSERT_TRUE(TickUntilReloaded(3));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Game finished, score 1"));
+    EXPECT_EQ(finished.scores, std::vector<float>{1});
     Tick();
     EXPECT_EQ(State().runNum, 0) << "the menu resets it";
 
     State().playing = State().playerWon = true;
     State().runNum = 2;
     State().state = GameStateType::Game;
-    log.Clear();
+    finished.scores.clear();
     Controller().Home();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Game finished, score 0"));
+    EXPECT_EQ(finished.scores, std::vector<float>{0});
     EXPECT_FALSE(State().playing || State().playerWon);
     EXPECT_EQ(State().runNum, 0);
     EXPECT_EQ(State().state, GameStateType::Menu);
