@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace bench {
 
@@ -60,6 +61,14 @@ inline void Ratio(benchmark::State& state, const char* name, double oursNs, doub
     state.counters[name] = baselineNs > 0 ? oursNs / baselineNs : 0;
     state.counters["ns"] = oursNs;
     state.counters["baseline_ns"] = baselineNs;
+}
+
+// The calling thread's own processor time in milliseconds, so that other work on a shared machine
+// does not count.
+inline double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 }  // namespace bench

@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "common/baseline.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
@@ -19,6 +19,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/time/random.h"
+#include "game/run/npc.h"
 #include "game/world/character/character_controller_max.h"
 
 namespace {
@@ -45,6 +46,8 @@ struct PracticeGround {
                              static_cast<float>(i / 5) * 0.9f - 1.35f};
             auto& o = engine::Instantiate(*racer, at, engine::Identity());
             auto* c = o.GetComponent<game::CharacterControllerMax>();
+            // This measures the controllers under steering of its own: the computer runner goes.
+            if (auto* runner = o.GetComponent<game::NPC>()) engine::DestroyImmediate(*runner);
             if (controllers) {
                 c->setCanMove(true);
                 drivers.push_back(c);
@@ -79,18 +82,11 @@ struct PracticeGround {
 
 double g_ms[2] = {0, 0};
 
-// The thread's own processor time, so that other work on a shared machine does not count.
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 void Run(benchmark::State& state, bool controllers) {
     PracticeGround ground(controllers);
-    const double start = ThreadMs();
+    const double start = bench::ThreadMs();
     for (auto _ : state) ground.Tick();
-    g_ms[controllers ? 1 : 0] = (ThreadMs() - start) / static_cast<double>(state.iterations());
+    g_ms[controllers ? 1 : 0] = (bench::ThreadMs() - start) / static_cast<double>(state.iterations());
     engine::Resources::Clear();
 }
 

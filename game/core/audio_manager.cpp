@@ -132,12 +132,25 @@ ENGINE_REGISTER(AudioManager) {
 ENGINE_REGISTER(SFXLibrary) {}
 ENGINE_REGISTER(ButtonSound) {}
 
-bool PlayLibrarySound(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip) {
+namespace {
+
+template <class Play>
+bool PlayFromLibrary(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip, Play play) {
     const engine::Ref<AudioManager> manager = AudioManager::Instance();
     const engine::Ref<SFXLibrary> library = SFXLibrary::Instance();
     if (!manager || !library) return false;
-    manager->PlaySound((*library).*clip);
+    play(*manager, (*library).*clip);
     return true;
+}
+
+}  // namespace
+
+bool PlayLibrarySound(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip) {
+    return PlayFromLibrary(clip, [](AudioManager& m, const auto& c) { m.PlaySound(c); });
+}
+
+bool PlayLibraryMusic(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip) {
+    return PlayFromLibrary(clip, [](AudioManager& m, const auto& c) { m.PlayMusic(c); });
 }
 
 }  // namespace game

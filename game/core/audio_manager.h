@@ -103,6 +103,8 @@ class SFXLibrary : public Singleton<SFXLibrary> {
 // Plays one of the library's clips through the manager; false, playing nothing, when the scene has
 // no manager or no library.
 bool PlayLibrarySound(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip);
+// The same for one of its music clips.
+bool PlayLibraryMusic(std::shared_ptr<engine::AudioClip> SFXLibrary::*clip);
 
 // Gives the button on its object the manager's click sound.
 class ButtonSound : public engine::Behaviour {

@@ -50,7 +50,11 @@ TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     const auto racerProblems = CheckRacerTemplates();
     problems.insert(problems.end(), racerProblems.begin(), racerProblems.end());
+    int runLevels = 0;
+    const auto runProblems = CheckRunLevels(&runLevels);
+    problems.insert(problems.end(), runProblems.begin(), runProblems.end());
     for (const auto& p : problems) ADD_FAILURE() << p.where << ": " << p.message;
+    EXPECT_EQ(runLevels, 3);
     EXPECT_GE(levels, 3);
     EXPECT_GE(scenes, 1);
 }

@@ -331,5 +331,103 @@ TEST_F(SceneRulesTest, SticksBlockersFadesAndTutorialButtonsHaveTheirParts) {
     });
 }
 
+// A run scene as shipped, reduced: its state alone on a root object, the controller with its runs
+// and one Player racer.
+Json RunScene(bool state = true, const char* stateCompanion = nullptr,
+              Json rows = Json::parse(R"([{"numPlayers": 5,
+    "numWinners": 3}])"),
+              int players = 1) {
+    std::vector<Json> objects;
+    if (state) {
+        Json o = {{"name", "GameState"}, {"components", Json::array({{{"type", "GameState"}}})}};
+        if (stateCompanion) o["components"].push_back({{"type", stateCompanion}});
+        objects.push_back(o);
+    }
+    objects.push_back(
+        {{"name", "GameController"},
+         {"components", Json::array({{{"type", "GameControllerMax"}, {"runSettings", rows}}})}});
+    for (int i = 0; i < players; ++i) {
+        Json racer = Json::parse(R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"},
+            {"type": "Rigidbody"}, {"type": "Player"}],
+            "children": [{"name": "Body", "components": [{"type": "Animator", "controller": "Animators/Character"}]}]})");
+        racer["components"][0]["id"] = 70 + i;
+        racer["components"][2]["controller"] = {{"ref", 70 + i}};
+        objects.push_back(racer);
+    }
+    return Scene(std::move(objects));
+}
+
+TEST_F(SceneRulesTest, ARunSceneHasOnePlayerRacerARunAndItsStateAlone) {
+    // The racers run with the shipped figure animator.
+    const auto animators = dir.path() / "Resources" / "Animators";
+    std::filesystem::create_directories(animators);
+    std::filesystem::copy_file(
+        std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Animators" / "Character.json",
+        animators / "Character.json");
+    ExpectProblems({
+        {"run", RunScene(), nullptr},
+        {"noplayer", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 0),
+         "exactly one racer with a Player, not 0"},
+        {"twoplayers", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 2),
+         "exactly one racer with a Player, not 2"},
+        {"norun", RunScene(true, nullptr, Json::array()), "GameController: runSettings has no row"},
+        {"shared", RunScene(true, "EventManager"), "GameState: GameState must sit alone on a root object"},
+        {"badrow", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": "five"}])")),
+         "/objects/1/components/0/runSettings/0/numPlayers"},
+    });
+}
+
+// A run level as the generator writes it, reduced to two spawn points, with one part left out.
+Json RunLevel(const char* without) {
+    Json level = Json::parse(R"({"name": "RunLevel", "components": [
+        {"type": "MaxLevel", "aiTemplate": {"asset": "Racers/Racer"}, "spawnPoints": [{"ref": 1}, {"ref": 2}]},
+        {"type": "NavGraph", "bytes": "AAAA"}],
+      "children": [{"name": "Spawn 1", "transform": {"id": 1}}, {"name": "Spawn 2", "transform": {"id": 2}},
+        {"name": "Finish", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Finish"}]},
+        {"name": "Way", "components": [{"type": "ChooseWay"}]}]})");
+    const std::string part = without ? without : "";
+    if (part == "aiTemplate") level["components"][0].erase("aiTemplate");
+    if (part == "spawn") level["components"][0]["spawnPoints"].erase(1);
+    if (part == "graph") level["components"][1].erase("bytes");
+    if (part == "Finish") level["children"].erase(2);
+    if (part == "ChooseWay") level["children"].erase(3);
+    return level;
+}
+
+TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "RunLevels");
+    std::filesystem::create_directories(resources / "Racers");
+    std::ofstream(resources / "Racers" / "Racer.json")
+        << R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"}, {"type": "Rigidbody"}]})";
+    struct Case {
+        const char* without;
+        const char* problem;
+    };
+    const Case cases[] = {{nullptr, nullptr},
+                          {"aiTemplate", "no aiTemplate"},
+                          {"spawn", "1 spawn points for a run of 2 racers"},
+                          {"graph", "no baked navigation graph"},
+                          {"Finish", "no Finish"},
+                          {"ChooseWay", "no respawn point"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.without ? c.without : "whole");
+        const std::string name = std::string("Level ") + (c.without ? c.without : "whole");
+        std::ofstream(resources / "RunLevels" / (name + ".json")) << RunLevel(c.without).dump();
+        const auto problems = CheckRunLevel("RunLevels/" + name, 2);
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems[0].message);
+        EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+    }
+    // Missing run levels are named.
+    const auto missing = CheckRunLevels();
+    ASSERT_EQ(missing.size(), 3u);
+    EXPECT_EQ(missing[0].where, "RunLevels/Level1 Variant");
+    EXPECT_EQ(missing[0].message, "no such run level");
+}
+
 }  // namespace
 }  // namespace stash

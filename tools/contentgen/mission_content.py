@@ -29,10 +29,11 @@ RES = CONTENT / "Resources"
 def write(path, doc):
     path.parent.mkdir(parents=True, exist_ok=True)
     old = json.loads(path.read_text()) if path.exists() else None
-    # Keep a baked navigation graph when the geometry is rewritten unchanged.
+    # Keep a baked navigation graph (a mission level's or a run level's) when the geometry is
+    # rewritten unchanged.
     if old and isinstance(old, dict) and "components" in old and isinstance(doc, dict):
         for c_old, c_new in zip(old.get("components", []), doc.get("components", [])):
-            if c_old.get("type") == "Level" and c_new.get("type") == "Level" and c_old.get("bytes"):
+            if c_old.get("type") in ("Level", "NavGraph") and c_new.get("type") == c_old.get("type") and c_old.get("bytes"):
                 c_new.setdefault("bytes", c_old["bytes"])
     path.write_text(json.dumps(doc, indent=2) + "\n")
 

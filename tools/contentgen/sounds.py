@@ -158,6 +158,12 @@ def push(buf):
     noise(buf, 0, length, 12, swell, cutoff=lambda t: 300, q=0.7, level=0.3)
 
 
+def splash(buf):
+    # A splash: a sharp burst of bright noise settling into a low gurgle.
+    noise(buf, 0, 0.6, 31, pluck(0.003, 0.12), cutoff=lambda t: 2600 - 2000 * min(1.0, t / 0.3), q=1.2)
+    noise(buf, 0.05, 0.55, 32, pluck(0.02, 0.2), cutoff=lambda t: 380, q=2.5, level=0.5)
+
+
 def hit(buf):
     # A thump: a sine dropping from 170 Hz to 48 Hz, with a burst of dull noise on its attack.
     tone(buf, 0, 0.5, lambda t: 48 + 122 * math.exp(-t / 0.04), pluck(0.002, 0.11))
@@ -304,6 +310,7 @@ CLIPS = {
     "Button": (0.1, button, EFFECT_PEAK),
     "Push": (0.4, push, EFFECT_PEAK),
     "Hit": (0.5, hit, EFFECT_PEAK),
+    "Splash": (0.6, splash, EFFECT_PEAK),
     "Jump": (0.3, jump, EFFECT_PEAK),
     "Countdown": (4.0, countdown, EFFECT_PEAK),
     "Checkpoint": (1.0, checkpoint, EFFECT_PEAK),

@@ -34,7 +34,10 @@
 #include "game/mission/level.h"
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/saltmarsh.h"
+#include "game/run/game_controller_max.h"
+#include "game/run/game_state.h"
 #include "game/run/player.h"
+#include "game/run/run_level.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
 #include "game/ui/scin_controller.h"
@@ -864,6 +867,33 @@ std::vector<ContentProblem> CheckMissionLevels(int* levelsChecked) {
     return problems;
 }
 
+// A run scene (one with a GameControllerMax): one Player racer, at least one run, and GameState
+// alone on a root object of its own, which a reloaded copy destroys.
+void CheckRunScene(const std::vector<std::unique_ptr<engine::GameObject>>& roots,
+                   std::vector<std::string>& problems) {
+    bool isRun = false;
+    int players = 0;
+    for (const auto& root : roots) {
+        for (const auto* controller : root->GetComponentsInChildren<game::GameControllerMax>(true)) {
+            isRun = true;
+            if (controller->runSettings.empty())
+                problems.push_back(PathOf(controller->gameObject()) + ": runSettings has no row");
+        }
+        for (const auto* player : root->GetComponentsInChildren<game::Player>(true))
+            if (player->GetComponent<game::CharacterControllerMax>()) ++players;
+        for (const auto* state : root->GetComponentsInChildren<game::GameState>(true)) {
+            const engine::GameObject& o = state->gameObject();
+            if (o.transform().parent() || o.components().size() > 2 || !o.childObjects().empty())
+                problems.push_back(
+                    PathOf(o) +
+                    ": GameState must sit alone on a root object (a reloaded copy destroys its object)");
+        }
+    }
+    if (isRun && players != 1)
+        problems.push_back("a run scene needs exactly one racer with a Player, not " +
+                           std::to_string(players));
+}
+
 std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
     std::vector<ContentProblem> problems;
     int n = 0;
@@ -888,6 +918,9 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
                 CheckRunObjects(*root, run);
                 for (auto& p : run) problems.push_back({where, std::move(p)});
             }
+            std::vector<std::string> run;
+            CheckRunScene(roots, run);
+            for (auto& p : run) problems.push_back({where, std::move(p)});
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }
@@ -923,6 +956,57 @@ std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked) {
         ++n;
     }
     if (templatesChecked) *templatesChecked = n;
+    return problems;
+}
+
+std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
+    std::shared_ptr<engine::Prefab> prefab;
+    try {
+        prefab = engine::Resources::Load<engine::Prefab>(path);
+    } catch (const std::exception& e) {
+        return {{path, std::string("does not load: ") + e.what()}};
+    }
+    if (!prefab) return {{path, "no such run level"}};
+    const engine::GameObject& root = prefab->root();
+    const auto* level = root.GetComponent<game::MaxLevel>();
+    if (!level) return {{path, "the root has no MaxLevel"}};
+    std::vector<ContentProblem> problems;
+    auto problem = [&](std::string message) { problems.push_back({path, std::move(message)}); };
+    if (!level->aiTemplate) problem("no aiTemplate");
+    const auto spawns = std::count_if(level->spawnPoints.begin(), level->spawnPoints.end(),
+                                      [](const auto& p) { return bool(p); });
+    if (spawns < racers)
+        problem(std::to_string(spawns) + " spawn points for a run of " + std::to_string(racers) + " racers");
+    if (root.GetComponentsInChildren<game::Finish>(true).empty()) problem("no Finish");
+    if (root.GetComponentsInChildren<game::IRespawnPoint>(true).empty())
+        problem("no respawn point (ChooseWay)");
+    const auto* graph = root.GetComponent<engine::NavGraph>();
+    if (!graph || graph->bytes.empty())
+        problem("no baked navigation graph (a NavGraph at the root with its bytes)");
+    return problems;
+}
+
+std::vector<ContentProblem> CheckRunLevels(int* levelsChecked) {
+    // The largest field of the run scene's runs; a lobby's worth when the scene does not say.
+    int racers = game::GameControllerMax::kLobbySize;
+    try {
+        const auto file = engine::Paths::ContentDir() / "scenes" / "run.json";
+        if (std::filesystem::exists(file)) {
+            const auto roots =
+                engine::BuildSceneObjects(engine::ReadJsonFile(file), engine::Paths::Display(file));
+            for (const auto& root : roots)
+                for (const auto* c : root->GetComponentsInChildren<game::GameControllerMax>(true))
+                    for (const auto& row : c->runSettings) racers = std::max(racers, row.numPlayers);
+        }
+    } catch (const std::exception&) {
+        // The scene's own check reports it.
+    }
+    std::vector<ContentProblem> problems;
+    for (int i = 1; i <= kRunLevelCount; ++i) {
+        auto found = CheckRunLevel("RunLevels/Level" + std::to_string(i) + " Variant", racers);
+        problems.insert(problems.end(), found.begin(), found.end());
+    }
+    if (levelsChecked) *levelsChecked = kRunLevelCount;
     return problems;
 }
 

@@ -24,8 +24,16 @@ inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer"};
 // One racer template by resource path: the racers and players in it.
 std::vector<ContentProblem> CheckRacerTemplate(const std::string& resourcePath);
 std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked = nullptr);
+// The run levels "RunLevels/Level{n} Variant", n = 1..3 (a game draws one for each of its runs):
+// a MaxLevel root with an aiTemplate, spawn points for `racers`, a Finish, a respawn point and a
+// baked navigation graph.
+inline constexpr int kRunLevelCount = 3;
+std::vector<ContentProblem> CheckRunLevel(const std::string& resourcePath, int racers);
+// Every run level, for the largest run of the run scene.
+std::vector<ContentProblem> CheckRunLevels(int* levelsChecked = nullptr);
 // Every scene document under content/scenes. A shop needs a default record on every page, unique
-// record names within a page, and every record under its folder loading and sold by a page.
+// record names within a page, and every record under its folder loading and sold by a page; a run scene needs one Player racer, a run, and
+// GameState alone on its root object.
 std::vector<ContentProblem> CheckScenes(int* scenesChecked = nullptr);
 // An advert settings document: well-formed, no key twice, and "SHOWADS" and "SHOWTOPBANNER" lists
 // of 0 and 1 only.

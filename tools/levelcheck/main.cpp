@@ -1,5 +1,5 @@
-// levelcheck: checks the shipped scenes, racer templates, mission levels, advert settings and
-// analytics settings; exits 1 when any has a problem.
+// levelcheck: checks the shipped scenes, racer templates, mission and run levels, advert settings
+// and analytics settings; exits 1 when any has a problem.
 #include <iostream>
 #include <string>
 
@@ -15,10 +15,12 @@ int main(int argc, char** argv) {
     }
     engine::Paths::SetContentDir(argc == 2 ? argv[1] : STASH_CONTENT_DIR);
     engine::World world;
-    int levels = 0, racers = 0, scenes = 0;
+    int levels = 0, racers = 0, scenes = 0, runLevels = 0;
     auto problems = stash::CheckMissionLevels(&levels);
     const auto racerProblems = stash::CheckRacerTemplates(&racers);
     problems.insert(problems.end(), racerProblems.begin(), racerProblems.end());
+    const auto runProblems = stash::CheckRunLevels(&runLevels);
+    problems.insert(problems.end(), runProblems.begin(), runProblems.end());
     const auto sceneProblems = stash::CheckScenes(&scenes);
     problems.insert(problems.end(), sceneProblems.begin(), sceneProblems.end());
     const auto settingsProblems = stash::CheckAdsSettings();
@@ -29,8 +31,9 @@ int main(int argc, char** argv) {
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
-    std::cout << counted(levels, "level") << ", " << counted(racers, "racer template") << ", "
-              << counted(scenes, "scene") << " and the advert and analytics settings checked, "
-              << counted(problems.size(), "problem") << "\n";
+    std::cout << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
+              << counted(racers, "racer template") << ", " << counted(scenes, "scene")
+              << " and the advert and analytics settings checked, " << counted(problems.size(), "problem")
+              << "\n";
     return problems.empty() ? 0 : 1;
 }

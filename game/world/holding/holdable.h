@@ -5,22 +5,9 @@
 #include "engine/scene/ref.h"
 #include "engine/scene/transform.h"
 #include "game/core/logger.h"
+#include "game/core/saved_trs_data.h"
 
 namespace game {
-
-// A local pose: built from a node's local position and rotation, applied back to them.
-struct SavedTRSData {
-    engine::Vector3 position{0, 0, 0};
-    engine::Quaternion rotation{1, 0, 0, 0};
-
-    static SavedTRSData From(const engine::Transform& t) { return {t.localPosition(), t.localRotation()}; }
-    void ApplyTo(engine::Transform& t) const { t.SetLocalPositionAndRotation(position, rotation); }
-    template <class V>
-    void Fields(V& v) {
-        v("position", position);
-        v("rotation", rotation);
-    }
-};
 
 class Holdable : public Logger {
   public:

@@ -1,0 +1,33 @@
+#include "game/world/props/water.h"
+
+#include "engine/data/registry.h"
+#include "game/core/audio_manager.h"
+#include "game/core/event_manager.h"
+#include "game/core/events.h"
+
+namespace game {
+
+void Water::Awake() {
+    if (waterEffect) waterEffect->Stop();
+}
+
+void Water::OnTriggerEnter(engine::Collider& other) {
+    if (!layerMask.Contains(other.gameObject().layer())) return;
+    if (waterEffect) {
+        // The surface point above (or below) where it came in.
+        engine::Vector3 at = other.transform().position();
+        at.y = transform().position().y;
+        waterEffect->transform().setPosition(at + waterEffectOffset);
+        if (!waterEffect->IsPlaying()) waterEffect->Play();
+    }
+    onTriggerEnter.Invoke();
+    if (auto audio = AudioManager::Instance()) audio->PlaySound(waterSound);
+    if (auto bus = EventManager::Instance()) {
+        bus->InvokeEvent(Events::OnWaterEnter);
+        bus->InvokeEvent(Events::OnWaterEnter, engine::Payload(&other));
+    }
+}
+
+ENGINE_REGISTER(Water) {}
+
+}  // namespace game

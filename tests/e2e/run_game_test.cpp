@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/prefs/player_prefs.h"
+#include "engine/render/camera_follow.h"
+#include "engine/scene/world.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "game/core/prefs_keys.h"
+#include "tests/e2e/run_session.h"
+#include "tests/support/games_finished.h"
+#include "tests/support/world_fixture.h"
+
+namespace stash {
+namespace {
+
+constexpr uint32_t kSeed = 2027;
+
+engine::RectTransform& Element(const std::string& name) {
+    for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
+        if (r->gameObject().name == name) return *r;
+    throw std::runtime_error("no interface element " + name);
+}
+
+bool Shown(const std::string& name) {
+    for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
+        if (r->gameObject().name == name) return true;
+    return false;
+}
+
+int GameStates() {
+    return static_cast<int>(engine::FindObjectsOfType<game::GameState>(true).size());
+}
+
+// Holds the stick forward until the run ends or the scene reloads.
+::testing::AssertionResult RunForward(RunPlayer& p, int limit = 3000) {
+    const int loads = p.loads();
+    const int wins = p.Raised(game::Events::OnWin);
+    for (int i = 0; i < limit; ++i) {
+        if (p.loads() > loads || p.Raised(game::Events::OnWin) > wins) return ::testing::AssertionSuccess();
+        if (p.game().isLevelLoaded() && p.racer()) {
+            p.Hold({0, 1});
+            if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "no stick";
+        }
+        p.Tick();
+    }
+    return ::testing::AssertionFailure() << "the run did not end within " << limit << " frames";
+}
+
+TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
+    testing::TempDir data;
+    engine::LogCapture log;
+    GameSession session(RunSceneOptions(data.path(), kSeed));
+    RunPlayer p(session);
+    p.Tick();
+
+    // 1. The menu, with the stored name; a typed one is stored once editing ends.
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Start Menu"));
+    EXPECT_EQ(p.Raised(game::Events::OnMainMenu), 1);
+    ASSERT_TRUE(Shown("Menu"));
+    EXPECT_FALSE(Shown("Loading Panel"));
+    auto* field = engine::FindObjectOfType<engine::InputField>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Player");
+    p.Click(field->rectTransform());
+    p.Type("Rex");
+    p.Type("\n");
+    EXPECT_EQ(engine::PlayerPrefs::GetString(game::PrefsKeys::PlayerName), "PlayerRex");
+
+    // 2. Start: the lobby fills to 19/20, then run 0 loads the template drawn for it.
+    p.Click(Element("Start Button"));
+    EXPECT_EQ(p.Raised(game::Events::Matchmaking), 1);
+    ASSERT_TRUE(Shown("Matchmaking"));
+    std::set<std::string> lobby;
+    auto& matched = *Element("Matched").GetComponent<engine::Text>();
+    const int menuLoads = p.loads();
+    ASSERT_TRUE(p.Until(
+        [&] {
+            if (p.loads() > menuLoads) return true;
+            lobby.insert(matched.text());
+            return false;
+        },
+        1000, "reloaded after matchmaking"));
+    EXPECT_EQ(lobby.size(), 20u);
+    EXPECT_TRUE(lobby.count("0/20") && lobby.count("19/20"));
+    EXPECT_FALSE(lobby.count("20/20"));
+    std::set<int> drawn;
+    for (int run = 0; run < 3; ++run)
+        drawn.insert(engine::PlayerPrefs::GetInt(game::PrefsKeys::RunLevel(run), 0));
+    EXPECT_EQ(drawn, (std::set<int>{1, 2, 3}));
+
+    // 3. Three runs, each on its drawn template, the player finishing first in each.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(p.Until([&] { return p.game().isLevelLoaded(); }, 10, "loaded"));
+        EXPECT_EQ(p.state().runNum, run);
+        const int level = engine::PlayerPrefs::GetInt(game::PrefsKeys::RunLevel(run), 0);
+        EXPECT_EQ(p.game().LoadedLevel()->gameObject().name, "RunLevel" + std::to_string(level) + "(Clone)");
+        const int field = p.game().runSettings[run].numPlayers;
+        EXPECT_EQ(static_cast<int>(p.game().racers().size()), field);
+        EXPECT_EQ(p.game().racers().front().get(), p.racer());
+        // Held through the countdown, whatever the stick says.
+        p.Hold({0, 1});
+        const engine::Vector3 start = p.racer()->transform().position();
+        p.Tick(100);
+        EXPECT_LT(engine::Distance(p.racer()->transform().position(), start), 0.1f);
+        for (auto& racer : p.game().racers()) EXPECT_FALSE(racer->canMove());
+        const int blinks = p.Raised(game::Events::Blink);
+        log.Clear();
+        ASSERT_TRUE(RunForward(p));
+        std::string first;
+        for (const auto& line : log.Messages(engine::LogLevel::Error))
+            if (first.empty() && line.starts_with("Finished ")) first = line;
+        EXPECT_EQ(first, "Finished Player Racer (CharacterControllerMax) True")
+            << "the player finished first";
+        if (run < 2) {
+            EXPECT_EQ(p.Raised(game::Events::Blink), blinks + 1);
+        }
+    }
+
+    // 4. Won: one "OnWin", the mission level advanced; home goes back to the menu.
+    EXPECT_TRUE(p.state().playerWon);
+    EXPECT_EQ(p.Raised(game::Events::OnWin), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 2);
+    log.Clear();
+    p.LetGo();
+    testing::GamesFinished finished;
+    p.Click(Element("Home Button"));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 2; }, 10, "at the menu"));
+    EXPECT_EQ(p.state().runNum, 0);
+    EXPECT_FALSE(p.state().playerWon);
+    EXPECT_EQ(finished.scores, std::vector<float>{0});
+    EXPECT_EQ(GameStates(), 1);
+
+    // 5. A second game: into the water, put back, then the field finishes without the player.
+    p.Click(Element("Start Button"));
+    const int loads = p.loads();
+    ASSERT_TRUE(p.Until([&] { return p.loads() > loads && p.game().isLevelLoaded(); }, 1000, "in run 0"));
+    p.Hold({0, 0});
+    p.Tick(160);  // the countdown
+    engine::CameraFollow& camera = *engine::FindObjectOfType<engine::CameraFollow>(true);
+    const int blinks = p.Raised(game::Events::Blink);
+    // Along the course to the gap in the right wall, then right into the channel.
+    p.Hold({0, 1});
+    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    p.Hold({1, 0});
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWaterEnter) > 0; }, 600, "in the water"));
+    p.Hold({0, 0});
+    p.Tick();
+    EXPECT_FALSE(camera.enabled()) << "the camera stops following at once";
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::Blink) > blinks; }, 40, "blinked"));
+    ASSERT_TRUE(p.Until([&] { return camera.enabled(); }, 40, "put back"));
+    const engine::Vector3 back = p.racer()->transform().position();
+    EXPECT_LT(back.x, 11) << "back on the course";
+    EXPECT_NEAR(back.z, 5, 0.01f) << "at the marker row passed last";
+    p.LetGo();
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWin) == 2; }, 3000, "the run over"));
+    EXPECT_FALSE(p.state().playerWon);
+    EXPECT_EQ(static_cast<int>(p.game().finishers().size()), 10);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 3)
+        << "a lost game advances it too";
+    EXPECT_EQ(GameStates(), 1);
+}
+
+}  // namespace
+}  // namespace stash

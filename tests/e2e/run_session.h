@@ -1,0 +1,128 @@
+#pragma once
+// Playing the shipped run scene as a player would: clicks and typing on its interface and the
+// thumb on its stick, fed as input. Bus events are counted across the reloads between runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "engine/input/input.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/event_manager.h"
+#include "game/core/events.h"
+#include "game/run/game_controller_max.h"
+#include "game/run/game_state.h"
+#include "game/run/player.h"
+#include "tests/e2e/stick_driver.h"
+
+namespace stash {
+
+inline RunOptions RunSceneOptions(const std::filesystem::path& data, uint32_t seed) {
+    RunOptions o;
+    o.scene = "run";
+    o.contentDir = STASH_CONTENT_DIR;
+    o.dataDir = data;
+    o.fixedDelta = StickDriver::kDt;
+    o.seed = seed;
+    return o;
+}
+
+class RunPlayer {
+  public:
+    static constexpr float kDt = StickDriver::kDt;
+
+    explicit RunPlayer(GameSession& session) : session_(session) { Watch(); }
+
+    // Ticks one frame; after a scene load the new scene's bus is watched before anything starts.
+    void Tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            session_.Tick(kDt);
+            Watch();
+        }
+    }
+    int Raised(const char* name) const {
+        auto it = raised_.find(name);
+        return it == raised_.end() ? 0 : it->second;
+    }
+    int loads() const { return loads_; }
+
+    game::GameControllerMax& game() const { return *game::GameControllerMax::Instance(); }
+    game::GameState& state() const { return *game::GameState::Instance(); }
+    game::CharacterControllerMax* racer() const {
+        auto* player = engine::FindObjectOfType<game::Player>();
+        return player ? player->controller.get() : nullptr;
+    }
+
+    // A tap on an interface element.
+    void Click(const engine::RectTransform& target) {
+        const engine::Vector2 at = ScreenCentre(target);
+        engine::Input::Feed().BeginTouch(1, at);
+        Tick();
+        engine::Input::Feed().EndTouch(1);
+        Tick();
+    }
+    void Type(const std::string& text) {
+        engine::Input::Feed().TypeText(text);
+        Tick();
+    }
+
+    // The thumb on this scene's stick, pushed `deflection` (stick units) and kept there.
+    void Hold(const engine::Vector2& deflection) {
+        auto* stick = engine::FindObjectOfType<engine::Joystick>();
+        ASSERT_NE(stick, nullptr);
+        ASSERT_NE(racer(), nullptr);
+        if (!driver_ || stickScene_ != loads_) {
+            if (driver_ && driver_->pressed()) {
+                // The thumb leaves the old scene's stick before it lands on the new one.
+                driver_->Lift();
+                Tick();
+            }
+            driver_ = std::make_unique<StickDriver>(session_, *stick, racer()->transform());
+            stickScene_ = loads_;
+            driver_->Press();
+            Watch();
+        }
+        driver_->Drag(deflection);
+    }
+    void LetGo() {
+        if (driver_ && driver_->pressed()) driver_->Lift();
+        driver_.reset();
+    }
+
+    template <class F>
+    ::testing::AssertionResult Until(F&& done, int limit, const std::string& what) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return ::testing::AssertionSuccess();
+            Tick();
+        }
+        if (done()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not " << what << " within " << limit << " frames";
+    }
+
+  private:
+    void Watch() {
+        auto bus = game::EventManager::Instance();
+        if (!bus || bus_ == bus) return;
+        bus_ = bus;
+        ++loads_;
+        for (const char* name :
+             {game::Events::OnMainMenu, game::Events::Matchmaking, game::Events::OnLevelLoaded,
+              game::Events::Blink, game::Events::OnWin, game::Events::OnWaterEnter, game::Events::OnFinished})
+            bus->AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
+                                                        [this, name](engine::Payload) { ++raised_[name]; }));
+    }
+
+    GameSession& session_;
+    engine::Ref<game::EventManager> bus_;
+    int loads_ = 0;
+    std::map<std::string, int> raised_;
+    std::unique_ptr<StickDriver> driver_;
+    int stickScene_ = -1;
+};
+
+}  // namespace stash
