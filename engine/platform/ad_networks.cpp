@@ -364,8 +364,8 @@ class StandInMobileAds::Unit : public MobileAdUnit, public std::enable_shared_fr
         state_.loaded = false;
         const MobileAdScript script = owner_->script_;
         std::weak_ptr<Unit> self = weak_from_this();
-        owner_->answers_.Schedule(script.delivery, script.loadSeconds, [self, script] {
-            if (auto unit = self.lock()) unit->Loaded(script);
+        owner_->answers_.Schedule(script.delivery, script.loadSeconds, [self] {
+            if (auto unit = self.lock()) unit->Loaded();
         });
     }
     bool IsLoaded() const override {
@@ -412,12 +412,14 @@ class StandInMobileAds::Unit : public MobileAdUnit, public std::enable_shared_fr
 
   private:
     bool Alive() const { return !alive_.expired(); }
-    void Loaded(const MobileAdScript& script) {
+    void Loaded() {
         AdListener listener;
         AdEvent event{AdEventKind::Loaded, ""};
         {
             std::lock_guard lock(owner_->mutex_);
             if (state_.destroyed) return;
+            // Whether it fills is the network's state when the answer comes.
+            const MobileAdScript& script = owner_->script_;
             state_.loaded = script.fill;
             if (!script.fill) event = {AdEventKind::FailedToLoad, script.noFillMessage};
             listener = state_.listener;
@@ -463,18 +465,19 @@ class StandInMobileAds::Rewarded : public RewardedVideoAd, public std::enable_sh
         state_.loaded = false;
         const MobileAdScript script = owner_->script_;
         std::weak_ptr<Rewarded> self = weak_from_this();
-        owner_->answers_.Schedule(script.delivery, script.loadSeconds, [self, script] {
+        owner_->answers_.Schedule(script.delivery, script.loadSeconds, [self] {
             auto rewarded = self.lock();
             if (!rewarded) return;
             AdListener listener;
+            AdEvent event{AdEventKind::Loaded, ""};
             {
                 std::lock_guard lock(rewarded->owner_->mutex_);
-                rewarded->state_.loaded = script.fill;
+                const MobileAdScript& now = rewarded->owner_->script_;
+                rewarded->state_.loaded = now.fill;
+                if (!now.fill) event = {AdEventKind::FailedToLoad, now.noFillMessage};
                 listener = rewarded->state_.listener;
             }
-            if (listener)
-                listener(script.fill ? AdEvent{AdEventKind::Loaded, ""}
-                                     : AdEvent{AdEventKind::FailedToLoad, script.noFillMessage});
+            if (listener) listener(event);
         });
     }
     bool IsLoaded() const override {
@@ -632,10 +635,11 @@ void StandInVideoAds::Tell(F&& f) {
 }
 
 void StandInVideoAds::Fill(double delay) {
-    const VideoAdScript script = script_;
-    answers_.Schedule(script.delivery, delay, [this, script] {
+    answers_.Schedule(script_.delivery, delay, [this] {
+        VideoAdScript script;
         {
             std::lock_guard lock(mutex_);
+            script = script_;
             ready_ = script.fill;
         }
         Tell([&](const VideoAdListener& l) {

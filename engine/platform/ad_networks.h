@@ -207,7 +207,8 @@ class StandInMobileAds : public MobileAdNetwork {
     std::shared_ptr<MobileAdUnit> CreateInterstitial(const std::string& unit, AdListener listener) override;
     std::shared_ptr<RewardedVideoAd> RewardedVideo() override;
 
-    // Scripting, at any time: later loads and shows follow the new script.
+    // Scripting, at any time: later loads and shows follow the new script; whether a load fills
+    // is decided when its answer comes.
     void SetScript(const MobileAdScript& script);
     MobileAdScript script() const;
     // Makes every loaded full-screen unit unloaded without telling anyone (an expired advert).
