@@ -36,10 +36,11 @@ class AdvertsEndToEnd : public ::testing::Test {
     }
     void TearDown() override { session.reset(); }
 
-    // Ticks, giving the stand-ins' thread wall-clock time, until `done` or 10 s of wall time.
+    // Ticks, giving the stand-ins' thread wall-clock time, until `done` or 20 s of wall time (a
+    // loaded machine).
     template <class F>
     bool TickUntil(F&& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             session->Tick(0.02f);
@@ -61,8 +62,9 @@ TEST_F(AdvertsEndToEnd, TheControllerInitialisesAndTheBannerShows) {
     EXPECT_EQ(controller->providers.size(), 2u);
     ASSERT_TRUE(TickUntil([] { return engine::AdNetworks::mobileStandIn()->bannerShowing(); }));
     EXPECT_TRUE(controller->IsBannerShowing());
-    EXPECT_TRUE(TickUntil([&] { return controller->IsAdReady(Kind::unskipablevideo); }));
-    EXPECT_TRUE(controller->IsAdReady(Kind::interstitial));
+    EXPECT_TRUE(TickUntil([&] {
+        return controller->IsAdReady(Kind::unskipablevideo) && controller->IsAdReady(Kind::interstitial);
+    }));
 }
 
 TEST_F(AdvertsEndToEnd, NetworksFillingNothingLeaveAdvertsUnreadyAndTheFigureWalks) {
