@@ -12,6 +12,7 @@
 #include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/data/resources.h"
+#include "engine/platform/ad_networks.h"
 #include "engine/platform/analytics_config.h"
 #include "engine/platform/analytics_services.h"
 #include "engine/platform/application.h"
@@ -97,6 +98,16 @@ void UseAdsConfig(const std::filesystem::path& named) {
     game::AdsConfig::Use(std::move(config));
 }
 
+// The stand-in advert networks follow the shipped script; a script that cannot be used is
+// reported and they fill nothing.
+void UseAdNetworks() {
+    const auto file = engine::Paths::ContentDir() / "settings" / "ad-networks.json";
+    engine::AdNetworkScript script;
+    if (std::filesystem::exists(file))
+        script = engine::AdNetworkScript::Read(file.string()).value_or(engine::AdNetworkScript::NoFill());
+    engine::AdNetworks::UseStandIns(script);
+}
+
 }  // namespace
 
 GameSession::GameSession(const RunOptions& options) : options_(options) {
@@ -114,6 +125,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
         options_.analyticsConfig, engine::Paths::ContentDir() / "settings" / "analytics.json"));
     engine::AnalyticsServices::LoadScript(engine::Paths::ContentDir() / "settings" /
                                           "analytics-services.json");
+    UseAdNetworks();
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
     state_ = std::make_unique<State>();
     try {
@@ -127,6 +139,7 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
         }
         engine::SceneManager::LoadSceneImmediate(options_.scene);
     } catch (...) {
+        engine::AdNetworks::Shutdown();
         state_.reset();
         engine::PlayerPrefs::Close();
         throw;
@@ -136,6 +149,8 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
 
 GameSession::~GameSession() {
     EndRun();
+    // The networks' thread ends before the world it posts to.
+    engine::AdNetworks::Shutdown();
     state_.reset();
     game::RAZDownloader::pending().Clear();
     game::AdsConfig::Use({});

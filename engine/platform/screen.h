@@ -5,6 +5,12 @@
 
 namespace engine {
 
+// Seconds of idleness before the device dims and sleeps, or one of these.
+struct SleepTimeout {
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+};
+
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 namespace detail {
@@ -15,6 +21,7 @@ struct ScreenState {
     Rect safeArea{};
     bool hasSafeArea = false;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
+    int sleepTimeout = -2;
 };
 }  // namespace detail
 
@@ -37,6 +44,9 @@ class Screen {
     }
     static void ClearSafeArea() { s_.hasSafeArea = false; }
     static void SetOrientation(ScreenOrientation o) { s_.orientation = o; }
+    // The window keeps the desktop awake while this is NeverSleep.
+    static int sleepTimeout() { return s_.sleepTimeout; }
+    static void setSleepTimeout(int value) { s_.sleepTimeout = value; }
     // Back to the default portrait phone screen (1080 x 1920).
     static void Reset() { s_ = detail::ScreenState{}; }
 

@@ -52,6 +52,32 @@ void SceneManager::ReplaceActiveScene(const std::string& name,
         fresh.roots_.push_back(std::move(root));
     }
     detail::WakeObjects(all);
+    NotifySceneLoaded(fresh);
+}
+
+void SceneManager::NotifySceneLoaded(Scene& scene) {
+    auto& in = In();
+    std::erase_if(in.sceneLoaded, [](const auto& l) { return !l.owner; });
+    // A copy: listeners may add or remove listeners.
+    const auto listeners = in.sceneLoaded;
+    for (const auto& l : listeners) {
+        if (!l.owner) continue;
+        World::Guard(l.owner.get(), "sceneLoaded", [&] { l.call(scene); });
+    }
+}
+
+void SceneManager::AddSceneLoadedListener(const Object& owner, std::function<void(Scene&)> listener) {
+    In().sceneLoaded.push_back({Ref<Object>(const_cast<Object*>(&owner)), std::move(listener)});
+}
+
+void SceneManager::RemoveSceneLoadedListeners(const Object& owner) {
+    std::erase_if(In().sceneLoaded, [&](const auto& l) { return !l.owner || l.owner.get() == &owner; });
+}
+
+int SceneManager::sceneLoadedListenerCount() {
+    auto& in = In();
+    std::erase_if(in.sceneLoaded, [](const auto& l) { return !l.owner; });
+    return static_cast<int>(in.sceneLoaded.size());
 }
 
 Scene& SceneManager::GetActiveScene() {

@@ -65,6 +65,12 @@ class SceneManager {
     static bool IsLoadPending();
 
     static void DontDestroyOnLoad(GameObject& object);
+
+    // Calls `listener` after every later scene load, once the new scene's objects are awake, for
+    // as long as `owner` lives; a listener whose owner is gone is dropped.
+    static void AddSceneLoadedListener(const Object& owner, std::function<void(Scene&)> listener);
+    static void RemoveSceneLoadedListeners(const Object& owner);
+    static int sceneLoadedListenerCount();
     static void SetDocumentLoader(SceneDocumentLoader loader);
 
     // Called by the frame loop after deferred destruction.
@@ -78,6 +84,7 @@ class SceneManager {
     static void LoadOrKeep(const std::string& name);
     static bool DeferredFromCallback(const char* call, const std::string& name, bool create);
     static void ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots);
+    static void NotifySceneLoaded(Scene& scene);
 };
 
 }  // namespace engine

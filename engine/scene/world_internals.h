@@ -1,5 +1,6 @@
 #pragma once
 // Private state of the frame loop, shared by the scene module's .cpp files.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/callback_scope.h"
+#include "engine/scene/ref.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/world.h"
 #include "engine/time/routine.h"
@@ -23,6 +25,11 @@ struct WorldInternals {
     std::unique_ptr<Scene> survivorScene;  // objects marked DontDestroyOnLoad
     std::string pendingLoad;
     bool hasPendingLoad = false;
+    struct SceneLoadedListener {
+        Ref<Object> owner;
+        std::function<void(Scene&)> call;
+    };
+    std::vector<SceneLoadedListener> sceneLoaded;
 
     // Behaviours registered per phase, in the order they were enabled. Entries removed while the
     // phase runs are set to null and compacted afterwards.

@@ -2,6 +2,7 @@
 // One engine-wide, seedable generator, so that a seeded run plays the same every time.
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +16,10 @@ class Random {
     // Uniform float in [0, 1].
     static float value();
     static std::mt19937& engine();
+
+    // Tests: the next float draws answer these exact values (Range(min, max) gives each value as
+    // is, clamped to the range), in order, before the generator is used again.
+    static void SetNextDraws(std::vector<float> draws);
 };
 
 }  // namespace engine

@@ -31,6 +31,7 @@ struct Window::Impl {
     std::unique_ptr<void, void (*)(SDL_GLContext)> context{nullptr, SDL_GL_DeleteContext};
     int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
     int interval = -2;
+    bool keepAwake = false;
 
     explicit Impl(bool visible) : video(PrepareVideo(visible)) {}
 };
@@ -95,6 +96,12 @@ int Window::swapInterval() const {
 }
 
 void Window::Swap() {
+    // The desktop's screen saver stands for the device's sleep.
+    const bool keepAwake = Screen::sleepTimeout() == SleepTimeout::NeverSleep;
+    if (keepAwake != impl_->keepAwake) {
+        impl_->keepAwake = keepAwake;
+        keepAwake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    }
     SDL_GL_SwapWindow(impl_->window.get());
 }
 

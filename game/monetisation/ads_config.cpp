@@ -1,5 +1,7 @@
 #include "game/monetisation/ads_config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,7 +17,55 @@ AdsConfig& State() {
     return config;
 }
 
+bool Digits(std::string_view text, size_t count) {
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c));
+           });
+}
+
+// prefix "-pub-" 16 digits `separator` 10 digits
+bool PublisherForm(std::string_view text, char separator) {
+    const size_t pub = text.find("-pub-");
+    if (pub == 0 || pub == std::string_view::npos) return false;
+    for (const char c : text.substr(0, pub))
+        if (!std::islower(static_cast<unsigned char>(c)) && c != '-') return false;
+    const std::string_view rest = text.substr(pub + 5);
+    return rest.size() == 27 && rest[16] == separator && Digits(rest.substr(0, 16), 16) &&
+           Digits(rest.substr(17), 10);
+}
+
+struct IdentifierKey {
+    const char* key;
+    std::string AdsConfig::*field;
+    bool (*valid)(std::string_view);
+};
+
+const IdentifierKey kIdentifiers[] = {
+    {"appId", &AdsConfig::appId, &AdsConfig::IsAppId},
+    {"bannerId", &AdsConfig::bannerId, &AdsConfig::IsUnitId},
+    {"interstitialId", &AdsConfig::interstitialId, &AdsConfig::IsUnitId},
+    {"rewardedVideoId", &AdsConfig::rewardedVideoId, &AdsConfig::IsUnitId},
+    {"videoGameId", &AdsConfig::videoGameId, &AdsConfig::IsGameId},
+    {"videoDefaultPlacement", &AdsConfig::videoDefaultPlacement, &AdsConfig::IsPlacement},
+    {"videoRewardedPlacement", &AdsConfig::videoRewardedPlacement, &AdsConfig::IsPlacement},
+};
+
 }  // namespace
+
+bool AdsConfig::IsAppId(std::string_view text) {
+    return PublisherForm(text, '~');
+}
+bool AdsConfig::IsUnitId(std::string_view text) {
+    return PublisherForm(text, '/');
+}
+bool AdsConfig::IsGameId(std::string_view text) {
+    return !text.empty() && text.size() <= 20 && Digits(text, text.size());
+}
+bool AdsConfig::IsPlacement(std::string_view text) {
+    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
 
 const AdsConfig& AdsConfig::Current() {
     return State();
@@ -43,9 +93,17 @@ std::optional<AdsConfig> AdsConfig::Parse(const std::string& text, const std::st
         if (key == "adsSettingsURL") {
             if (!value.is_string()) return fail("/" + key, "expected a string");
             config.adsSettingsURL = value.get<std::string>();
-        } else {
-            return fail("/" + key, "unknown key");
+            continue;
         }
+        const auto identifier = std::find_if(std::begin(kIdentifiers), std::end(kIdentifiers),
+                                             [&](const IdentifierKey& k) { return key == k.key; });
+        if (identifier == std::end(kIdentifiers)) return fail("/" + key, "unknown key");
+        if (!value.is_string()) return fail("/" + key, "expected a string");
+        const std::string text = value.get<std::string>();
+        if (identifier->valid(text))
+            config.*(identifier->field) = text;
+        else
+            engine::Log::Warning("Ads config " + display + ": /" + key + " is not of its form; ignored");
     }
     return config;
 }

@@ -6,12 +6,31 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace game {
 
 struct AdsConfig {
     // Replaces the scene's base address of the settings document when not empty.
     std::string adsSettingsURL;
+
+    // The advert networks' identifiers of this game; empty: not configured (the providers then
+    // use the networks' test identifiers, with a warning). A value not of its form is ignored
+    // with a warning naming its key.
+    std::string appId;
+    std::string bannerId;
+    std::string interstitialId;
+    std::string rewardedVideoId;
+    std::string videoGameId;
+    std::string videoDefaultPlacement;
+    std::string videoRewardedPlacement;
+
+    // The forms: an application id is a publisher prefix, "-pub-", 16 digits, "~" and 10 digits;
+    // a unit the same with "/" for "~"; a game id is digits; a placement letters, digits and "_".
+    static bool IsAppId(std::string_view text);
+    static bool IsUnitId(std::string_view text);
+    static bool IsGameId(std::string_view text);
+    static bool IsPlacement(std::string_view text);
 
     // The configuration in force (defaults until Use is called).
     static const AdsConfig& Current();

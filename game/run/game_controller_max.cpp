@@ -39,10 +39,6 @@ constexpr float kMatchAfterCountdown = 0.5f;
 constexpr float kPassedBy = -0.5f;
 constexpr int kRunTemplates = 3;
 
-const char* TrueFalse(bool value) {
-    return value ? "True" : "False";
-}
-
 void Raise(const char* name) {
     if (auto bus = EventManager::Instance()) bus->InvokeEvent(name);
 }
@@ -74,7 +70,7 @@ void GameControllerMax::Start() {
         lblPlayerName->setText(
             engine::PlayerPrefs::GetString(PrefsKeys::PlayerName, PrefsKeys::PlayerNameDefault));
 
-    auto ads = AdsController::Instance();
+    AdsController* ads = AdsController::Existing();
     if (ads) {
         if (ads->IsNoAds())
             ads->HideBanner();
@@ -100,7 +96,7 @@ void GameControllerMax::StartMenu() {
     state.playerWon = false;
     state.runNum = 0;
     // No large advert at the first menu of the app run: showAd starts clear.
-    auto ads = AdsController::Instance();
+    AdsController* ads = AdsController::Existing();
     if (state.showAd && ads && !ads->IsNoAds()) ads->TryToShowLargeBanner(true);
     state.showAd = true;
     PlayLibraryMusic(&SFXLibrary::menu);

@@ -9,6 +9,7 @@
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/prefs_keys.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/ui/library.h"
 #include "game/world/character/ground_plane.h"
 
@@ -247,9 +248,21 @@ void ShopPanel::BuyItem(ShopItem& card) {
 }
 
 void ShopPanel::BuyItemForAds(ShopItem& card) {
-    // Granting here without a watched advert would give the card away; until rewarded videos
-    // are wired, the advert button grants nothing.
-    engine::Log::Error("Buying for an advert is not available: " + card.ItemName() + " stays locked", this);
+    if (card.isOpened) return;
+    // The answer may come after the shop or the card is gone.
+    const engine::Ref<ShopPanel> self(this);
+    const engine::Ref<ShopItem> item(card);
+    AdsController::Instance().ShowAd(AdsProvider::AdKind::unskipablevideo, [self, item](bool watched) {
+        ShopPanel* shop = self.get();
+        ShopItem* bought = item.get();
+        if (!shop || !bought) return;
+        if (!watched) {
+            engine::Log::Info("No advert watched: " + bought->ItemName() + " stays locked");
+            return;
+        }
+        // A card already granted (by an earlier advert) is granted once only.
+        if (!bought->isOpened) shop->BuyItem(*bought);
+    });
 }
 
 void ShopPanel::Activate() {

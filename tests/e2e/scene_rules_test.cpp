@@ -429,5 +429,50 @@ TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph
     EXPECT_EQ(missing[0].message, "no such run level");
 }
 
+// The advert object as shipped: a root with the controller, its banner and one provider child.
+Json AdvertObject() {
+    return Json::parse(R"({"id": 1, "name": "AdsController", "components": [
+        {"type": "AdsController", "id": 2, "providers": [{"ref": 4}]}, {"type": "AutoBanner"}],
+        "children": [{"id": 3, "name": "VideoAdsProvider", "components": [
+            {"type": "VideoAdsProvider", "id": 4, "provider": "Video"}]}]})");
+}
+
+TEST_F(SceneRulesTest, AdvertRules) {
+    Json nested = {{"name", "Holder"}, {"children", Json::array({AdvertObject()})}};
+    Json emptyEntry = AdvertObject();
+    emptyEntry["components"][0]["providers"].push_back(nullptr);
+    Json bannerElsewhere = AdvertObject();
+    bannerElsewhere["components"].erase(1);
+    const Json banner = {{"name", "Banner"}, {"components", Json::array({{{"type", "AutoBanner"}}})}};
+    Json identifier = AdvertObject();
+    identifier["children"][0]["components"][0]["videoGameId"] = "12345";
+    const Json disabling = {
+        {"name", "Off"},
+        {"components",
+         Json::array({{{"type", "Button"},
+                       {"onClick", Json::array({{{"target", {{"ref", 2}}}, {"method", "Disable"}}})}}})}};
+    ExpectProblems({
+        {"advert-shipped", Scene({AdvertObject()}), nullptr},
+        {"advert-nested", Scene({nested}), "the AdsController must be on a root object"},
+        {"advert-empty-entry", Scene({emptyEntry}), "provider 1 is empty"},
+        {"advert-banner-elsewhere", Scene({bannerElsewhere, banner}),
+         "an AutoBanner must sit on the AdsController"},
+        {"advert-identifier", Scene({identifier}), "videoGameId"},
+        {"advert-disable", Scene({AdvertObject(), disabling}), "call the AdsController's Disable"},
+    });
+}
+
+TEST_F(SceneRulesTest, TheAdvertNetworkScriptMustBeSound) {
+    std::filesystem::create_directories(dir.path() / "settings");
+    EXPECT_NE(CheckAdNetworkScript()[0].message.find("is missing"), std::string::npos);
+    std::ofstream(dir.path() / "settings" / "ad-networks.json") << R"({"mobile": {"fill": "yes"}})";
+    const auto problems = CheckAdNetworkScript();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("/mobile/fill: expected true or false"), std::string::npos)
+        << problems[0].message;
+    std::ofstream(dir.path() / "settings" / "ad-networks.json") << R"({"video": {"outcome": "skipped"}})";
+    EXPECT_TRUE(CheckAdNetworkScript().empty());
+}
+
 }  // namespace
 }  // namespace stash

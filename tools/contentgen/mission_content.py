@@ -522,6 +522,52 @@ def live_marker():
         "children": [picture(3, "Lit", [0.95, 0.25, 0.3, 1], False), picture(4, "Dark", [0.3, 0.3, 0.35, 0.6], True)]})
 
 
+def dummy_ad(obj_id, name, close_id, timer_id):
+    # A placeholder advert panel over the whole screen: its countdown and its close button.
+    return {"id": obj_id, "name": name, "layer": "UI", "active": False, "transform": rect((0, 0), (1, 1)),
+            "components": [{"type": "Image", "color": [0.05, 0.05, 0.08, 0.95]},
+                           {"type": "DummyAd", "id": obj_id + 1, "lblTimer": {"ref": timer_id + 1},
+                            "onClose": [{"target": {"ref": 901}, "method": "DummyAdClosed", "dynamic": True}]}],
+            "children": [{"id": timer_id, "name": "Timer", "layer": "UI",
+                          "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (300, 120)),
+                          "components": [{"type": "Text", "id": timer_id + 1, "fontSize": 72,
+                                          "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}]},
+                         {"id": close_id, "name": "Close", "layer": "UI",
+                          "transform": rect((1, 1), (1, 1), (-40, -40), (120, 120), (1, 1)),
+                          "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, 0.8]},
+                                         {"type": "Button", "onClick": [{"target": {"ref": obj_id + 1},
+                                                                         "method": "Close"}]}]}]}
+
+
+def ads_controller():
+    # The advert controller on a root object of its own that survives scene loads (a reloaded
+    # scene's copy destroys its whole object): the advert settings and their downloader, the
+    # banner request, the two network providers and the placeholder panels. Its local ids are 900
+    # and up. The networks'
+    # identifiers come from the local advert config, never from the scene.
+    return {"id": 900, "name": "AdsController",
+            "components": [{"type": "AdsSettings", "id": 902, "showAds": [True], "showTopBanner": [True],
+                            "showAdsOnLoad": True, "adsSettingsURL": ""},
+                           {"type": "RAZDownloader"},
+                           {"type": "AdsController", "id": 901, "providers": [{"ref": 911}, {"ref": 921}],
+                            "adsSettings": {"ref": 902}, "enableLogs": True, "dummyads": {"ref": 930},
+                            "banner": {"ref": 941}, "fullbanner": {"ref": 951}},
+                           {"type": "AutoBanner"}],
+            "children": [
+                {"id": 910, "name": "NetworkAdsProvider",
+                 "components": [{"type": "NetworkAdsProvider", "id": 911, "provider": "Network", "rating": "G",
+                                 "useBanner": True, "chance": 100, "onOdd": True, "onEven": True}]},
+                {"id": 920, "name": "VideoAdsProvider",
+                 "components": [{"type": "VideoAdsProvider", "id": 921, "provider": "Video", "chance": 100,
+                                 "onOdd": True, "onEven": True}]},
+                {"id": 930, "name": "DummyAds", "layer": "UI", "transform": rect((0, 0), (0, 0)),
+                 "components": [{"type": "Canvas", "sortingOrder": 100},
+                                {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                                 "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
+                 "children": [dummy_ad(940, "Banner", 944, 942), dummy_ad(950, "FullBanner", 954, 952)]},
+            ]}
+
+
 def mission_scene():
     shop_objects, shop_camera = shop.scene_objects(SHOP_HELPERS, sun_id=161)
     canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
@@ -572,12 +618,7 @@ def mission_scene():
         {"name": "InputManager", "components": [{"type": "InputManager", "axes": ["Horizontal", "Vertical"],
                                                   "buttons": []}]},
         audio_manager(),
-        # Advert settings and the downloader that fetches them; the base address comes from the
-        # local advert config (content/settings/ads.json or --ads-config).
-        {"name": "AdsController",
-         "components": [{"type": "AdsSettings", "showAds": [True], "showTopBanner": [True],
-                         "showAdsOnLoad": True, "adsSettingsURL": ""},
-                        {"type": "RAZDownloader"}]},
+        ads_controller(),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
         shop_camera,
     ] + analytics_content.scene_objects()}

@@ -11,6 +11,7 @@
 
 #include "engine/behaviour/tree_document.h"
 #include "engine/core/files.h"
+#include "engine/core/log.h"
 #include "engine/core/number_text.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
@@ -21,6 +22,7 @@
 #include "engine/path/spline_mover.h"
 #include "engine/path/waypoint_path.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/ad_networks.h"
 #include "engine/platform/analytics_config.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -32,6 +34,7 @@
 #include "game/core/touch_controls.h"
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/saltmarsh.h"
 #include "game/run/game_controller_max.h"
@@ -509,6 +512,20 @@ void CheckAudioObject(const game::AudioManager& manager, std::vector<std::string
     }
 }
 
+// The advert controller survives scene loads and a later copy destroys its whole object: it must
+// be a root, with its banner on the same object, and every provider entry filled.
+void CheckAdvertObject(const engine::GameObject& o, std::vector<std::string>& problems) {
+    const std::string at = PathOf(o) + ": ";
+    for (const game::AdsController* controller : o.GetComponents<game::AdsController>()) {
+        if (o.transform().parent()) problems.push_back(at + "the AdsController must be on a root object");
+        for (size_t i = 0; i < controller->providers.size(); ++i)
+            if (!controller->providers[i])
+                problems.push_back(at + "the AdsController's provider " + std::to_string(i) + " is empty");
+    }
+    if (!o.GetComponents<game::AutoBanner>().empty() && !o.GetComponent<game::AdsController>())
+        problems.push_back(at + "an AutoBanner must sit on the AdsController's object");
+}
+
 // Rules of scene components that would fail only at run time.
 std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
     std::vector<std::string> problems;
@@ -526,6 +543,7 @@ std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
     // Off the root it fails at start and analytics never starts.
     if (o.GetComponent<game::SaltmarshBehaviour>() && o.transform().parent())
         problems.push_back(at + "a SaltmarshBehaviour must sit on a root object");
+    CheckAdvertObject(o, problems);
     for (const auto& child : o.childObjects()) {
         auto below = CheckSceneObject(*child);
         problems.insert(problems.end(), below.begin(), below.end());
@@ -894,6 +912,69 @@ void CheckRunScene(const std::vector<std::unique_ptr<engine::GameObject>>& roots
                            std::to_string(players));
 }
 
+namespace {
+
+// Local ids of the advert controllers in a scene document, with their objects' ids.
+void CollectControllerIds(const engine::Json& node, std::set<int64_t>& ids) {
+    if (node.is_array()) {
+        for (const auto& element : node) CollectControllerIds(element, ids);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (node.contains("components") && node["components"].is_array())
+        for (const auto& c : node["components"])
+            if (c.is_object() && c.value("type", "") == "AdsController") {
+                if (c.contains("id") && c["id"].is_number_integer()) ids.insert(c["id"].get<int64_t>());
+                if (node.contains("id") && node["id"].is_number_integer())
+                    ids.insert(node["id"].get<int64_t>());
+            }
+    for (const auto& [key, value] : node.items()) CollectControllerIds(value, ids);
+}
+
+// Bindings that would switch every advert off (every rewarded request then pays unwatched).
+void FindDisableBindings(const engine::Json& node, const std::set<int64_t>& controllers, int& found) {
+    if (node.is_array()) {
+        for (const auto& element : node) FindDisableBindings(element, controllers, found);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (node.value("method", "") == "Disable" && node.contains("target") && node["target"].is_object()) {
+        const auto& target = node["target"];
+        if (target.contains("ref") && target["ref"].is_number_integer() &&
+            controllers.count(target["ref"].get<int64_t>()))
+            ++found;
+    }
+    for (const auto& [key, value] : node.items()) FindDisableBindings(value, controllers, found);
+}
+
+}  // namespace
+
+std::vector<ContentProblem> CheckAdvertBindings(const engine::Json& scene, const std::string& where) {
+    std::set<int64_t> controllers;
+    CollectControllerIds(scene, controllers);
+    int found = 0;
+    FindDisableBindings(scene, controllers, found);
+    if (found == 0) return {};
+    return {{where,
+             std::to_string(found) + " binding(s) call the AdsController's Disable; no shipped scene may"}};
+}
+
+std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked) {
+    const auto file = engine::Paths::ContentDir() / "settings" / "ad-networks.json";
+    const std::string where = "settings/ad-networks.json";
+    if (documentsChecked) *documentsChecked = 1;
+    try {
+        const auto text = engine::ReadIfPresent(file);
+        if (!text) return {{where, "is missing"}};
+        engine::LogCapture log;
+        if (engine::AdNetworkScript::Parse(*text, where)) return {};
+        const auto errors = log.Messages(engine::LogLevel::Error);
+        return {{where, errors.empty() ? "malformed" : errors.back()}};
+    } catch (const std::exception& e) {
+        return {{where, std::string("cannot be read: ") + e.what()}};
+    }
+}
+
 std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
     std::vector<ContentProblem> problems;
     int n = 0;
@@ -906,8 +987,9 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
         ++n;
         const std::string where = "scenes/" + file.stem().string();
         try {
-            const auto roots =
-                engine::BuildSceneObjects(engine::ReadJsonFile(file), engine::Paths::Display(file));
+            const engine::Json document = engine::ReadJsonFile(file);
+            for (auto& p : CheckAdvertBindings(document, where)) problems.push_back(std::move(p));
+            const auto roots = engine::BuildSceneObjects(document, engine::Paths::Display(file));
             for (const auto& root : roots) {
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
                 for (auto& p : CheckSharedRules(*root)) problems.push_back({where, std::move(p)});

@@ -44,5 +44,7 @@ std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked = nullptr);
 std::vector<ContentProblem> CheckAnalyticsExampleConfig(std::string_view text, const std::string& where);
 // The publisher SDK's settings record (loads, so holds no key) and the analytics config's example.
 std::vector<ContentProblem> CheckAnalyticsSettings(int* documentsChecked = nullptr);
+// content/settings/ad-networks.json, the stand-in advert networks' script.
+std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked = nullptr);
 
 }  // namespace stash

@@ -27,13 +27,15 @@ int main(int argc, char** argv) {
     problems.insert(problems.end(), settingsProblems.begin(), settingsProblems.end());
     const auto analyticsProblems = stash::CheckAnalyticsSettings();
     problems.insert(problems.end(), analyticsProblems.begin(), analyticsProblems.end());
+    const auto scriptProblems = stash::CheckAdNetworkScript();
+    problems.insert(problems.end(), scriptProblems.begin(), scriptProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
     std::cout << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
               << counted(racers, "racer template") << ", " << counted(scenes, "scene")
-              << " and the advert and analytics settings checked, " << counted(problems.size(), "problem")
-              << "\n";
+              << " and the advert settings and networks and the analytics settings checked, "
+              << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }

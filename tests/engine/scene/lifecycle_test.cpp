@@ -161,6 +161,25 @@ TEST_F(LifecycleTest, ReloadDestroysSceneButKeepsSurvivors) {
     EXPECT_EQ(engine::FindObjectOfType<Recorder>(), survivor.get());
 }
 
+// A scene-loaded listener hears every later load while its owner lives.
+TEST_F(LifecycleTest, SceneLoadedListenersEndWithTheirOwner) {
+    auto& keep = GameObject::Create("Keep");
+    engine::SceneManager::DontDestroyOnLoad(keep);
+    auto& gone = GameObject::Create("Gone");
+    Strings heard;
+    engine::SceneManager::AddSceneLoadedListener(
+        keep, [&](engine::Scene& s) { heard.push_back("keep " + s.name()); });
+    engine::SceneManager::AddSceneLoadedListener(
+        gone, [&](engine::Scene& s) { heard.push_back("gone " + s.name()); });
+    EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 2);
+    engine::SceneManager::CreateScene("a");  // "Gone" ends with its scene, before the news
+    engine::SceneManager::CreateScene("b");
+    EXPECT_EQ(heard, (Strings{"keep a", "keep b"}));
+    EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 1);
+    engine::SceneManager::RemoveSceneLoadedListeners(keep);
+    EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 0);
+}
+
 TEST_F(LifecycleTest, ComponentsAddedDuringAPhaseDoNotDisturbIt) {
     // Each behaviour adds another while Update runs; every existing one is called exactly once.
     struct Breeder : engine::Behaviour {

@@ -22,4 +22,16 @@ TEST(RandomTest, SeededSequencesRepeatAndRangesHoldTheirBounds) {
     EXPECT_EQ(engine::Random::Range(5, 5), 5) << "an empty range gives its minimum";
 }
 
+TEST(RandomTest, NextDrawsAnswerExactlyThenTheGeneratorResumes) {
+    engine::Random::InitState(7);
+    const float plain = engine::Random::value();
+    engine::Random::InitState(7);
+    engine::Random::SetNextDraws({100, 0.2f, 0.5f, 7});
+    EXPECT_EQ(engine::Random::Range(0.0f, 100.0f), 100.0f);
+    EXPECT_EQ(engine::Random::value(), 0.2f);
+    EXPECT_EQ(engine::Random::value(), 0.5f);
+    EXPECT_EQ(engine::Random::value(), 1.0f) << "clamped to the range";
+    EXPECT_EQ(engine::Random::value(), plain);
+}
+
 }  // namespace

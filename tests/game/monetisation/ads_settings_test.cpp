@@ -408,7 +408,8 @@ TEST_F(AdsSettingsTest, ADestroyedReceiverIsLeftAloneAndTheConfigReplacesTheScen
     const Case bad[] = {
         {"not json", "'cfg': /: not JSON"},
         {"{\"adsSettingsURL\": 3}", "'cfg': /adsSettingsURL: expected a string"},
-        {"{\"bannerId\": \"x\"}", "'cfg': /bannerId: unknown key"},
+        {"{\"bannerID\": \"x\"}", "'cfg': /bannerID: unknown key"},
+        {"{\"bannerId\": 3}", "'cfg': /bannerId: expected a string"},
         {"[1]", "'cfg': /: expected an object"},
     };
     for (const Case& c : bad) {

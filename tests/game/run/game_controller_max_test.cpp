@@ -381,7 +381,7 @@ TEST_F(GameControllerMaxTest, OneStateAcrossReloadsAndTheLargeAdvertAtLaterMenus
         return n;
     };
     EXPECT_EQ(countAdverts(), 0u) << "none at the first menu";
-    EXPECT_TRUE(ads.bannerRequested());
+    EXPECT_TRUE(ads.bannerRequested);
     engine::Ref<GameState> first = GameState::Instance();
     for (int reload = 1; reload <= 4; ++reload) {
         engine::SceneManager::LoadScene("race");
@@ -394,7 +394,7 @@ TEST_F(GameControllerMaxTest, OneStateAcrossReloadsAndTheLargeAdvertAtLaterMenus
     engine::SceneManager::LoadScene("race");
     Tick(2);
     EXPECT_EQ(countAdverts(), 4u);
-    EXPECT_FALSE(ads.bannerRequested());
+    EXPECT_FALSE(ads.bannerRequested);
 }
 
 // Score 1 tells a game played out (won or lost) from one abandoned (0).

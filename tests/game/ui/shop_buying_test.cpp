@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "game/core/events.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/ui/library.h"
 #include "tests/game/ui/shop_fixture.h"
 
@@ -111,15 +112,52 @@ TEST_F(ShopTest, ABuyTellsTheNewBalanceBeforeTheCardOpens) {
     EXPECT_EQ(order, (std::vector<std::string>{"coins 0", "open"}));
 }
 
-TEST_F(ShopTest, TheAdvertButtonGrantsNothingUntilAdvertsAreWired) {
-    PlayerPrefs::SetInt("Coins", 0);
+// Holds each request until the test answers it; busy (and so not ready) while it holds one.
+class HeldProvider : public AdsProvider {
+  public:
+    bool fill = true;
+    Callback held;
+    bool IsAdReady(AdKind kind) override { return fill && !held && kind == AdKind::unskipablevideo; }
+    void ShowAd(AdKind, Callback callback) override {
+        if (held) return Answer(callback, false);
+        held = std::move(callback);
+    }
+    void Finish(bool result) {
+        Callback callback = std::move(held);
+        held = nullptr;
+        Answer(callback, result);
+    }
+};
+
+TEST_F(ShopTest, TheAdvertButtonGrantsTheCardOncePerWatchedAdvert) {
+    PlayerPrefs::SetInt("Coins", 40);
+    auto& controller = Make("AdsController").AddComponent<AdsController>();
+    auto& videos = Make("Videos").AddComponent<HeldProvider>();
+    videos.onEven = videos.onOdd = true;
+    controller.providers = {&videos};
     StartShop();
-    engine::LogCapture log;
+    int opened = 0;
+    Card("Epic").onOpen.AddListener([&] { ++opened; });
+
+    videos.fill = false;
     shop->BuyItemForAds(Card("Epic"));
+    EXPECT_FALSE(videos.held) << "no fill: nothing shown";
+    videos.fill = true;
+    shop->BuyItemForAds(Card("Epic"));
+    videos.Finish(false);
     EXPECT_FALSE(Card("Epic").isOpened);
-    EXPECT_EQ(Opened("Merch0", "Epic"), "0");
-    EXPECT_EQ(shop->merch[0].current, "Plain");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Epic"));
+
+    shop->BuyItemForAds(Card("Epic"));
+    shop->BuyItemForAds(Card("Epic"));  // a second tap while the advert shows
+    EXPECT_FALSE(Card("Epic").isOpened);
+    videos.Finish(true);
+    EXPECT_TRUE(Card("Epic").isOpened);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Opened("Merch0", "Epic"), "1");
+    EXPECT_EQ(PlayerPrefs::GetInt("Coins", 0), 40) << "an advert costs no coins";
+    shop->BuyItemForAds(Card("Epic"));
+    EXPECT_FALSE(videos.held) << "a bought card asks for no advert";
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(ShopTest, OpeningFramesTheFigureAndClosingReequipsAndRestoresRotations) {
