@@ -240,6 +240,15 @@ void BM_MissionFrameWithSelectors(benchmark::State& state) {
         state.counters["baseline_ms"] = without / runs;
         state.counters["ratio"] = with / without;
         state.counters["selectors_us"] = (with - without) / runs * 1000;
+        // The frame figure drowns in the frame's own noise; the two frame steps alone, against
+        // their sources' GetTarget alone.
+        enable(true);
+        state.counters["steps_ns"] = bench::NanosPerCall([&] {
+            for (auto* s : selectors) s->Update();
+        });
+        state.counters["sources_ns"] = bench::NanosPerCall([&] {
+            for (auto* s : selectors) benchmark::DoNotOptimize(s->SeeHoldable()->GetTarget());
+        });
     }
 }
 BENCHMARK(BM_MissionFrameWithSelectors)->Iterations(10)->Unit(benchmark::kMillisecond);
