@@ -1,8 +1,10 @@
 // Costs of the guards: a mission frame of the third level with its two guards and with 10 and 32,
 // a frame of the second level with 10 and 16 guards patrolling their splines and chasing a carrier,
-// one default fan rebuild, 50 bullets in flight and a pool's Get with a free element. Each figure
-// is printed against a baseline measured in the same run: the same frame without the guards (or
-// without the bullets), 91 plain rays for the fan, a plain scan of the pool's elements for Get.
+// one default fan rebuild, 50 bullets in flight and a pool's Get with a free element; and of the
+// player's two highlights. Each figure is printed against a baseline measured in the same run: the
+// same frame without the guards (or without the bullets, or without the highlights), 91 plain rays
+// for the fan, a plain scan of the pool's elements for Get, the target sources' own GetTarget for a
+// highlight's frame step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 
 #include "app/runner.h"
 #include "common/allocation_count.h"
+#include "common/baseline.h"
 #include "common/mission_run.h"
 #include "engine/behaviour/tree_document.h"
 #include "engine/core/log.h"
@@ -24,7 +27,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 #include "game/core/pool.h"
+#include "game/mission/game_controller.h"
 #include "game/mission/level_controller.h"
+#include "game/mission/objects_selector.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/shooter.h"
 #include "game/world/ai/spline_move_controller.h"
@@ -53,17 +58,33 @@ engine::Vector3 GuardPlace(int i) {
     return {x + 0.7f * static_cast<float>(i / 36), 0, z};
 }
 
+// The mission scene playing level 3 on a fresh data folder of its own, `frames` frames in.
+class LevelThree {
+  public:
+    LevelThree(const std::string& folder, int frames)
+        : data_(std::filesystem::temp_directory_path() / folder), session_(FreshRun(data_)) {
+        game::LevelController::OverrideCurrentPrefsIndex(3);
+        for (int i = 0; i < frames; ++i) session_.Tick(kDt);
+    }
+    ~LevelThree() { std::filesystem::remove_all(data_); }
+    stash::GameSession& session() { return session_; }
+
+  private:
+    static stash::RunOptions FreshRun(const std::filesystem::path& data) {
+        std::filesystem::remove_all(data);
+        return bench::MissionRun(data, kDt);
+    }
+    std::filesystem::path data_;
+    stash::GameSession session_;
+};
+
 // A mission frame of level 3 with `guards` guards (0: the level's own two), fans redrawn every
 // frame, against the same frame with every guard switched off.
 void BM_MissionFrameWithGuards(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
-    const auto data = std::filesystem::temp_directory_path() / "stash-world-bench";
-    std::filesystem::remove_all(data);
-    const stash::RunOptions run = bench::MissionRun(data, kDt);
     {
-        stash::GameSession session(run);
-        game::LevelController::OverrideCurrentPrefsIndex(3);
-        for (int i = 0; i < 10; ++i) session.Tick(kDt);
+        LevelThree levelThree("stash-world-bench", 10);
+        stash::GameSession& session = levelThree.session();
         auto level = engine::FindObjectOfType<game::Level>();
         std::vector<engine::GameObject*> guards;
         for (game::CharacterAI* ai : engine::FindObjectsOfType<game::CharacterAI>())
@@ -91,7 +112,6 @@ void BM_MissionFrameWithGuards(benchmark::State& state) {
         state.counters["ratio"] = frame / baseline;
         state.counters["guards_ms"] = frame - baseline;
     }
-    std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_MissionFrameWithGuards)
     ->Arg(0)
@@ -193,6 +213,84 @@ BENCHMARK(BM_MissionFrameWithPatrols)
     ->Arg(16)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
+
+// A mission frame of level 3 with the player's two highlights, against the same frame with both
+// switched off.
+void BM_MissionFrameWithSelectors(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    {
+        LevelThree level("stash-world-bench-selectors", 40);
+        stash::GameSession& session = level.session();
+        const auto selectors = engine::FindObjectsOfType<game::ObjectsSelector>();
+        auto enable = [&](bool on) {
+            for (auto* s : selectors) s->setEnabled(on);
+        };
+        // Alternating runs of 100 frames, so that a busy machine weighs on both sides alike.
+        double with = 0, without = 0;
+        int runs = 0;
+        for (auto _ : state) {
+            enable(false);
+            without += MillisecondsPerFrame(session, 100);
+            enable(true);
+            with += MillisecondsPerFrame(session, 100);
+            ++runs;
+        }
+        state.counters["selectors"] = static_cast<double>(selectors.size());
+        state.counters["frame_ms"] = with / runs;
+        state.counters["baseline_ms"] = without / runs;
+        state.counters["ratio"] = with / without;
+        state.counters["selectors_us"] = (with - without) / runs * 1000;
+        // The frame figure drowns in the frame's own noise; the two frame steps alone, against
+        // their sources' GetTarget alone.
+        enable(true);
+        state.counters["steps_ns"] = bench::NanosPerCall([&] {
+            for (auto* s : selectors) s->Update();
+        });
+        state.counters["sources_ns"] = bench::NanosPerCall([&] {
+            for (auto* s : selectors) benchmark::DoNotOptimize(s->SeeHoldable()->GetTarget());
+        });
+    }
+}
+BENCHMARK(BM_MissionFrameWithSelectors)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A highlight's frame step while its target stays the same (a crate of level 3), allocations and
+// material writes counted, against the source's GetTarget alone.
+void BM_SelectorUnchangedTarget(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    {
+        LevelThree level("stash-world-bench-selector", 10);
+        game::ObjectsSelector* selector = engine::FindObjectOfType<game::ObjectsSelector>();
+        game::HoldableObject* crate = nullptr;
+        for (auto* h : engine::FindObjectsOfType<game::HoldableObject>())
+            if (!h->IsMission() && !h->Renderers().empty()) crate = h;
+        if (!selector || !crate) {
+            state.SkipWithError("no selector or no crate in level 3");
+            return;
+        }
+        // A source that keeps naming the crate.
+        struct Fixed : game::IHoldableTargetSource {
+            game::HoldableObject* target;
+            game::HoldableObject* GetTarget() override { return target; }
+        } fixed;
+        fixed.target = crate;
+        selector->SetNowSeeHoldable(crate);
+        engine::Material& copy = *crate->Renderers().front()->materials().front();
+        const double baseline = bench::NanosPerCall([&] { benchmark::DoNotOptimize(fixed.GetTarget()); });
+        const uint64_t version = copy.version();
+        const long long before = AllocationCount();
+        const auto t0 = Clock::now();
+        for (auto _ : state) selector->SetNowSeeHoldable(fixed.GetTarget());
+        const double step = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() /
+                            static_cast<double>(state.iterations());
+        state.counters["allocations_per_step"] =
+            double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations()));
+        state.counters["material_writes"] = static_cast<double>(copy.version() - version);
+        state.counters["step_ns"] = step;
+        state.counters["get_target_ns"] = baseline;
+        state.counters["ratio"] = step / baseline;
+    }
+}
+BENCHMARK(BM_SelectorUnchangedTarget);
 
 // A world of the guard's cone in a walled room, for the fan and the bullets.
 struct Room {

@@ -106,7 +106,7 @@ class FigureCheckTest : public testing::WorldTest {
 };
 
 // Ids in a figure: 1 the character, 2 the mover, 10 and 13 the hold and release sensors, 11 the animator's
-// event receiver, 12 the view cone, 14 a receiver elsewhere.
+// event receiver, 12 the view cone, 14 a receiver elsewhere, 920 the holder, 921 the releaser.
 Json Body(const Json& animator, bool withArm = true) {
     Json components = Json::array({{{"type", "AnimationEventReceiver"}, {"id", 11}}});
     if (!animator.is_null()) components.insert(components.begin(), animator);
@@ -116,6 +116,7 @@ Json Body(const Json& animator, bool withArm = true) {
 }
 Json DefaultHolder() {
     return {{"type", "Holder"},
+            {"id", 920},
             {"character", {{"ref", 1}}},
             {"sensor", {{"ref", 10}}},
             {"targetGetter", {{"fovCollider", {{"ref", 12}}}, {"raycastLayers", kHoldableMask}}},
@@ -128,6 +129,7 @@ Json HolderHearing(int receiver) {
 }
 Json DefaultReleaser() {
     return {{"type", "HoldableReleaserMission"},
+            {"id", 921},
             {"sensor", {{"ref", 13}}},
             {"targetGetter", {{"fovCollider", {{"ref", 12}}}, {"raycastLayers", kSlotMask}}}};
 }
@@ -138,12 +140,25 @@ Json SensorObject(const char* name, int id, int mask) {
              {{{"type", "SphereCollider"}, {"isTrigger", true}},
               {{"type", "VolumeSensor"}, {"id", id}, {"detectionMask", mask}}}}};
 }
+Json SelectorOver(const Json& source) {
+    Json s = {{"type", "ObjectsSelector"}};
+    if (!source.is_null()) s["seeHoldableObject"] = source;
+    return s;
+}
+// Highlights over the holder and over the releaser, as the shipped player has.
+Json Selectors(bool overHolder = true, bool overReleaser = true) {
+    Json list = Json::array();
+    if (overHolder) list.push_back(SelectorOver({{"ref", 920}}));
+    if (overReleaser) list.push_back(SelectorOver({{"ref", 921}}));
+    return list;
+}
 struct HandParts {
     bool active = true;
     Json holder = DefaultHolder();
     bool controller = true;
     Json releaser = DefaultReleaser();  // null for none
     bool otherReceiver = false;
+    Json selectors = Selectors();
 };
 // The holding pieces: holder, controller and releaser with their sensors and view cone below.
 Json Hand(const HandParts& parts = {}) {
@@ -151,6 +166,7 @@ Json Hand(const HandParts& parts = {}) {
     if (parts.controller) components.push_back({{"type", "HoldController"}});
     if (!parts.releaser.is_null()) components.push_back(parts.releaser);
     if (parts.otherReceiver) components.push_back({{"type", "AnimationEventReceiver"}, {"id", 14}});
+    for (const auto& s : parts.selectors) components.push_back(s);
     return {{"name", "Hand"},
             {"active", parts.active},
             {"components", components},
@@ -219,9 +235,12 @@ TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
          {.controller = false},
          true,
          {"the player's figure has no HoldController beside its Holder"}},
-        {"no releaser", {.releaser = nullptr}, true, {"the player's figure has no HoldableReleaserMission"}},
+        {"no releaser",
+         {.releaser = nullptr, .selectors = Selectors(true, false)},
+         true,
+         {"the player's figure has no HoldableReleaserMission"}},
         {"a holder that neither senses, sees nor hears",
-         {.holder = {{"type", "Holder"}, {"character", {{"ref", 1}}}}},
+         {.holder = {{"type", "Holder"}, {"id", 920}, {"character", {{"ref", 1}}}}},
          true,
          {"the player's Holder has no sensor", "the player's Holder has no view cone",
           "the player's Holder has no event receiver"}},
@@ -230,7 +249,7 @@ TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
          true,
          {"the player's Holder listens to an event receiver that is not on the animator's object"}},
         {"a releaser that neither senses nor sees",
-         {.releaser = {{"type", "HoldableReleaserMission"}}},
+         {.releaser = {{"type", "HoldableReleaserMission"}, {"id", 921}}},
          true,
          {"the player's HoldableReleaserMission has no sensor",
           "the player's HoldableReleaserMission has no view cone"}},
@@ -238,10 +257,63 @@ TEST_F(FigureCheckTest, ThePlayerNeedsEveryPieceOfHoldingWiredUp) {
          {},
          false,
          {"the player's animator maps no right lower-arm bone"}},
+        {"no highlight at all",
+         {.selectors = Json::array()},
+         true,
+         {"the player has no ObjectsSelector over its Holder",
+          "the player has no ObjectsSelector over its HoldableReleaserMission"}},
+        {"no highlight of the slot to fill",
+         {.selectors = Selectors(true, false)},
+         true,
+         {"the player has no ObjectsSelector over its HoldableReleaserMission"}},
+        {"a highlight without a source",
+         {.selectors = Json::array({SelectorOver({{"ref", 921}}), SelectorOver(nullptr)})},
+         true,
+         {"the player has an ObjectsSelector without a target source",
+          "the player has no ObjectsSelector over its Holder"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Problems(Player({Body(AnimatorWith("Anim/Figure"), c.arm), Hand(c.hand)})), c.problems);
+    }
+}
+
+TEST_F(FigureCheckTest, AHighlightOverWhatIsNoTargetSourceFailsTheLoadNamingFileAndField) {
+    HandParts hand;
+    hand.selectors.push_back(SelectorOver({{"ref", 1}}));  // the Character names no target
+    const Strings found =
+        LevelProblems(Json::array(), {Player({Body(AnimatorWith("Anim/Figure")), Hand(hand)})});
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_NE(found[0].find("does not load"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("Case1"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("seeHoldableObject"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("IHoldableTargetSource"), std::string::npos) << found[0];
+}
+
+TEST_F(FigureCheckTest, AnActivatorHiddenInItsTemplateFails) {
+    const Json activator = {{"type", "Activator"}};
+    const Json figure = Player({Body(AnimatorWith("Anim/Figure")), Hand()});
+    const struct {
+        const char* what;
+        Json marker;
+        Strings problems;
+    } cases[] = {
+        {"shown", {{"name", "Marker"}, {"components", {activator}}}, {}},
+        {"hidden",
+         {{"name", "Marker"}, {"active", false}, {"components", {activator}}},
+         {"Marker: an Activator that is inactive in its template (author it shown; the slots hide it)"}},
+        {"under a hidden parent",
+         {{"name", "Group"},
+          {"active", false},
+          {"children", {{{"name", "Marker"}, {"components", {activator}}}}}},
+         {"Marker: an Activator that is inactive in its template (author it shown; the slots hide it)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings found;
+        for (const auto& problem : LevelProblems(Json::array(), {figure, c.marker}))
+            if (problem.starts_with("Marker: ")) found.push_back(problem);
+        EXPECT_EQ(found, c.problems);
     }
 }
 
@@ -433,7 +505,7 @@ TEST_F(FigureCheckTest, ALevelNamesItsPlayerInOneLibraryAndItsTutorialAndLabelsA
         << found[0];
 
     // A template that does not load names the file and the path inside it.
-    const Strings broken = level(Json::array({tutorial({{"arrowForm", {{"ref", 20}}}})}), true);
+    const Strings broken = level(Json::array({tutorial({{"arrowForm", {{"ref", 920}}}})}), true);
     ASSERT_EQ(broken.size(), 1u) << ::testing::PrintToString(broken);
     EXPECT_NE(broken[0].find("does not load: content/Resources/Levels/Case"), std::string::npos) << broken[0];
     EXPECT_NE(broken[0].find(".json: /children/3/components/0/arrowForm: unknown field"), std::string::npos)
@@ -598,8 +670,9 @@ Json GuardFigure(const GuardParts& parts) {
                         {"fieldOfViewVisualization", {{"ref", 30}}},
                         {"behaviourTree", {{"ref", 3}}}}};
     for (const auto& c : parts.extraComponents) components.push_back(c);
-    Json children = {Body(AnimatorWith(parts.controller)), Hand({.controller = false, .releaser = nullptr}),
-                     cone, rifle};
+    Json children = {Body(AnimatorWith(parts.controller)),
+                     Hand({.controller = false, .releaser = nullptr, .selectors = Json::array()}), cone,
+                     rifle};
     for (const auto& c : parts.extraChildren) children.push_back(c);
     return {{"name", "Guard"}, {"components", components}, {"children", children}};
 }

@@ -66,6 +66,8 @@ class ScriptedPlayer {
         return it == raised_.end() ? 0 : it->second;
     }
     void Tick(int frames = 1) { stick_->Tick(frames); }
+    // Called after every frame the player ticks, to read the state as it goes.
+    void WatchEveryFrame(std::function<void()> watch) { stick_->afterFrame = std::move(watch); }
 
     // Walks by the stick to stand `reach` from `goal` on the ground, facing it, and stands still
     // there with the finger down on the stick's centre.

@@ -54,8 +54,13 @@ class StickDriver {
     }
 
     void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) session_.Tick(kDt);
+        for (int i = 0; i < frames; ++i) {
+            session_.Tick(kDt);
+            if (afterFrame) afterFrame();
+        }
     }
+    // Looks at the state after every frame the driver ticks (it must not change anything).
+    std::function<void()> afterFrame;
     engine::Vector3 Feet() const { return node_.position(); }
     bool pressed() const { return pressed_; }
 

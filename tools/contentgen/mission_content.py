@@ -26,6 +26,17 @@ CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 RES = CONTENT / "Resources"
 
 
+def keep_activator_lists(old, new):
+    """Keeps the watched lists tools/activators filled in, object by object of the same name."""
+    for c_old, c_new in zip(old.get("components", []), new.get("components", [])):
+        if c_old.get("type") == "Activator" == c_new.get("type") and "activationObjects" in c_old:
+            c_new.setdefault("activationObjects", c_old["activationObjects"])
+    old_children = {c.get("name"): c for c in old.get("children", []) if isinstance(c, dict)}
+    for child in new.get("children", []):
+        if child.get("name") in old_children:
+            keep_activator_lists(old_children[child["name"]], child)
+
+
 def write(path, doc):
     path.parent.mkdir(parents=True, exist_ok=True)
     old = json.loads(path.read_text()) if path.exists() else None
@@ -35,6 +46,7 @@ def write(path, doc):
         for c_old, c_new in zip(old.get("components", []), doc.get("components", [])):
             if c_old.get("type") in ("Level", "NavGraph") and c_new.get("type") == c_old.get("type") and c_old.get("bytes"):
                 c_new.setdefault("bytes", c_old["bytes"])
+        keep_activator_lists(old, doc)
     path.write_text(json.dumps(doc, indent=2) + "\n")
 
 
@@ -91,10 +103,16 @@ KINDS = {"Crate": ("Cube", [0.85, 0.55, 0.25]), "Ball": ("Sphere", [0.2, 0.55, 0
          "Barrel": ("Cylinder", [0.85, 0.2, 0.25])}
 
 
-def material(name, color, extra=None):
+# What the highlight writes: off and black until something lights it.
+NO_EMISSION = {"_EmissionColor": [0, 0, 0, 1]}
+
+
+def material(name, color, extra=None, emission=False):
     doc = {"type": "Material", "shader": "Standard", "colors": {"_Color": color + [1]}}
     if extra:
         doc.update(extra)
+    if emission:
+        doc["colors"] = dict(doc["colors"], **NO_EMISSION)
     res("Materials/" + name, doc)
 
 
@@ -134,8 +152,10 @@ def holdable_template(kind, mesh, size):
 def slot_template(kind):
     return {
         "name": kind + " Slot", "transform": transform(),
-        "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "isMission": True},
+        "components": [{"type": "HoldableObject", "holdableType": "Kinds/" + kind, "isMission": True,
+                        "outlineRegisters": [{"ref": 2}]},
                        {"type": "Rigidbody", "isKinematic": True},
+                       {"type": "Outline", "id": 2, "enabled": False, "outlineColor": [1, 1, 1, 1]},
                        {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [1, 1, 1], "isTrigger": True}],
         "children": [{"name": "Pad", "transform": transform(position=(0, 0.05, 0), scale=(1, 0.1, 1)),
                       "components": renderer("Cube", kind)}]}
@@ -146,7 +166,8 @@ def kinds_and_assets():
         res("Meshes/" + mesh, {"type": "Mesh", "primitive": mesh})
     for kind, (mesh, color) in KINDS.items():
         res("Kinds/" + kind, {"type": "HoldableObjectType"})
-        material(kind, color, {"textures": {"_MainTex": {"texture": "Textures/Crate"}}} if kind == "Crate" else None)
+        material(kind, color, {"textures": {"_MainTex": {"texture": "Textures/Crate"}}} if kind == "Crate" else None,
+                 emission=True)
         size = (0.5, 0.7, 0.5) if mesh == "Cylinder" else (0.7, 0.7, 0.7)
         res("Holdables/" + kind, holdable_template(kind, mesh, size))
         res("Slots/" + kind + "Slot", slot_template(kind))
@@ -158,7 +179,9 @@ def kinds_and_assets():
     material("Ground", [0.3, 0.38, 0.26])
     # Mission slots draw with copies of this material, tinted through "_OutColor".
     material("Mission", [1, 1, 1], {"shader": "Mission", "colors": {"_Color": [1, 1, 1, 0.6], "_OutColor": [0, 1, 0, 1]},
-                                    "renderQueue": 3000})
+                                    "renderQueue": 3000}, emission=True)
+    # The activator's marker over level 3's barrel slot.
+    material("Marker", [1, 0.85, 0.1])
     tutorial.assets(material)
 
 
@@ -182,8 +205,11 @@ def room(width, depth, inner_walls=()):
     return objects
 
 
-def instance(template, name, position):
-    return {"template": template, "name": name, "transform": {"position": list(position)}}
+def instance(template, name, position, object_id=None):
+    o = {"template": template, "name": name, "transform": {"position": list(position)}}
+    if object_id is not None:
+        o["id"] = object_id
+    return o
 
 
 # Shared by every figure.
@@ -254,7 +280,7 @@ def player(position):
 # The player's figure, seen from its feet: the rig under the body carries the hand that objects
 # are held in, at chest height in front; the two sensors reach a little ahead, and the view cone
 # looks down ahead from the chest, so its ray meets low objects and slot volumes alike.
-PLAYER_IDS = {"holder": 9002, "mover": 9003, "receiver": 9011, "hand": 9012, "hold_sensor": 9020, "release_sensor": 9021,
+PLAYER_IDS = {"holder": 9002, "mover": 9003, "releaser": 9004, "receiver": 9011, "hand": 9012, "hold_sensor": 9020, "release_sensor": 9021,
               "view": 9030}
 
 
@@ -268,8 +294,20 @@ def player_holding():
              "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["Holdable"]},
              "eventReceiver": ref("receiver"), "holdSound": "Audio/Hold", "releaseSound": "Audio/Release"},
             {"type": "HoldController"},
-            {"type": "HoldableReleaserMission", "sensor": ref("release_sensor"),
-             "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["MissionSlot"]}}]
+            {"type": "HoldableReleaserMission", "id": PLAYER_IDS["releaser"], "sensor": ref("release_sensor"),
+             "targetGetter": {"fovCollider": ref("view"), "raycastLayers": ["MissionSlot"]}},
+            # The next pick-up and the slot the held object would go into glow.
+            selector("holder"), selector("releaser")]
+
+
+# A warm glow added to the lit colour: it shows on the crate's orange, the barrel's red and the
+# ball's blue alike without washing them out.
+HIGHLIGHT_EMISSION = [0.35, 0.25, 0.1, 1]
+
+
+def selector(source):
+    return {"type": "ObjectsSelector", "seeHoldableObject": ref(source), "outlineColor": [1, 1, 1, 1],
+            "emissionColor": HIGHLIGHT_EMISSION}
 
 
 def sensor(name, sensor_id, position, radius, layer):
@@ -361,12 +399,17 @@ def library():
     return {"name": "Library", "components": [{"type": "Library", "character": ref("mover")}]}
 
 
+# Slot instances carry ids of their own (first slot SLOT_ID_BASE + 1, in order), so that an
+# activator's watched list can name them.
+SLOT_ID_BASE = 8100
+
+
 def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
     children = room(*size, inner_walls=inner_walls)
     # Each level frames its own room: a camera of its own, standing still.
     children.append(level_camera(size))
-    for kind, position in slots:
-        children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position))
+    for i, (kind, position) in enumerate(slots):
+        children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position, SLOT_ID_BASE + 1 + i))
     for kind, position in objects:
         children.append(instance("Holdables/" + kind, kind, position))
     children += guards.placed(number)
@@ -397,10 +440,22 @@ def levels():
           slots=[("Barrel", (-5, 0, 6)), ("Ball", (5, 0, 6)), ("Crate", (0, 0, 6))],
           objects=[("Barrel", (-4, 0, -3)), ("Ball", (4, 0, -3)), ("Crate", (0, 0, -1))],
           start=(0, 0, -7), inner_walls=[((0, 1, 2), (6, 2, 0.5))])
+    barrel_slot = (0, 0, 7)
     level(3, ["Crate", "Barrel", "Ball"], (18, 18),
-          slots=[("Crate", (-6, 0, 7)), ("Barrel", (0, 0, 7)), ("Ball", (6, 0, 7)), ("Crate", (-4, 0, 7))],
+          slots=[("Crate", (-6, 0, 7)), ("Barrel", barrel_slot), ("Ball", (6, 0, 7)), ("Crate", (-4, 0, 7))],
           objects=[("Crate", (-5, 0, -4)), ("Crate", (-2, 0, -5)), ("Barrel", (2, 0, -3)), ("Ball", (5, 0, -5))],
-          start=(0, 0, -8), inner_walls=[((-4, 1, 2), (6, 2, 0.5)), ((5, 1, 0), (0.5, 2, 6))])
+          start=(0, 0, -8), inner_walls=[((-4, 1, 2), (6, 2, 0.5)), ((5, 1, 0), (0.5, 2, 6))],
+          extra=[step_marker("Crate", barrel_slot)])
+
+
+def step_marker(kind, below):
+    """A marker floating over `below`, shown once the two nearest slots of `kind` are filled.
+    Authored shown: the slots' Init hides it. Its watched list is filled by tools/activators
+    --by-type and kept by write()."""
+    x, _, z = below
+    return {"name": "Step Marker", "transform": transform(position=(x, 2.2, z), rotation=(45, 0, 45), scale=(0.4, 0.4, 0.4)),
+            "components": [{"type": "Activator", "findType": "Kinds/" + kind, "clothestCount": 2}] +
+            renderer("Cube", "Marker")}
 
 
 def rect(anchor_min, anchor_max, position=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):

@@ -35,6 +35,7 @@
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
 #include "game/monetisation/ads_controller.h"
+#include "game/mission/objects_selector.h"
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/saltmarsh.h"
 #include "game/run/game_controller_max.h"
@@ -52,6 +53,7 @@
 #include "game/world/character/character.h"
 #include "game/world/character/character_controller_max.h"
 #include "game/world/character/character_mover.h"
+#include "game/world/holding/activator.h"
 #include "game/world/holding/hold_controller.h"
 #include "game/world/holding/holdable_object.h"
 #include "game/world/holding/holdable_releaser.h"
@@ -452,6 +454,21 @@ std::vector<std::string> CheckPlayerHolding(const engine::GameObject& figure) {
         CheckReach(releaser->sensor.get(), releaser->targetGetter, "the player's HoldableReleaserMission",
                    problems);
     }
+    // The highlight: one selector over the Holder (the next pick-up), one over the releaser (the
+    // slot it would fill).
+    bool overHolder = false, overReleaser = false;
+    for (const game::ObjectsSelector* s : figure.GetComponentsInChildren<game::ObjectsSelector>(true)) {
+        const game::IHoldableTargetSource* source = s->seeHoldableObject.get();
+        if (!source) {
+            problems.push_back("the player has an ObjectsSelector without a target source");
+            continue;
+        }
+        overHolder = overHolder || (holder && source == holder);
+        overReleaser = overReleaser || (releaser && source == releaser);
+    }
+    if (!overHolder) problems.push_back("the player has no ObjectsSelector over its Holder");
+    if (releaser && !overReleaser)
+        problems.push_back("the player has no ObjectsSelector over its HoldableReleaserMission");
     return problems;
 }
 
@@ -867,6 +884,12 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
     for (const game::Character* c : root.GetComponentsInChildren<game::Character>(true))
         for (const auto& p : CheckFigure(*c)) problem(NameIn(root, c->gameObject()) + ": " + p);
     CheckGuards(root, problem);
+    // An activator listens from its Awake: one hidden in its template would wake only when first
+    // shown, after the slots' Init, and show with its slots empty.
+    for (const game::Activator* a : root.GetComponentsInChildren<game::Activator>(true))
+        if (!a->gameObject().activeInHierarchy())
+            problem(NameIn(root, a->gameObject()) +
+                    ": an Activator that is inactive in its template (author it shown; the slots hide it)");
     return problems;
 }
 

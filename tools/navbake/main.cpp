@@ -11,21 +11,19 @@
 // lacks it.
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "engine/core/base64.h"
 #include "engine/core/log.h"
-#include "engine/core/paths.h"
 #include "engine/data/document.h"
 #include "engine/nav/nav_bake.h"
 #include "engine/scene/game_object.h"
+#include "tools/common/document_file.h"
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
+using stash::tools::OrderedJson;
 
 struct Options {
     std::filesystem::path input;
@@ -39,15 +37,6 @@ struct Options {
         edgeMaxError;
     std::optional<int> tileSize;
 };
-
-// The content folder a document lies in: the nearest ancestor holding ProjectSettings.json.
-std::filesystem::path GuessContent(const std::filesystem::path& file) {
-    for (auto dir = std::filesystem::absolute(file).parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "ProjectSettings.json")) return dir;
-        if (dir == dir.parent_path()) break;
-    }
-    return {};
-}
 
 // The component object in the document that receives the graph, walking objects depth first.
 OrderedJson* FindTarget(OrderedJson& object, const Options& o) {
@@ -64,25 +53,12 @@ OrderedJson* FindTarget(OrderedJson& object, const Options& o) {
 }
 
 int Run(const Options& o) {
-    const std::filesystem::path content = !o.content.empty() ? o.content : GuessContent(o.input);
-    if (!content.empty()) engine::Paths::SetContentDir(content);
-
-    // Parsed twice: once to build the objects, once keeping the author's key order for writing.
-    const engine::Json document = engine::ReadJsonFile(o.input);
-    std::ifstream in(o.input, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    OrderedJson ordered = OrderedJson::parse(text.str());
-
+    auto edited = stash::tools::LoadEditedDocument(o.input, o.content);
+    OrderedJson& ordered = edited.ordered;
     const std::string shown = o.input.string();
-    const bool isScene = document.is_object() && document.contains("objects");
-    std::vector<std::unique_ptr<engine::GameObject>> owned;
-    if (isScene)
-        owned = engine::BuildSceneObjects(document, shown);
-    else
-        owned.push_back(engine::BuildTemplateObject(document, shown));
+    const bool isScene = edited.isScene;
     std::vector<engine::GameObject*> roots;
-    for (auto& r : owned) roots.push_back(r.get());
+    for (auto& r : edited.roots) roots.push_back(r.get());
 
     engine::NavBakeSettings settings;
     for (auto* root : roots)
@@ -142,14 +118,7 @@ int Run(const Options& o) {
     (*target)[o.field] = engine::Base64Encode(bytes);
 
     const std::filesystem::path out = o.output.empty() ? o.input : o.output;
-    const std::filesystem::path temporary = out.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) throw std::runtime_error(out.string() + ": cannot be written");
-        file << ordered.dump(2) << "\n";
-        if (!file) throw std::runtime_error(out.string() + ": writing failed");
-    }
-    std::filesystem::rename(temporary, out);
+    stash::tools::WriteJsonAtomically(out, ordered);
     if (!o.quiet)
         std::cout << "navbake: wrote " << bytes.size() << " bytes of graph into " << out.string()
                   << std::endl;
@@ -177,11 +146,5 @@ int main(int argc, char** argv) {
     cli.add_option("--tile-size", o.tileSize, "Cells per tile side");
     cli.add_flag("-q,--quiet", o.quiet, "Print errors only");
     CLI11_PARSE(cli, argc, argv);
-    engine::Log::SetConsoleEnabled(false);
-    try {
-        return Run(o);
-    } catch (const std::exception& e) {
-        std::cerr << "navbake: error: " << e.what() << std::endl;
-        return 1;
-    }
+    return stash::tools::RunReportingErrors("navbake", [&o] { return Run(o); });
 }

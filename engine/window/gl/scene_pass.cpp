@@ -58,6 +58,7 @@ ScenePass::ScenePass(GpuCache& cache)
     u_.ambient = surface_.Uniform("uAmbient");
     u_.camera = surface_.Uniform("uCamera");
     u_.gloss = surface_.Uniform("uGloss");
+    u_.emission = surface_.Uniform("uEmission");
     u_.lightCount = surface_.Uniform("uLightCount");
     u_.lightMask = surface_.Uniform("uLightMask");
     u_.lightPosition = surface_.Uniform("uLightPosition");
@@ -82,6 +83,10 @@ const ScenePass::Surface& ScenePass::SurfaceOf(const Material& material) {
                   offset = material.GetTextureOffset(textureName);
     s.textureST = Vector4(scale.x, scale.y, offset.x, offset.y);
     s.mode = material.shader.find("Unlit") != std::string::npos ? 1 : 0;
+    // Highlights glow by their emission colour, only while the keyword is on.
+    const Color emission =
+        material.IsKeywordEnabled("_EMISSION") ? material.GetColor("_EmissionColor") : Color::black;
+    s.emission = Vector3(emission.r, emission.g, emission.b);
     s.gloss = material.HasFloat("_Glossiness") ? material.GetFloat("_Glossiness") : 0.2f;
     s.queue = material.renderQueue;
     s.transparent = material.renderQueue > 2500;
@@ -188,6 +193,7 @@ void ScenePass::DrawItem(const Item& item, FrameStats& stats) {
     glUniform4fv(u_.textureST, 1, glm::value_ptr(s.textureST));
     glUniform1i(u_.mode, s.mode);
     glUniform1f(u_.gloss, s.gloss);
+    glUniform3f(u_.emission, s.emission.x, s.emission.y, s.emission.z);
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
     stats.triangles += mesh->indexCount / 3;

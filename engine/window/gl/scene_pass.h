@@ -38,6 +38,7 @@ class ScenePass {
         Vector4 textureST{1.0f, 1.0f, 0.0f, 0.0f};
         int mode = 0;
         float gloss = 0.2f;
+        Vector3 emission{0.0f, 0.0f, 0.0f};
         bool transparent = false;
         int queue = RenderQueue::Geometry;
     };
@@ -87,7 +88,7 @@ class ScenePass {
     Object skyVao_{ObjectKind::VertexArray};
     struct {
         GLint model, normalMatrix, viewProjection, textureST, outlineWidth, viewport, texture, color, mode,
-            ambient, camera, gloss, lightCount, lightMask, lightPosition, lightColor, lightSpot;
+            ambient, camera, gloss, emission, lightCount, lightMask, lightPosition, lightColor, lightSpot;
     } u_{};
     GLint skyHorizon_ = -1, skyZenith_ = -1;
 

@@ -49,6 +49,7 @@ uniform int uMode;          // 0 lit, 1 unlit, 2 solid colour (outlines)
 uniform vec3 uAmbient;
 uniform vec3 uCamera;
 uniform float uGloss;
+uniform vec3 uEmission;     // added to the lit colour (black without "_EMISSION")
 uniform int uLightCount;
 uniform int uLightMask;
 uniform vec4 uLightPosition[MAX_LIGHTS];  // w 0: xyz is the direction toward the light
@@ -89,7 +90,7 @@ void main() {
         vec3 h = normalize(l + toEye);
         shine += uLightColor[i].rgb * pow(max(dot(n, h), 0.0), 48.0) * uGloss * attenuation;
     }
-    fragColor = vec4(base.rgb * light + shine, base.a);
+    fragColor = vec4(base.rgb * light + shine + uEmission, base.a);
 }
 )";
 

@@ -7,6 +7,7 @@
 #include "engine/scene/component.h"
 #include "engine/sensors/volume_sensor.h"
 #include "game/world/holding/holdable_object.h"
+#include "game/world/holding/holdable_target_source.h"
 #include "game/world/holding/holder.h"
 #include "game/world/holding/sensor_target_list.h"
 #include "game/world/holding/target_getter.h"
@@ -37,13 +38,13 @@ class HoldableReleaser : public engine::Behaviour {
     std::unique_ptr<SensorTargetList<HoldableObject>> triggerSensorHandler_;
 };
 
-class HoldableReleaserMission : public HoldableReleaser {
+class HoldableReleaserMission : public HoldableReleaser, public IHoldableTargetSource {
   public:
     TargetGetter targetGetter;
 
     // The slot to install the held object into: an empty, shown mission slot of its kind, the one
     // seen straight ahead, else the nearest. Empty when nothing is held.
-    virtual HoldableObject* GetTarget();
+    HoldableObject* GetTarget() override;
     // Installs, unless the carrier was knocked down (a drop from a hit never installs).
     void OnRelease(HoldableObject* object) override;
 

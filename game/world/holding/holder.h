@@ -24,6 +24,7 @@
 #include "game/world/character/forbidder.h"
 #include "game/world/holding/holdable.h"
 #include "game/world/holding/holdable_object.h"
+#include "game/world/holding/holdable_target_source.h"
 #include "game/world/holding/sensor_target_list.h"
 #include "game/world/holding/target_getter.h"
 
@@ -37,7 +38,7 @@ struct HolderObjectPair {
     engine::Ref<HoldableObject> object;
 };
 
-class Holder : public Holdable, public ICarrier {
+class Holder : public Holdable, public ICarrier, public IHoldableTargetSource {
   public:
     engine::Ref<Character> character;  // the owner; its animator gets the hold parameters
     engine::Ref<engine::VolumeSensor> sensor;
@@ -73,7 +74,7 @@ class Holder : public Holdable, public ICarrier {
     // The drop at the "Put" moment, also called without animation when the character is hit.
     void PerformRelease(bool silent);
     // The free object to pick up: seen straight ahead, else the nearest. Empty while holding.
-    HoldableObject* GetTarget();
+    HoldableObject* GetTarget() override;
     void ManageCachedSwingBones(bool enabled);
 
     engine::Ref<Holder> AsHolder() override { return engine::Ref<Holder>(this); }

@@ -110,6 +110,28 @@ TEST_F(SceneDrawingTest, SurfacesFacingTheLightAreLitAndOthersGetTheAmbientLight
     EXPECT_TRUE(Near(At(Centre()), ambient));
 }
 
+TEST_F(SceneDrawingTest, EmissionAddsItsColourToALitSurfaceOnlyWhileItsKeywordIsOn) {
+    MakeCamera();
+    auto lit = std::make_shared<engine::Material>("Standard");
+    lit->SetColor("_Color", Color(0.5f, 0.5f, 0.5f, 1));
+    lit->SetFloat("_Glossiness", 0);
+    lit->SetColor("_EmissionColor", Color(0.3f, 0.2f, 0, 1));
+    MakePrimitive(PrimitiveType::Cube, {0, 0, 0}, lit, {2, 2, 2});
+    Draw();
+    const Color dark = At(Centre());
+
+    lit->EnableKeyword("_EMISSION");
+    Draw();
+    const Color glowing = At(Centre());
+    EXPECT_TRUE(Near(glowing, Color(dark.r + 0.3f, dark.g + 0.2f, dark.b, 1)))
+        << Describe(dark) << " -> " << Describe(glowing);
+
+    // Off again: the colour alone adds nothing.
+    lit->DisableKeyword("_EMISSION");
+    Draw();
+    EXPECT_TRUE(Near(At(Centre()), dark)) << Describe(At(Centre()));
+}
+
 TEST_F(SceneDrawingTest, MainTextureOffsetScaleAndTintAreHonoured) {
     auto image = std::make_shared<engine::Texture>(2, 1);
     image->SetPixel(0, 0, Color::red);

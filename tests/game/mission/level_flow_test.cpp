@@ -34,22 +34,19 @@ using Strings = std::vector<std::string>;
 ENGINE_SHARED_VARIABLE(HoldableObject, "TestSharedHoldable");
 
 // A content folder of its own, written by the test, with a level store of `count` templates.
-class LevelStoreTest : public stash::testing::WorldTest {
+class LevelStoreTest : public stash::testing::ContentFolderTest {
   public:
     void SetUp() override {
-        WorldTest::SetUp();
-        engine::Paths::SetContentDir(dir.path());
+        ContentFolderTest::SetUp();
         std::filesystem::create_directories(dir.path() / "scenes");
         engine::PlayerPrefs::DeleteAll();
     }
     void TearDown() override {
         engine::PlayerPrefs::DeleteAll();
-        WorldTest::TearDown();
+        ContentFolderTest::TearDown();
     }
     void Write(const std::string& resource, const Json& doc) {
-        const auto file = dir.path() / "Resources" / (resource + ".json");
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << doc.dump(2);
+        WriteResourceFile(resource + ".json", doc.dump(2));
     }
     void WriteStore(int count) {
         for (int i = 1; i <= count; ++i)
@@ -72,7 +69,6 @@ class LevelStoreTest : public stash::testing::WorldTest {
         engine::GameObject::Create("Bus").AddComponent<EventManager>();
         return engine::GameObject::Create("Levels").AddComponent<LevelController>();
     }
-    stash::testing::TempDir dir;
 };
 
 TEST_F(LevelStoreTest, LevelChoiceRepeatsTheLastLevelsOncePastTheEnd) {
