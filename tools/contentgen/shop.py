@@ -15,6 +15,8 @@ OUTFITS = [
     ("Royal", False, "epic", 1000, [0.5, 0.25, 0.8]),
     ("Gold", False, "epic", 1500, [0.95, 0.8, 0.25]),
 ]
+# The dearest two can also be had for a watched rewarded video.
+FOR_ADVERTS = {"Royal", "Gold"}
 RARITIES = [("Common", [0.7, 0.7, 0.7, 1]), ("Rare", [0.3, 0.6, 1, 1]), ("Epic", [0.75, 0.35, 1, 1])]
 
 # Local ids in the mission scene.
@@ -33,7 +35,7 @@ def records(h):
         h.png("Shop/Icons/" + name, 32, 32, lambda x, y: 0.85, shirt)
         h.res("Shop/Icons/" + name + " Sprite", {"type": "Sprite", "texture": "Shop/Icons/" + name})
         h.res(FOLDER + "/" + name, {"type": "ShopItemScriptable", "isDefault": default, "rarity": rarity,
-                                    "cost": cost, "isCanBuyForAds": False, "scinType": SCIN,
+                                    "cost": cost, "isCanBuyForAds": name in FOR_ADVERTS, "scinType": SCIN,
                                     "iconSprite": "Shop/Icons/" + name + " Sprite"})
         h.material("Outfits/" + name, color)
 
