@@ -43,6 +43,9 @@ struct Hub {
     StoreExtensions extensions;
     std::function<void(const Product&)> deferredListener;
     std::vector<Entry> owned, pending;
+    // Transactions this install has a receipt for (bought or restored here): a new device sees
+    // the account's purchases only after a restore.
+    std::vector<std::string> local;
     std::vector<std::string> held;
     std::vector<StoreAnswer> answers;
     int nextTransaction = 1;
@@ -116,6 +119,12 @@ const Entry* Last(const std::vector<Entry>& entries, const std::string& product)
     return nullptr;
 }
 
+constexpr const char* kReceiptFile = "standins/store-receipt.json";
+
+bool Known(const Hub& hub, const std::string& transaction) {
+    return std::ranges::find(hub.local, transaction) != hub.local.end();
+}
+
 bool Keeps(ProductType type) {
     return type != ProductType::Consumable;
 }
@@ -132,7 +141,9 @@ void Refresh(Hub& hub) {
                             scripted.priceText};
         product.availableToPurchase = scripted.available;
         const Entry* entry = Last(hub.pending, scripted.id);
-        if (!entry && Keeps(definition->type)) entry = Last(hub.owned, scripted.id);
+        if (const Entry* owned = Last(hub.owned, scripted.id);
+            !entry && owned && Keeps(definition->type) && Known(hub, owned->transaction))
+            entry = owned;
         if (entry) {
             product.hasReceipt = true;
             product.transactionID = entry->transaction;
@@ -184,7 +195,7 @@ std::vector<Entry> ReadEntries(const nlohmann::json& ledger, const char* key) {
     return entries;
 }
 
-void SetAsideLedger(const fs::path& file, const std::string& reason) {
+void SetAside(const char* what, const fs::path& file, const std::string& reason) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -195,10 +206,10 @@ void SetAsideLedger(const fs::path& file, const std::string& reason) {
         aside = fs::path(file).concat(std::string(".corrupt-") + stamp + "-" + std::to_string(counter));
     std::error_code error;
     fs::rename(file, aside, error);
-    Log::Error("Store ledger " + Paths::Display(file) + " is corrupt (" + reason + "); " +
+    Log::Error(std::string(what) + " " + Paths::Display(file) + " is corrupt (" + reason + "); " +
                (error ? "it cannot be moved aside (" + error.message() + ")"
                       : "moved it to " + Paths::Display(aside)) +
-               " and started with an empty ledger");
+               " and started empty");
 }
 
 void ReadLedger(Hub& hub) {
@@ -217,7 +228,7 @@ void ReadLedger(Hub& hub) {
     try {
         text = DataFiles::Read(hub.script.ledger);
     } catch (const std::exception& error) {
-        SetAsideLedger(file, error.what());
+        SetAside("Store ledger", file, error.what());
         return;
     }
     if (!text) return;
@@ -236,8 +247,41 @@ void ReadLedger(Hub& hub) {
         hub.owned.clear();
         hub.pending.clear();
         hub.nextTransaction = 1;
-        SetAsideLedger(file, error.what());
+        SetAside("Store ledger", file, error.what());
     }
+}
+
+void WriteLocal(Hub& hub) {
+    try {
+        DataFiles::CreateFolder(fs::path(kReceiptFile).parent_path().string());
+        DataFiles::WriteAtomically(kReceiptFile, nlohmann::json(hub.local).dump());
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Store receipt cannot be written: ") + error.what());
+    }
+}
+
+void ReadLocal(Hub& hub) {
+    hub.local.clear();
+    const fs::path file = DataFiles::Resolve(kReceiptFile);
+    try {
+        const std::optional<std::string> text = DataFiles::Read(kReceiptFile);
+        if (!text) return;
+        const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
+        if (!list.is_array()) throw std::runtime_error("expected a list of transactions");
+        for (const auto& item : list) {
+            if (!item.is_string()) throw std::runtime_error("expected a list of transactions");
+            hub.local.push_back(item.get<std::string>());
+        }
+    } catch (const std::exception& error) {
+        hub.local.clear();
+        SetAside("Store receipt", file, error.what());
+    }
+}
+
+void Remember(Hub& hub, const std::string& transaction) {
+    if (Known(hub, transaction)) return;
+    hub.local.push_back(transaction);
+    WriteLocal(hub);
 }
 
 std::string NewTransaction(Hub& hub) {
@@ -306,6 +350,7 @@ void Buy(const std::string& id) {
     const std::string transaction = NewTransaction(hub);
     hub.pending.push_back({id, transaction});
     WriteLedger(hub);
+    Remember(hub, transaction);
     Refresh(hub);
     Deliver(hub, id, transaction);
 }
@@ -403,7 +448,9 @@ void StoreExtensions::RestoreTransactions(std::function<void(bool)> callback) {
             const std::vector<Entry> owned = hub.owned;
             for (const auto& entry : owned) {
                 const ProductDefinition* definition = Configured(hub, entry.product);
-                if (definition && Keeps(definition->type)) Deliver(hub, entry.product, entry.transaction);
+                if (!definition || !Keeps(definition->type)) continue;
+                Remember(hub, entry.transaction);
+                Deliver(hub, entry.product, entry.transaction);
             }
         }
         if (callback) callback(result);
@@ -439,12 +486,15 @@ void Store::SetScript(StoreScript script) {
     Hub& hub = State();
     hub.script = std::move(script);
     ReadLedger(hub);
+    ReadLocal(hub);
     bool changed = false;
-    for (const auto& id : hub.script.owned)
+    for (const auto& id : hub.script.owned) {
         if (!Last(hub.owned, id)) {
             hub.owned.push_back({id, NewTransaction(hub)});
             changed = true;
         }
+        Remember(hub, Last(hub.owned, id)->transaction);
+    }
     for (const auto& id : hub.script.pending)
         if (!Last(hub.pending, id)) {
             hub.pending.push_back({id, NewTransaction(hub)});
@@ -658,6 +708,7 @@ void Store::Reset() {
     hub.deferredListener = {};
     hub.owned.clear();
     hub.pending.clear();
+    hub.local.clear();
     hub.held.clear();
     hub.answers.clear();
     hub.nextTransaction = 1;

@@ -10,7 +10,8 @@
 // order, the initialisation outcome, the answer to each product's purchase, delays (wall-clock,
 // on a thread of its own), owned and pending purchases at start, forged receipts and the restore
 // result. It keeps owned and pending purchases in a ledger file in the data folder, as a store
-// keeps them in the player's account, so that a fresh data folder can restore them.
+// keeps them in the player's account, so that a fresh data folder can restore them; the receipts
+// of this install (standins/store-receipt.json) hold only what was bought or restored here.
 #include <filesystem>
 #include <functional>
 #include <map>

@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import guards  # noqa: E402
+import purchases_content  # noqa: E402
 import run_content  # noqa: E402
 import shop  # noqa: E402
 import sounds  # noqa: E402
@@ -651,7 +652,7 @@ def mission_scene():
                    "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
                    "components": [{"type": "Text", "id": 151, "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
                                    "verticalOverflow": "Overflow"}]},
-              ]}
+              ] + purchases_content.canvas_children()}
     scene = {"objects": [
         {"name": "EventManager", "components": [{"type": "EventManager"}]},
         {"name": "LevelController", "components": [{"type": "LevelController", "levelIndexText": {"ref": 122},
@@ -676,7 +677,7 @@ def mission_scene():
         ads_controller(),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
         shop_camera,
-    ] + analytics_content.scene_objects()}
+    ] + analytics_content.scene_objects() + purchases_content.scene_objects()}
     write(CONTENT / "scenes" / "mission.json", scene)
 
 
@@ -693,3 +694,4 @@ if __name__ == "__main__":
     run_content.write()
     ads_settings.write_settings()
     analytics_content.write()
+    purchases_content.write()
