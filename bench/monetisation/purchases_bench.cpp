@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,8 +68,12 @@ double Frames(benchmark::State* state, bool withProducts) {
 }
 
 void BM_MissionFrameWithProductsAwaitingTheStore(benchmark::State& state) {
-    const double none = Frames(nullptr, false);
-    bench::Ratio(state, "frame_ratio", Frames(&state, true), none);
+    // The plain frame timed before and after, the faster kept: the first session of a run pays
+    // for warming caches and pages.
+    const double before = Frames(nullptr, false);
+    const double ours = Frames(&state, true);
+    const double after = Frames(nullptr, false);
+    bench::Ratio(state, "frame_ratio", ours, std::min(before, after));
 }
 BENCHMARK(BM_MissionFrameWithProductsAwaitingTheStore);
 
