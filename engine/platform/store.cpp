@@ -55,6 +55,17 @@ struct Hub {
     std::condition_variable wake;
     bool stopping = false;
     std::vector<std::thread> threads;
+
+    // A program that ends without Reset still ends its answers' threads.
+    ~Hub() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (auto& thread : threads)
+            if (thread.joinable()) thread.join();
+    }
 };
 
 Hub& State() {
