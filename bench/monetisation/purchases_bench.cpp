@@ -12,6 +12,7 @@
 
 #include "app/runner.h"
 #include "common/baseline.h"
+#include "common/mission_run.h"
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
@@ -28,11 +29,7 @@ struct Mission {
         data = fs::temp_directory_path() / ("stash-purchases-bench-" + std::to_string(::getpid()));
         fs::create_directories(data);
         std::ofstream(data / "store.json") << R"({"initDelaySeconds": 60})";
-        stash::RunOptions run;
-        run.scene = "mission";
-        run.contentDir = STASH_CONTENT_DIR;
-        run.dataDir = data;
-        run.fixedDelta = 0.02f;
+        stash::RunOptions run = bench::MissionRun(data);
         run.storeScript = data / "store.json";
         session = std::make_unique<stash::GameSession>(run);
         for (int i = 0; i < 30; ++i) session->Tick(0.02f);  // the level is in place
