@@ -641,6 +641,8 @@ def mission_scene():
                                   {"type": "FormattedText", "id": 122, "text": {"ref": 121},
                                    "format": "Level {0}", "values": ["1"]}]},
                   joystick(),
+                  # Under the shop's view, which covers them while it is open.
+                  *purchases_content.hud_children(),
                   # The shop's button and view lie above the stick, so their taps never start it.
                   *shop_objects,
                   tutorial_panel(),
@@ -652,7 +654,8 @@ def mission_scene():
                    "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
                    "components": [{"type": "Text", "id": 151, "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
                                    "verticalOverflow": "Overflow"}]},
-              ] + purchases_content.canvas_children()}
+                  purchases_content.blocker(),
+              ]}
     scene = {"objects": [
         {"name": "EventManager", "components": [{"type": "EventManager"}]},
         {"name": "LevelController", "components": [{"type": "LevelController", "levelIndexText": {"ref": 122},

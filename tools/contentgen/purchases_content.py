@@ -32,9 +32,8 @@ def _label(name, text, size=36, extra=None):
     return {"name": name, "layer": "UI", "transform": _rect((0, 0), (1, 1)), "components": [component]}
 
 
-def canvas_children():
-    """The HUD's no-ads button with its price, the badge that replaces it, the restore button and
-    the blocker shown while a purchase starts (last, so it lies over everything)."""
+def hud_children():
+    """The HUD's no-ads button with its price, the badge that replaces it and the restore button."""
     price = _label("Price", "-", 32, {"id": IDS["price_text"]})
     price["id"] = IDS["price"]
     price["transform"] = _rect((0, 0), (1, 0.45))
@@ -61,10 +60,14 @@ def canvas_children():
                         {"type": "Button",
                          "onClick": [{"target": {"ref": IDS["controller"]}, "method": "RestorePurchases"}]}],
          "children": [restore_label]},
-        {"id": IDS["blocker"], "name": "Purchase Blocker", "layer": "UI", "active": False,
-         "transform": _rect((0, 0), (1, 1)),
-         "components": [{"type": "Image", "color": [0, 0, 0, 0.4]}]},
     ]
+
+
+def blocker():
+    """Shown while a purchase starts; the canvas's last child, so it lies over everything."""
+    return {"id": IDS["blocker"], "name": "Purchase Blocker", "layer": "UI", "active": False,
+            "transform": _rect((0, 0), (1, 1)),
+            "components": [{"type": "Image", "color": [0, 0, 0, 0.4]}]}
 
 
 def scene_objects():

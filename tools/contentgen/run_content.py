@@ -342,10 +342,11 @@ def run_scene():
               "components": [{"type": "Canvas"},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
-              "children": [mc.joystick(), hud(), menu(), lobby(),
+              # The purchase buttons lie under the menu and the lobby, which cover them while shown.
+              "children": [mc.joystick(), hud(), *purchases_content.hud_children(), menu(), lobby(),
                            panel(IDS["blink"], "Blink", [], color=(1, 1, 1, 0.9)),
-                           panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1))]
-              + purchases_content.canvas_children()}
+                           panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
+                           purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
     ai["transform"]["rotation"] = [0, 180, 0]
     scene = {"objects": [
