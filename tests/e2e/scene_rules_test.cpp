@@ -393,8 +393,9 @@ TEST_F(SceneRulesTest, ARunSceneHasOnePlayerRacerARunAndItsStateAlone) {
     std::filesystem::copy_file(
         std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Animators" / "Character.json",
         animators / "Character.json");
+    // Named apart from the shipped run scene, which must also sell the no-ads product.
     ExpectProblems({
-        {"run", RunScene(), nullptr},
+        {"race", RunScene(), nullptr},
         {"noplayer", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 0),
          "exactly one racer with a Player, not 0"},
         {"twoplayers", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 2),
