@@ -43,7 +43,7 @@ def hud_children():
     restore_label["id"] = IDS["restore_label"]
     return [
         {"id": IDS["button"], "name": "No Ads Button", "layer": "UI",
-         "transform": _rect((0, 1), (0, 1), (20, -340), (260, 110), (0, 1)),
+         "transform": _rect((0, 1), (0, 1), (20, -340), (200, 110), (0, 1)),
          "components": [{"type": "Image", "color": [0.85, 0.3, 0.25, 1]},
                         {"type": "Button", "onClick": [{"target": {"ref": IDS["iap"]}, "method": "Buy"}]},
                         {"type": "IAP", "id": IDS["iap"], "iapName": NO_ADS, "lblPrice": {"ref": IDS["price_text"]},
@@ -51,11 +51,11 @@ def hud_children():
                          "onPurchased": [{"target": {"ref": IDS["no_ads"]}, "method": "NoAds"}]}],
          "children": [title, price]},
         {"id": IDS["badge"], "name": "No Adverts Badge", "layer": "UI", "active": False,
-         "transform": _rect((0, 1), (0, 1), (20, -340), (260, 110), (0, 1)),
+         "transform": _rect((0, 1), (0, 1), (20, -340), (200, 110), (0, 1)),
          "components": [{"type": "Text", "text": "No adverts", "fontSize": 34, "alignment": "MiddleCenter",
                          "color": [0.6, 1, 0.6, 1], "raycastTarget": False}]},
         {"id": IDS["restore"], "name": "Restore Button", "layer": "UI",
-         "transform": _rect((0, 1), (0, 1), (20, -470), (260, 80), (0, 1)),
+         "transform": _rect((0, 1), (0, 1), (20, -470), (200, 80), (0, 1)),
          "components": [{"type": "Image", "color": [0.3, 0.3, 0.4, 1]},
                         {"type": "Button",
                          "onClick": [{"target": {"ref": IDS["controller"]}, "method": "RestorePurchases"}]}],
