@@ -3,7 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/scene/world.h"
 #include "game/core/prefs_keys.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/monetisation/iap_controller.h"
 
 namespace game {
@@ -54,6 +56,11 @@ engine::Routine IAP::PriceRoutine(engine::Ref<IAP> self) {
 
 void IAPNoAds::NoAds() {
     noAds = true;
+    // The scene's own advert controller, even before it has woken (a product owned at start
+    // replays during the load): making a second one would displace it and its providers.
+    AdsController* ads = AdsController::Existing();
+    if (!ads) ads = engine::FindObjectOfType<AdsController>(true);
+    (ads ? *ads : AdsController::Instance()).NoAds();
     for (auto& object : toHide)
         if (object) object->SetActive(false);
     for (auto& object : toShow)

@@ -54,7 +54,7 @@ class IAP : public engine::Behaviour {
     std::string price_;
 };
 
-// Switches adverts off for good in this run and swaps the scene's no-ads objects.
+// Switches adverts off (the advert controller's no-ads state) and swaps the scene's no-ads objects.
 class IAPNoAds : public engine::Behaviour {
   public:
     static inline bool noAds = false;

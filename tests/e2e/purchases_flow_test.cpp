@@ -6,11 +6,13 @@
 #include <thread>
 
 #include "engine/input/input.h"
+#include "engine/platform/ad_networks.h"
 #include "engine/platform/store.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/prefs_keys.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/monetisation/iap.h"
 #include "game/monetisation/iap_controller.h"
 #include "tests/e2e/mission_session.h"
@@ -71,6 +73,22 @@ bool TickFor(GameSession& session, F&& done, double seconds) {
     return true;
 }
 
+bool BannerShowing() {
+    return engine::AdNetworks::mobileStandIn()->bannerShowing();
+}
+
+int Shows() {
+    int shows = 0;
+    for (const auto& call : engine::AdNetworks::mobileStandIn()->calls()) shows += call.operation == "Show";
+    return shows;
+}
+
+game::AdsController& Adverts() {
+    auto* controller = engine::FindObjectOfType<game::AdsController>();
+    if (!controller) throw std::runtime_error("no advert controller");
+    return *controller;
+}
+
 int StoredFlag(const fs::path& data) {
     std::ifstream in(data / "prefs.json");
     const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
@@ -109,21 +127,31 @@ TEST(PurchasesEndToEnd, TheMissionSellsTheNoAdsProductKeepsItAcrossARestartAndRe
         EXPECT_TRUE(Badge().activeSelf());
         EXPECT_FALSE(controller->block->activeSelf());
         EXPECT_TRUE(game::IAPNoAds::noAds);
+        EXPECT_TRUE(Adverts().IsNoAds());
+        EXPECT_FALSE(BannerShowing());
         EXPECT_EQ(engine::Store::CountAnswers("noads", engine::PurchaseProcessingResult::Complete), 1);
     }
     game::IAPNoAds::noAds = false;
     {
-        // 3. The next start is in no-ads from its first frame, long before the store answers.
+        // 3. The next start is in no-ads from its first frame, long before the store answers: the
+        // networks fill (after 1 s) but no banner or interstitial shows in any frame.
         RunOptions options = MissionOptions(data.path());
         options.storeScript = DelayedScript(scripts.path(), "initDelaySeconds", 5);
         GameSession session(options);
-        LoadedGame(session);
-        for (int frame = 0; frame < 20; ++frame) {
-            ASSERT_FALSE(Button().activeSelf()) << frame;
-            ASSERT_TRUE(Badge().activeSelf()) << frame;
-            session.Tick(0.02f);
-        }
-        EXPECT_TRUE(game::IAPNoAds::noAds);
+        int frames = 0;
+        ASSERT_FALSE(TickFor(
+            session,
+            [&] {
+                ++frames;
+                return !game::IAPNoAds::noAds || Button().activeSelf() || !Badge().activeSelf() ||
+                       BannerShowing() || Shows() > 0;
+            },
+            2.5));
+        EXPECT_GT(frames, 20);
+        game::AdsController& adverts = Adverts();
+        EXPECT_TRUE(adverts.IsNoAds());
+        EXPECT_TRUE(adverts.initialized);
+        EXPECT_EQ(adverts.providers.size(), 2u) << "the scene's own controller, not a bare one";
         EXPECT_FALSE(game::IAPController::Existing()->Ready());
     }
     game::IAPNoAds::noAds = false;
@@ -145,6 +173,8 @@ TEST(PurchasesEndToEnd, TheMissionSellsTheNoAdsProductKeepsItAcrossARestartAndRe
         session.Tick(0.02f);
         EXPECT_EQ(StoredFlag(fresh.path()), 1);
         EXPECT_FALSE(Button().activeSelf());
+        EXPECT_TRUE(Adverts().IsNoAds());
+        EXPECT_FALSE(BannerShowing());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/ui/text.h"
 #include "game/core/prefs_keys.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/monetisation/iap_controller.h"
 #include "tests/support/world_fixture.h"
 
@@ -447,6 +448,8 @@ TEST_F(IAPTest, NoAdsHidesAndShowsItsObjects) {
     noAds.NoAds();
     noAds.NoAds();  // runs at every start and again on the receipt
     EXPECT_TRUE(game::IAPNoAds::noAds);
+    ASSERT_NE(game::AdsController::Existing(), nullptr);
+    EXPECT_TRUE(game::AdsController::Existing()->IsNoAds());
     EXPECT_FALSE(button.activeSelf());
     EXPECT_TRUE(badge.activeSelf());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "NoAds"));
