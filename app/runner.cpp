@@ -16,6 +16,7 @@
 #include "engine/platform/analytics_config.h"
 #include "engine/platform/analytics_services.h"
 #include "engine/platform/application.h"
+#include "engine/platform/store.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/world.h"
@@ -126,6 +127,10 @@ GameSession::GameSession(const RunOptions& options) : options_(options) {
     engine::AnalyticsServices::LoadScript(engine::Paths::ContentDir() / "settings" /
                                           "analytics-services.json");
     UseAdNetworks();
+    engine::Store::Reset();
+    engine::Store::LoadScript(options_.storeScript.empty()
+                                  ? engine::Paths::ContentDir() / "settings" / "store.json"
+                                  : options_.storeScript);
     engine::PlayerPrefs::Open(engine::Paths::DataDir() / "prefs.json");
     state_ = std::make_unique<State>();
     try {
@@ -156,6 +161,7 @@ GameSession::~GameSession() {
     game::AdsConfig::Use({});
     game::ResetAnalytics();
     engine::AnalyticsServices::Reset();
+    engine::Store::Reset();
     engine::AnalyticsConfig::Use({});
     engine::Resources::Clear();
     engine::PlayerPrefs::Close();

@@ -22,6 +22,8 @@ struct RunOptions {
     // The analytics config (consent and the services' keys); empty: settings/analytics.json of
     // the content folder when there is one. A file named here must exist.
     std::filesystem::path analyticsConfig;
+    // The store stand-in's script; empty: settings/store.json of the content folder.
+    std::filesystem::path storeScript;
     std::optional<float> fixedDelta;  // tick with this step, as fast as possible (deterministic)
     float targetFrameRate = 60;
     // The window (when not headless): its size in the desktop's units, whether it shows (a hidden

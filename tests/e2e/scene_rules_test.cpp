@@ -161,6 +161,35 @@ TEST_F(SceneRulesTest, TheAnalyticsStartUpComponentSitsOnARootObject) {
     });
 }
 
+// A purchase controller over the given products ({name, kind}), with its log on or off.
+Json Purchases(std::vector<std::pair<const char*, const char*>> products, bool log = false) {
+    Json objects = Json::array();
+    Json refs = Json::array();
+    int id = 10;
+    for (const auto& [name, kind] : products) {
+        objects.push_back(
+            {{"name", name},
+             {"components", {{{"type", "IAP"}, {"id", id}, {"iapName", name}, {"productType", kind}}}}});
+        refs.push_back({{"ref", id++}});
+    }
+    objects.push_back({{"name", "IAPController"},
+                       {"components", {{{"type", "IAPController"}, {"iaps", refs}, {"log", log}}}}});
+    return {{"name", "Shop"}, {"children", objects}};
+}
+
+// The mission and run scenes restore a payer's no-ads state, so they must sell it.
+TEST_F(SceneRulesTest, PlayedScenesSellTheNoAdsProductOnceWithTheLogOff) {
+    ExpectProblems({
+        {"mission", Scene({Purchases({{"noads", "NonConsumable"}, {"gems", "Consumable"}})}), nullptr},
+        {"run", Scene({Purchases({{"gems", "Consumable"}})}), "sells no no-ads product"},
+        {"other", Scene({Purchases({{"gems", "Consumable"}})}), nullptr},
+        {"twice", Scene({Purchases({{"gems", "Consumable"}, {"gems", "Consumable"}})}),
+         "Shop/IAPController: the iapName \"gems\" is listed twice"},
+        {"logged", Scene({Purchases({{"gems", "Consumable"}}, true)}),
+         "Shop/IAPController: an IAPController with log on"},
+    });
+}
+
 // Shipped settings may hold the shape of each key, never a value.
 TEST_F(SceneRulesTest, ShippedAnalyticsSettingsHoldNoKey) {
     const std::string marker = "SecretMarker1234";
@@ -364,8 +393,9 @@ TEST_F(SceneRulesTest, ARunSceneHasOnePlayerRacerARunAndItsStateAlone) {
     std::filesystem::copy_file(
         std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Animators" / "Character.json",
         animators / "Character.json");
+    // Named apart from the shipped run scene, which must also sell the no-ads product.
     ExpectProblems({
-        {"run", RunScene(), nullptr},
+        {"race", RunScene(), nullptr},
         {"noplayer", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 0),
          "exactly one racer with a Player, not 0"},
         {"twoplayers", RunScene(true, nullptr, Json::parse(R"([{"numPlayers": 5, "numWinners": 3}])"), 2),

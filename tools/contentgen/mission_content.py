@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import guards  # noqa: E402
+import purchases_content  # noqa: E402
 import run_content  # noqa: E402
 import shop  # noqa: E402
 import sounds  # noqa: E402
@@ -640,6 +641,8 @@ def mission_scene():
                                   {"type": "FormattedText", "id": 122, "text": {"ref": 121},
                                    "format": "Level {0}", "values": ["1"]}]},
                   joystick(),
+                  # Under the shop's view, which covers them while it is open.
+                  *purchases_content.hud_children(),
                   # The shop's button and view lie above the stick, so their taps never start it.
                   *shop_objects,
                   tutorial_panel(),
@@ -651,6 +654,7 @@ def mission_scene():
                    "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
                    "components": [{"type": "Text", "id": 151, "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
                                    "verticalOverflow": "Overflow"}]},
+                  purchases_content.blocker(),
               ]}
     scene = {"objects": [
         {"name": "EventManager", "components": [{"type": "EventManager"}]},
@@ -676,7 +680,7 @@ def mission_scene():
         ads_controller(),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
         shop_camera,
-    ] + analytics_content.scene_objects()}
+    ] + analytics_content.scene_objects() + purchases_content.scene_objects()}
     write(CONTENT / "scenes" / "mission.json", scene)
 
 
@@ -693,3 +697,4 @@ if __name__ == "__main__":
     run_content.write()
     ads_settings.write_settings()
     analytics_content.write()
+    purchases_content.write()

@@ -7,6 +7,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import analytics_content  # noqa: E402
 import mission_content as mc  # noqa: E402
+import purchases_content  # noqa: E402
 
 RACER_LAYER = "Racer"
 # The practice ground lies well clear of the run levels, which are laid out from the origin; it
@@ -341,9 +342,11 @@ def run_scene():
               "components": [{"type": "Canvas"},
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
-              "children": [mc.joystick(), hud(), menu(), lobby(),
+              # The purchase buttons lie under the menu and the lobby, which cover them while shown.
+              "children": [mc.joystick(), hud(), *purchases_content.hud_children(), menu(), lobby(),
                            panel(IDS["blink"], "Blink", [], color=(1, 1, 1, 0.9)),
-                           panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1))]}
+                           panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
+                           purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
     ai["transform"]["rotation"] = [0, 180, 0]
     scene = {"objects": [
@@ -383,7 +386,7 @@ def run_scene():
         practice_ground(),
         player_racer(),
         ai,
-    ]}
+    ] + purchases_content.scene_objects()}
     mc.write(mc.CONTENT / "scenes" / "run.json", scene)
 
 

@@ -37,6 +37,7 @@
 #include "game/monetisation/ads_controller.h"
 #include "game/mission/objects_selector.h"
 #include "game/monetisation/ads_settings.h"
+#include "game/monetisation/iap_controller.h"
 #include "game/monetisation/saltmarsh.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
@@ -998,6 +999,31 @@ std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked) {
     }
 }
 
+// The scenes a player starts in restore a payer's no-ads state there, so each must sell it; a
+// product listed twice would be granted to the first entry only, and the purchase log is for
+// development builds.
+void CheckPurchases(const std::string& scene, const std::vector<std::unique_ptr<engine::GameObject>>& roots,
+                    std::vector<std::string>& problems) {
+    bool sellsNoAds = false;
+    for (const auto& root : roots)
+        for (const game::IAPController* controller :
+             root->GetComponentsInChildren<game::IAPController>(true)) {
+            const std::string at = PathOf(controller->gameObject()) + ": ";
+            if (controller->log) problems.push_back(at + "an IAPController with log on");
+            std::set<std::string> names;
+            for (const auto& iap : controller->iaps) {
+                if (!iap) continue;
+                if (!names.insert(iap->iapName).second)
+                    problems.push_back(at + "the iapName \"" + iap->iapName + "\" is listed twice");
+                if (iap->iapName == "noads" && iap->productType == game::ProductKind::NonConsumable)
+                    sellsNoAds = true;
+            }
+        }
+    if ((scene == "mission" || scene == "run") && !sellsNoAds)
+        problems.push_back(
+            "sells no no-ads product: it needs an IAPController listing the NonConsumable IAP \"noads\"");
+}
+
 std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
     std::vector<ContentProblem> problems;
     int n = 0;
@@ -1026,6 +1052,9 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             std::vector<std::string> run;
             CheckRunScene(roots, run);
             for (auto& p : run) problems.push_back({where, std::move(p)});
+            std::vector<std::string> purchases;
+            CheckPurchases(file.stem().string(), roots, purchases);
+            for (auto& p : purchases) problems.push_back({where, std::move(p)});
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }

@@ -81,7 +81,7 @@ TEST_F(MissionScreenshotTest, AStartWithoutTheLevelShowsWhyOnScreenAndExitsWithO
     const auto shot = engine::Texture::LoadFromFile(file);
     ASSERT_TRUE(shot);
     // The notice's light letters at the top (textures count rows from the bottom); the empty
-    // scene below has none.
+    // scene below the notice and the purchase buttons has none.
     auto lightPixels = [&](int y0, int y1) {
         int count = 0;
         for (int y = y0; y < y1; ++y)
@@ -90,7 +90,7 @@ TEST_F(MissionScreenshotTest, AStartWithoutTheLevelShowsWhyOnScreenAndExitsWithO
         return count;
     };
     EXPECT_GT(lightPixels(shot->height() - 100, shot->height()), 500);
-    EXPECT_EQ(lightPixels(0, shot->height() - 200), 0);
+    EXPECT_EQ(lightPixels(0, shot->height() - 300), 0);
 }
 
 }  // namespace
