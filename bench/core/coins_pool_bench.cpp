@@ -1,5 +1,5 @@
-// CreateFlyingCoins(10) from a filled pool, against switching ten pooled objects on and off, with
-// the allocations of each call counted.
+// CreateFlyingCoins(10) from a filled pool, against switching ten pooled objects on and off (each
+// side hiding them and ticking a frame), with the allocations of CreateFlyingCoins counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,9 +36,11 @@ void BM_CreateFlyingCoinsFromAFilledPool(benchmark::State& state) {
     auto hideAll = [&] {
         for (const auto& c : coins.coinsPool.PooledObjects()) c->gameObject().SetActive(false);
     };
+    // Both sides tick a frame, which sweeps the routines that hiding stopped.
     const double toggles = bench::NanosPerCall([&] {
         for (const auto& c : coins.coinsPool.PooledObjects()) c->gameObject().SetActive(true);
         hideAll();
+        world.Tick(0.02f);
     });
     long long allocations = 0;
     bench::LoopTimer timer;
@@ -47,6 +49,7 @@ void BM_CreateFlyingCoinsFromAFilledPool(benchmark::State& state) {
         coins.CreateFlyingCoins(10, from, to, {}, {});
         allocations += AllocationCount() - before;
         hideAll();
+        world.Tick(0.02f);
     }
     bench::Ratio(state, "x_toggles", timer.NanosPer(state), toggles);
     state.counters["allocs_per_call"] =
