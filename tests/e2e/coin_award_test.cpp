@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
+#include "engine/scene/scene.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/prefs_keys.h"
@@ -59,6 +61,42 @@ TEST(CoinAwardScene, AnAwardAfterAWinCompletesOnceAndAddsToTheBalance) {
     EXPECT_EQ(shop.Coins(), before + 50);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), before + 50);
     EXPECT_EQ(ActiveCoins(), 0);
+}
+
+// Awards cut short inside the game are kept: a scene reload mid-flight (as the panels do), then
+// the application quitting mid-flight (as the window's close does); a new session holds both.
+TEST(CoinAwardScene, AwardsInterruptedByAReloadOrAQuitAreKept) {
+    testing::TempDir data;
+    int before = 0;
+    int done = 0;
+    {
+        GameSession session(MissionOptions(data.path()));
+        LoadedGame(session);
+        before = game::ShopPanel::Instance()->Coins();
+        auto awards = game::CoinsForAdsManager::Instance();
+        ASSERT_TRUE(
+            awards->GetCoins(50, 10, *awards->flyingTo->parent(), *awards->flyingTo, [&done] { ++done; }));
+        for (int i = 0; i < 10; ++i) session.Tick(0.02f);
+        ASSERT_EQ(game::ShopPanel::Instance()->Coins(), before) << "still in flight";
+        engine::SceneManager::LoadScene("mission");
+        for (int i = 0; i < 3; ++i) session.Tick(0.02f);  // the load comes at the end of the frame
+        LoadedGame(session);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(game::ShopPanel::Instance()->Coins(), before + 50) << "the reloaded shop shows the award";
+
+        awards = game::CoinsForAdsManager::Instance();
+        ASSERT_TRUE(
+            awards->GetCoins(70, 10, *awards->flyingTo->parent(), *awards->flyingTo, [&done] { ++done; }));
+        for (int i = 0; i < 10; ++i) session.Tick(0.02f);
+        engine::Application::Quit();
+        session.Tick(0.02f);
+        ASSERT_TRUE(session.quitRequested());
+    }
+    EXPECT_EQ(done, 2);
+    GameSession again(MissionOptions(data.path()));
+    LoadedGame(again);
+    EXPECT_EQ(game::ShopPanel::Instance()->Coins(), before + 120);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), before + 120);
 }
 
 }  // namespace
