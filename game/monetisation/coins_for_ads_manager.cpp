@@ -95,18 +95,14 @@ void CoinsForAdsManager::GetCoinsForAds(int amount, int images, const engine::Tr
         else
             PayWithoutCoins(amount, done);
     };
-    auto ads = AdsController::Instance();
-    if (!ads) {
-        engine::Log::Error("No advert controller to show a rewarded advert", this);
-        return;
-    }
-    ads->ShowAd(AdsController::AdKind::unskipablevideo, [answered, pay = std::move(pay)](bool watched) {
-        if (answered->exchange(true)) return;
-        if (engine::Application::IsMainThread())
-            pay(watched);
-        else
-            engine::Application::RunOnMainThread([pay, watched] { pay(watched); });
-    });
+    AdsController::Instance().ShowAd(
+        AdsController::AdKind::unskipablevideo, [answered, pay = std::move(pay)](bool watched) {
+            if (answered->exchange(true)) return;
+            if (engine::Application::IsMainThread())
+                pay(watched);
+            else
+                engine::Application::RunOnMainThread([pay, watched] { pay(watched); });
+        });
 }
 
 bool CoinsForAdsManager::GetCoins(int amount, int images, const engine::Transform& source,
