@@ -27,6 +27,11 @@ struct Plane {
 
     // Signed: positive on the side the normal points to.
     float GetDistanceToPoint(const Vector3& point) const { return Dot(normal, point) + distance; }
+    Vector3 ClosestPointOnPlane(const Vector3& point) const {
+        return point - normal * GetDistanceToPoint(point);
+    }
+    // True strictly on the side the normal points to; a point on the plane is on neither.
+    bool GetSide(const Vector3& point) const { return GetDistanceToPoint(point) > 0.0f; }
     // Sets enter to the distance along the ray to the plane (0 when parallel). Only a crossing in
     // front of the origin counts as a hit.
     bool Raycast(const Ray& ray, float& enter) const;

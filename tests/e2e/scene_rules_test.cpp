@@ -504,5 +504,35 @@ TEST_F(SceneRulesTest, TheAdvertNetworkScriptMustBeSound) {
     EXPECT_TRUE(CheckAdNetworkScript().empty());
 }
 
+TEST_F(SceneRulesTest, CoinAwardsNeedTheShopTheFlyingCoinsAndARectCoinTemplate) {
+    auto resource = [this](const std::string& path, const Json& doc) {
+        const auto file = dir.path() / "Resources" / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << doc.dump();
+    };
+    resource(
+        "Good/Plain",
+        {{"type", "ShopItemScriptable"}, {"scinType", "scin"}, {"isDefault", true}, {"iconSprite", "Icon"}});
+    resource("Icon", {{"type", "Sprite"}});
+    resource("RectCoin", Json::parse(R"({"name": "RectCoin", "transform": {"type": "RectTransform"},
+        "components": [{"type": "FlyingCoin"}]})"));
+    resource("FlatCoin", Json::parse(R"({"name": "FlatCoin", "components": [{"type": "FlyingCoin"}]})"));
+    auto coins = [](const char* coinTemplate) {
+        Json pool = Json::object();
+        if (coinTemplate) pool["pooledObject"] = {{"asset", coinTemplate}};
+        return Json{{"name", "Coins"},
+                    {"components", Json::array({{{"type", "FlyingCoinsManager"}, {"coinsPool", pool}}})}};
+    };
+    const Json awards = One("CoinsForAdsManager", nullptr, {});
+    const Json shop = ShopOver("Good", {"scin"});
+    ExpectProblems({
+        {"awardsgood", Scene({shop, coins("RectCoin"), awards}), nullptr},
+        {"awardsnoshop", Scene({coins("RectCoin"), awards}), "a CoinsForAdsManager without a ShopPanel"},
+        {"awardsnocoins", Scene({shop, awards}), "a CoinsForAdsManager without a FlyingCoinsManager"},
+        {"coinsflat", Scene({coins("FlatCoin")}), "Coins: the coin template FlatCoin has no rect transform"},
+        {"coinsnone", Scene({coins(nullptr)}), "Coins: the FlyingCoinsManager's coin pool has no template"},
+    });
+}
+
 }  // namespace
 }  // namespace stash

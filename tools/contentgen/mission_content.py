@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the mission mode's content: kinds, meshes, materials, object templates, the three
-level templates, the mission scene and the sounds (sounds.py), then the run mode's content
+level templates, the shop (shop.py), the flying coins (coins.py), the mission scene and the
+sounds (sounds.py), then the run mode's content
 (run_content.py), the advert settings (ads_settings.py) and the analytics content
 (analytics_content.py). Run it from anywhere; it writes under
 content/.
@@ -16,6 +17,7 @@ import zlib
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
+import coins  # noqa: E402
 import guards  # noqa: E402
 import purchases_content  # noqa: E402
 import run_content  # noqa: E402
@@ -645,6 +647,7 @@ def mission_scene():
                   *purchases_content.hud_children(),
                   # The shop's button and view lie above the stick, so their taps never start it.
                   *shop_objects,
+                  *coins.hud_objects(SHOP_HELPERS),
                   tutorial_panel(),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
@@ -654,6 +657,8 @@ def mission_scene():
                    "transform": rect((1, 1), (1, 1), (-20, -20), (500, 400), (1, 1)),
                    "components": [{"type": "Text", "id": 151, "fontSize": 20, "color": [1, 1, 1, 0.8], "raycastTarget": False,
                                    "verticalOverflow": "Overflow"}]},
+                  *coins.layer_objects(SHOP_HELPERS),
+                  # Last, so that it covers everything while a purchase is under way.
                   purchases_content.blocker(),
               ]}
     scene = {"objects": [
@@ -693,6 +698,7 @@ if __name__ == "__main__":
     sounds.write_clips()
     shop.write(SHOP_HELPERS)
     live_marker()
+    coins.write(SHOP_HELPERS)
     mission_scene()
     run_content.write()
     ads_settings.write_settings()

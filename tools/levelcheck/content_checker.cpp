@@ -26,6 +26,7 @@
 #include "engine/platform/analytics_config.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/core/audio_manager.h"
 #include "game/core/composite_format.h"
@@ -38,11 +39,13 @@
 #include "game/mission/objects_selector.h"
 #include "game/monetisation/ads_settings.h"
 #include "game/monetisation/iap_controller.h"
+#include "game/monetisation/coins_for_ads_manager.h"
 #include "game/monetisation/saltmarsh.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/player.h"
 #include "game/run/run_level.h"
+#include "game/ui/flying_coins_manager.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
 #include "game/ui/scin_controller.h"
@@ -558,6 +561,15 @@ std::vector<std::string> CheckSceneObject(const engine::GameObject& o) {
         problems.push_back(at + "a ButtonSound without a Button");
     for (const game::AudioManager* manager : o.GetComponents<game::AudioManager>())
         CheckAudioObject(*manager, problems);
+    // A coin bursts by moving its anchored position: it must be an interface element.
+    for (const game::FlyingCoinsManager* manager : o.GetComponents<game::FlyingCoinsManager>()) {
+        std::vector<std::string> pool;
+        CheckPool(manager->coinsPool, "the FlyingCoinsManager's coin pool", pool);
+        const game::FlyingCoin* coin = manager->coinsPool.pooledObject.get();
+        if (coin && !dynamic_cast<const engine::RectTransform*>(&coin->transform()))
+            pool.push_back("the coin template " + coin->gameObject().name + " has no rect transform");
+        for (auto& p : pool) problems.push_back(at + std::move(p));
+    }
     // Off the root it fails at start and analytics never starts.
     if (o.GetComponent<game::SaltmarshBehaviour>() && o.transform().parent())
         problems.push_back(at + "a SaltmarshBehaviour must sit on a root object");
@@ -646,6 +658,20 @@ void CheckShop(const game::ShopPanel& shop, std::vector<std::string>& problems) 
             problems.push_back(at + "the record " + record->resourcePath() + " (\"" + record->scinType +
                                "\") is sold by no page");
     }
+}
+
+// An award is credited to the shop's balance and shown with flying coins: a scene paying awards
+// needs both.
+void CheckCoinAwards(const std::vector<engine::GameObject*>& roots, std::vector<std::string>& problems) {
+    bool awards = false, shop = false, coins = false;
+    for (const engine::GameObject* root : roots) {
+        awards |= !root->GetComponentsInChildren<game::CoinsForAdsManager>(true).empty();
+        shop |= !root->GetComponentsInChildren<game::ShopPanel>(true).empty();
+        coins |= !root->GetComponentsInChildren<game::FlyingCoinsManager>(true).empty();
+    }
+    if (awards && !shop) problems.push_back("a CoinsForAdsManager without a ShopPanel to credit");
+    if (awards && !coins)
+        problems.push_back("a CoinsForAdsManager without a FlyingCoinsManager to show the coins");
 }
 
 void CheckShops(const engine::GameObject& root, std::vector<std::string>& problems) {
@@ -1055,6 +1081,11 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             std::vector<std::string> purchases;
             CheckPurchases(file.stem().string(), roots, purchases);
             for (auto& p : purchases) problems.push_back({where, std::move(p)});
+            std::vector<engine::GameObject*> all;
+            for (const auto& root : roots) all.push_back(&*root);
+            std::vector<std::string> awards;
+            CheckCoinAwards(all, awards);
+            for (auto& p : awards) problems.push_back({where, std::move(p)});
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }

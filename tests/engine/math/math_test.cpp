@@ -280,6 +280,20 @@ TEST(MathVector, ProjectionsReflectionAndClamping) {
 
 // ---- quaternions ----
 
+TEST(MathPlane, ClosestPointAndSide) {
+    const Plane plane(Vector3(0, 0, 4), Vector3(0, 0, 2));  // z = 2, facing +z
+    EXPECT_TRUE(Near(plane.ClosestPointOnPlane(Vector3(1, -3, 7)), Vector3(1, -3, 2)));
+    EXPECT_TRUE(Near(plane.ClosestPointOnPlane(Vector3(1, -3, -1)), Vector3(1, -3, 2)));
+    EXPECT_TRUE(Near(plane.ClosestPointOnPlane(Vector3(5, 5, 2)), Vector3(5, 5, 2)));
+    EXPECT_TRUE(plane.GetSide(Vector3(0, 0, 2.5f)));
+    EXPECT_FALSE(plane.GetSide(Vector3(0, 0, 1.5f)));
+    EXPECT_FALSE(plane.GetSide(Vector3(9, 9, 2)));
+    const Plane tilted(Vector3(1, 1, 0), Vec3::zero);
+    const Vector3 q = tilted.ClosestPointOnPlane(Vector3(2, 0, 5));
+    EXPECT_TRUE(Near(q, Vector3(1, -1, 5)));
+    EXPECT_NEAR(tilted.GetDistanceToPoint(q), 0.0f, 1e-5f);
+}
+
 TEST(MathQuaternion, EulerAppliesZThenXThenY) {
     struct Case {
         Vector3 euler, vector, expected;

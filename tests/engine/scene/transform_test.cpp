@@ -33,6 +33,23 @@ TEST_F(TransformTest, WorldAndLocalPosesThroughAParentChain) {
     ExpectNear(c.lossyScale(), {2, 2, 2}, 1e-4f);
 }
 
+TEST_F(TransformTest, InverseTransformVectorUndoesRotationAndScaleButNotTranslation) {
+    auto& parent = GameObject::Create("Parent");
+    auto& child = GameObject::Create("Child", parent.transform());
+    parent.transform().setPosition({10, -4, 3});
+    parent.transform().setRotation(engine::Euler(0, 0, 90));  // +x turns to +y
+    parent.transform().setLocalScale({2, 4, 1});
+    auto& c = child.transform();
+    c.setLocalPosition({7, 7, 7});
+    c.setLocalRotation(engine::Euler(0, 90, 0));
+    c.setLocalScale({0.5f, 1, 1});
+    ExpectNear(parent.transform().InverseTransformVector({0, 2, 0}), {1, 0, 0}, 1e-4f);
+    ExpectNear(parent.transform().InverseTransformVector({-4, 0, 0}), {0, 1, 0}, 1e-4f);
+    const Vector3 v(0.3f, -1.2f, 2.5f);
+    ExpectNear(c.InverseTransformVector(c.TransformVector(v)), v, 1e-4f);
+    ExpectNear(c.TransformVector(c.InverseTransformVector(v)), v, 1e-4f);
+}
+
 TEST_F(TransformTest, SetParentKeepsOrReplacesTheWorldPose) {
     auto& a = GameObject::Create("A");
     auto& b = GameObject::Create("B");
