@@ -31,6 +31,8 @@ class UnlockRoulette : public engine::Behaviour {
     // Live exactly when no spin runs, a first-page card is locked and the balance covers the price.
     void UpdateButton();
     bool IsRunning() const { return running_; }
+    // The card lit last during a spin (what a cut would grant), else nothing.
+    const ShopItem* LitCard() const { return running_ ? selected_.get() : nullptr; }
 
     void Awake() override;
     void OnDisable() override;
