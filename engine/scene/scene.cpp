@@ -36,6 +36,7 @@ void SceneManager::ReplaceActiveScene(const std::string& name,
     auto& in = world.internals();
     Scene& old = *in.activeScene;
     world.ForEachSystem([&](Subsystem& s) { s.SceneUnloading(old); });
+    NotifySceneUnloading(old);
     for (auto& root : old.roots_) detail::RequestDestroy(*root);
     in.FlushDestroyed();
     old.loaded_ = false;
@@ -55,29 +56,59 @@ void SceneManager::ReplaceActiveScene(const std::string& name,
     NotifySceneLoaded(fresh);
 }
 
-void SceneManager::NotifySceneLoaded(Scene& scene) {
-    auto& in = In();
-    std::erase_if(in.sceneLoaded, [](const auto& l) { return !l.owner; });
+namespace {
+
+using SceneListeners = std::vector<detail::WorldInternals::SceneLoadedListener>;
+
+// Calls every listener whose owner still lives, dropping the others.
+void TellSceneListeners(SceneListeners& list, Scene& scene, const char* what) {
+    std::erase_if(list, [](const auto& l) { return !l.owner; });
     // A copy: listeners may add or remove listeners.
-    const auto listeners = in.sceneLoaded;
+    const auto listeners = list;
     for (const auto& l : listeners) {
         if (!l.owner) continue;
-        World::Guard(l.owner.get(), "sceneLoaded", [&] { l.call(scene); });
+        World::Guard(l.owner.get(), what, [&] { l.call(scene); });
     }
 }
 
+void AddSceneListener(SceneListeners& list, const Object& owner, std::function<void(Scene&)> listener) {
+    list.push_back({Ref<Object>(const_cast<Object*>(&owner)), std::move(listener)});
+}
+
+void RemoveSceneListeners(SceneListeners& list, const Object& owner) {
+    std::erase_if(list, [&](const auto& l) { return !l.owner || l.owner.get() == &owner; });
+}
+
+}  // namespace
+
+void SceneManager::NotifySceneLoaded(Scene& scene) {
+    TellSceneListeners(In().sceneLoaded, scene, "sceneLoaded");
+}
+
 void SceneManager::AddSceneLoadedListener(const Object& owner, std::function<void(Scene&)> listener) {
-    In().sceneLoaded.push_back({Ref<Object>(const_cast<Object*>(&owner)), std::move(listener)});
+    AddSceneListener(In().sceneLoaded, owner, std::move(listener));
 }
 
 void SceneManager::RemoveSceneLoadedListeners(const Object& owner) {
-    std::erase_if(In().sceneLoaded, [&](const auto& l) { return !l.owner || l.owner.get() == &owner; });
+    RemoveSceneListeners(In().sceneLoaded, owner);
 }
 
 int SceneManager::sceneLoadedListenerCount() {
     auto& in = In();
     std::erase_if(in.sceneLoaded, [](const auto& l) { return !l.owner; });
     return static_cast<int>(in.sceneLoaded.size());
+}
+
+void SceneManager::NotifySceneUnloading(Scene& scene) {
+    TellSceneListeners(In().sceneUnloading, scene, "sceneUnloading");
+}
+
+void SceneManager::AddSceneUnloadingListener(const Object& owner, std::function<void(Scene&)> listener) {
+    AddSceneListener(In().sceneUnloading, owner, std::move(listener));
+}
+
+void SceneManager::RemoveSceneUnloadingListeners(const Object& owner) {
+    RemoveSceneListeners(In().sceneUnloading, owner);
 }
 
 Scene& SceneManager::GetActiveScene() {

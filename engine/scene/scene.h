@@ -71,6 +71,11 @@ class SceneManager {
     static void AddSceneLoadedListener(const Object& owner, std::function<void(Scene&)> listener);
     static void RemoveSceneLoadedListeners(const Object& owner);
     static int sceneLoadedListenerCount();
+
+    // Calls `listener` as a scene is about to go (replaced by a load, or the world unloading),
+    // before any of its objects is destroyed, for as long as `owner` lives.
+    static void AddSceneUnloadingListener(const Object& owner, std::function<void(Scene&)> listener);
+    static void RemoveSceneUnloadingListeners(const Object& owner);
     static void SetDocumentLoader(SceneDocumentLoader loader);
 
     // Called by the frame loop after deferred destruction.
@@ -85,6 +90,8 @@ class SceneManager {
     static bool DeferredFromCallback(const char* call, const std::string& name, bool create);
     static void ReplaceActiveScene(const std::string& name, std::vector<std::unique_ptr<GameObject>> roots);
     static void NotifySceneLoaded(Scene& scene);
+    friend class World;
+    static void NotifySceneUnloading(Scene& scene);
 };
 
 }  // namespace engine

@@ -184,6 +184,7 @@ void World::UnloadAll() {
     for (Scene* scene : {in.activeScene.get(), in.survivorScene.get()}) {
         if (!scene) continue;
         ForEachSystem([&](Subsystem& s) { s.SceneUnloading(*scene); });
+        SceneManager::NotifySceneUnloading(*scene);
         for (auto& root : scene->roots_) detail::RequestDestroy(*root);
     }
     in.FlushDestroyed();

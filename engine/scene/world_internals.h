@@ -30,6 +30,8 @@ struct WorldInternals {
         std::function<void(Scene&)> call;
     };
     std::vector<SceneLoadedListener> sceneLoaded;
+    // The same shape for the listeners told as a scene is about to go.
+    std::vector<SceneLoadedListener> sceneUnloading;
 
     // Behaviours registered per phase, in the order they were enabled. Entries removed while the
     // phase runs are set to null and compacted afterwards.

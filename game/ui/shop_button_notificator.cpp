@@ -8,7 +8,6 @@ namespace game {
 ENGINE_REGISTER(ShopButtonNotificator) {
     type.Op("Refresh", &ShopButtonNotificator::Refresh);
 }
-ENGINE_REGISTER(UnlockRoulette) {}
 
 void ShopButtonNotificator::Awake() {
     if (!shopPanel) {

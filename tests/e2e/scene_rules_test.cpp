@@ -534,5 +534,40 @@ TEST_F(SceneRulesTest, CoinAwardsNeedTheShopTheFlyingCoinsAndARectCoinTemplate) 
     });
 }
 
+TEST_F(SceneRulesTest, TheRouletteHasAPriceAButtonAndSomethingToWin) {
+    auto record = [this](const std::string& path, bool isDefault) {
+        const auto file = dir.path() / "Resources" / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << Json{
+            {"type", "ShopItemScriptable"},
+            {"scinType", "scin"},
+            {"isDefault", isDefault},
+            {"iconSprite", "Icon"}}.dump();
+    };
+    record("Roulette/Plain", true);
+    record("Roulette/Red", false);
+    record("OnlyDefault/Plain", true);
+    std::ofstream(dir.path() / "Resources" / "Icon.json") << R"({"type": "Sprite"})";
+    // A shop with its roulette; the button is the shop's own object's.
+    auto shopWithRoulette = [](const std::string& folder, int cost, bool button) {
+        Json shop = ShopOver(folder, {"scin"});
+        shop["children"] = Json::array(
+            {{{"name", "Unlock"}, {"components", Json::array({{{"type", "ExtendedButton"}, {"id", 2}}})}}});
+        Json roulette = {{"type", "UnlockRoulette"}, {"unlockCost", cost}};
+        if (button) roulette["unlockButton"] = {{"ref", 2}};
+        shop["components"].push_back(roulette);
+        return shop;
+    };
+    ExpectProblems({
+        {"roulettegood", Scene({shopWithRoulette("Roulette", 500, true)}), nullptr},
+        {"roulettefree", Scene({shopWithRoulette("Roulette", 0, true)}),
+         "Shop: the UnlockRoulette costs 0; it must cost above 0"},
+        {"roulettenobutton", Scene({shopWithRoulette("Roulette", 500, false)}),
+         "Shop: the UnlockRoulette has no unlockButton"},
+        {"roulettenothing", Scene({shopWithRoulette("OnlyDefault", 500, true)}),
+         "the UnlockRoulette has no record to win: page 0 (\"scin\") sells no record but its default"},
+    });
+}
+
 }  // namespace
 }  // namespace stash

@@ -1,5 +1,6 @@
 #pragma once
-// A player's thumb on the mission scene's shop, shared by the shop's end-to-end tests.
+// A player's thumb on the mission scene's shop, for end-to-end tests: taps only, at the centre of
+// what it taps; the shop's bus events are counted. The test reads state.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +11,6 @@
 
 #include "app/runner.h"
 #include "engine/input/input.h"
-#include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
@@ -21,13 +21,13 @@
 
 namespace stash {
 
-// A player's thumb on the shop: taps only, at the centre of what it taps. The test reads state.
+inline constexpr float kShopDt = 0.02f;
+
 class ShopPlayer {
   public:
-    static constexpr float kFrame = 0.02f;
-
     explicit ShopPlayer(GameSession& session) : session_(session), game_(LoadedGame(session)) {
-        for (const char* name : {game::Events::OnShopOpen, game::Events::OnShopClose})
+        for (const char* name : {game::Events::OnShopOpen, game::Events::OnShopClose,
+                                 game::Events::StartRoulette, game::Events::FinishRoulette})
             unsubscribe_.push_back(game::EventManager::Instance()->AddListener<engine::Payload>(
                 name,
                 std::function<void(engine::Payload)>([this, name](engine::Payload) { ++raised_[name]; })));
@@ -38,7 +38,7 @@ class ShopPlayer {
     }
 
     void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) session_.Tick(kFrame);
+        for (int i = 0; i < frames; ++i) session_.Tick(kShopDt);
     }
     void Tap(const engine::Component& element) {
         const auto* rect = dynamic_cast<const engine::RectTransform*>(&element.transform());

@@ -22,7 +22,11 @@ RARITIES = [("Common", [0.7, 0.7, 0.7, 1]), ("Rare", [0.3, 0.6, 1, 1]), ("Epic",
 # Local ids in the mission scene.
 IDS = {"shop": 300, "view": 301, "coins": 302, "tab": 303, "tab_button": 304, "page": 305, "scroll": 306,
        "viewport": 307, "grid": 308, "buy": 309, "buy_cost": 310, "camera": 311, "camera_object": 312,
-       "open": 313, "close": 314}
+       "open": 313, "close": 314, "roulette": 320, "unlock": 321, "unlock_cost": 322, "badge": 323,
+       "notifier": 324}
+# The unlock roulette: its price and how it slows down (pause between pulses, in seconds).
+UNLOCK_COST = 500
+ROULETTE_CURVE = {"keys": [[0, 0.1], [1, 0.6]]}
 # Local ids in each level's figure.
 FIGURE_IDS = {"skins": 9040, "first_variant": 9041}
 
@@ -120,6 +124,10 @@ def scene_objects(h, sun_id):
     def show(target, on):
         return {"target": {"ref": target}, "method": "SetActive", "arg": on}
 
+    def interactable(on):
+        return [{"target": {"ref": button}, "method": "interactable", "arg": on}
+                for button in (IDS["close"] + 1000, IDS["tab_button"])]
+
     text = {"type": "Text", "fontSize": 40, "alignment": "MiddleCenter", "color": [1, 1, 1, 1],
             "raycastTarget": False}
     tab = {"id": IDS["tab"], "name": "Outfits Tab", "layer": "UI",
@@ -145,6 +153,24 @@ def scene_objects(h, sun_id):
                                                         "constraintCount": 4},
                                                        {"type": "ContentSizeFitter",
                                                         "verticalFit": "PreferredSize"}]}]}]}
+    # Spends UNLOCK_COST on a random locked outfit; tints its caption and icons with itself.
+    unlock_button = {
+        "id": IDS["unlock"], "name": "Unlock Button", "layer": "UI",
+        "transform": h.rect((0, 0.5), (0, 0.5), (200, 70), (320, 100)),
+        "components": [{"type": "Image", "id": IDS["unlock"] + 2000, "color": [0.3, 0.45, 0.9, 1]},
+                       {"type": "ExtendedButton", "id": IDS["unlock"] + 1000, "transition": "ColorTint",
+                        "targetGraphic": {"ref": IDS["unlock"] + 2000},
+                        "colors": {"fadeDuration": 0.1},
+                        "onClick": [{"target": {"ref": IDS["roulette"]}, "method": "StartRoulette"}]}],
+        "children": [
+            {"name": "Caption", "layer": "UI", "transform": h.rect((0, 0.5), (0.6, 1)),
+             "components": [dict(text, text="Random", fontSize=30)]},
+            {"name": "Coin", "layer": "UI", "transform": h.rect((0.6, 0), (0.6, 0), (20, 25), (36, 36)),
+             "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.95, 0.8, 0.25, 1],
+                             "raycastTarget": False}]},
+            {"name": "Cost", "layer": "UI", "transform": h.rect((0, 0), (0.6, 0.5)),
+             "components": [dict(text, id=IDS["unlock_cost"], text=str(UNLOCK_COST), fontSize=30)]},
+        ]}
     view = {"id": IDS["view"], "name": "Shop View", "layer": "UI", "active": False,
             "transform": h.rect((0, 0), (1, 1)),
             "children": [
@@ -153,7 +179,7 @@ def scene_objects(h, sun_id):
                 {"id": IDS["close"], "name": "Close Button", "layer": "UI",
                  "transform": h.rect((1, 1), (1, 1), (-90, -160), (120, 120)),
                  "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.9, 0.3, 0.3, 1]},
-                                {"type": "Button", "onClick": [{"target": {"ref": IDS["shop"]}, "method": "Disactivate"}]}]},
+                                {"type": "Button", "id": IDS["close"] + 1000, "onClick": [{"target": {"ref": IDS["shop"]}, "method": "Disactivate"}]}]},
                 {"name": "Shelf", "layer": "UI", "transform": h.rect((0, 0), (1, 0.5)),
                  "components": [{"type": "Image", "color": [0.08, 0.09, 0.13, 0.92]}],
                  "children": [tab, page]},
@@ -162,6 +188,7 @@ def scene_objects(h, sun_id):
                  "components": [{"type": "Image", "color": [0.25, 0.7, 0.35, 1]}, {"type": "Button", "id": IDS["buy"] + 1000}],
                  "children": [{"name": "Cost", "layer": "UI", "transform": h.rect((0, 0), (1, 1)),
                                "components": [dict(text, id=IDS["buy_cost"], text="0")]}]},
+                unlock_button,
             ]}
     shop = {"id": IDS["shop"] + 1000, "name": "Shop", "layer": "UI", "transform": h.rect((0, 0), (1, 1)),
             "components": [{"type": "ShopPanel", "id": IDS["shop"], "coinsText": {"ref": IDS["coins"]},
@@ -176,14 +203,29 @@ def scene_objects(h, sun_id):
                             "onActivate": [show(IDS["view"], True), show(IDS["camera_object"], True),
                                            show(IDS["open"], False)],
                             "onDisactivate": [show(IDS["view"], False), show(IDS["camera_object"], False),
-                                              show(IDS["open"], True)]}],
+                                              show(IDS["open"], True)]},
+                           {"type": "UnlockRoulette", "id": IDS["roulette"], "unlockButton": {"ref": IDS["unlock"] + 1000},
+                            "unlockCost": UNLOCK_COST, "unlockButtonCostText": {"ref": IDS["unlock_cost"]},
+                            "duration": 3, "curve": ROULETTE_CURVE, "selectElementTime": 1,
+                            "pulseAnimationSpeed": 1.5},
+                           # No closing the shop or changing page while a spin runs.
+                           {"type": "EventHandler", "events": ["StartRoulette"], "action": interactable(False)},
+                           {"type": "EventHandler", "events": ["FinishRoulette"], "action": interactable(True)}],
             "children": [view]}
     open_button = {"id": IDS["open"], "name": "Shop Button", "layer": "UI",
                    "transform": h.rect((1, 1), (1, 1), (-100, -480), (140, 140)),
                    "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.95, 0.8, 0.25, 1]},
-                                  {"type": "Button", "onClick": [{"target": {"ref": IDS["shop"]}, "method": "Activate"}]}],
+                                  {"type": "Button", "onClick": [{"target": {"ref": IDS["shop"]}, "method": "Activate"}]},
+                                  # Lit while the balance pays for a roulette.
+                                  {"type": "ShopButtonNotificator", "id": IDS["notifier"], "shopPanel": {"ref": IDS["shop"]},
+                                   "unclockRoulette": {"ref": IDS["roulette"]},
+                                   "onActive": [show(IDS["badge"], True)], "onDisactive": [show(IDS["badge"], False)]}],
                    "children": [{"name": "Label", "layer": "UI", "transform": h.rect((0, 0), (1, 1)),
-                                 "components": [dict(text, text="Shop", fontSize=30, color=[0.1, 0.1, 0.1, 1])]}]}
+                                 "components": [dict(text, text="Shop", fontSize=30, color=[0.1, 0.1, 0.1, 1])]},
+                                {"id": IDS["badge"], "name": "Badge", "layer": "UI", "active": False,
+                                 "transform": h.rect((1, 1), (1, 1), (-10, -10), (40, 40)),
+                                 "components": [{"type": "Image", "sprite": "Sprites/Circle",
+                                                 "color": [0.9, 0.2, 0.2, 1], "raycastTarget": False}]}]}
     camera = {"id": IDS["camera_object"], "name": "Shop Camera", "active": False,
               "components": [{"type": "Camera", "id": IDS["camera"], "fieldOfView": 40, "depth": 5}]}
     return [open_button, shop], camera

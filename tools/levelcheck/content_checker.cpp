@@ -50,6 +50,7 @@
 #include "game/ui/library.h"
 #include "game/ui/scin_controller.h"
 #include "game/ui/shop_panel.h"
+#include "game/ui/unlock_roulette.h"
 #include "game/world/ai/behaviour_tasks.h"
 #include "game/world/ai/character_ai.h"
 #include "game/world/ai/gun.h"
@@ -674,9 +675,36 @@ void CheckCoinAwards(const std::vector<engine::GameObject*>& roots, std::vector<
         problems.push_back("a CoinsForAdsManager without a FlyingCoinsManager to show the coins");
 }
 
+// The roulette has a price, a button to start it, and a first page with something to win.
+void CheckRoulette(const game::UnlockRoulette& roulette, std::vector<std::string>& problems) {
+    const std::string at = PathOf(roulette.gameObject()) + ": the UnlockRoulette ";
+    if (roulette.unlockCost <= 0)
+        problems.push_back(at + "costs " + std::to_string(roulette.unlockCost) + "; it must cost above 0");
+    if (!roulette.unlockButton) problems.push_back(at + "has no unlockButton");
+    const game::ShopPanel* shop = roulette.GetComponent<game::ShopPanel>();
+    if (!shop) {
+        problems.push_back(at + "lies on no ShopPanel's object");
+        return;
+    }
+    if (shop->merch.empty() || shop->resourcesPath.empty()) {
+        problems.push_back(at + "has no first page to draw from");
+        return;
+    }
+    try {
+        for (const auto& record : engine::Resources::LoadAll<game::ShopItemScriptable>(shop->resourcesPath))
+            if (record->scinType == shop->merch[0].scinType && !record->isDefault) return;
+    } catch (const std::exception&) {
+        return;  // the shop's own rule names the broken record
+    }
+    problems.push_back(at + "has no record to win: page 0 (\"" + shop->merch[0].scinType +
+                       "\") sells no record but its default");
+}
+
 void CheckShops(const engine::GameObject& root, std::vector<std::string>& problems) {
     for (const game::ShopPanel* shop : root.GetComponentsInChildren<game::ShopPanel>(true))
         CheckShop(*shop, problems);
+    for (const game::UnlockRoulette* roulette : root.GetComponentsInChildren<game::UnlockRoulette>(true))
+        CheckRoulette(*roulette, problems);
 }
 
 // The record folders of the shops in the shipped scenes, read from the documents alone.

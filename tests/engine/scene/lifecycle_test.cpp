@@ -180,6 +180,36 @@ TEST_F(LifecycleTest, SceneLoadedListenersEndWithTheirOwner) {
     EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 0);
 }
 
+TEST_F(LifecycleTest, SceneUnloadingListenersRunBeforeTheSceneIsDestroyed) {
+    engine::SceneManager::CreateScene("a");
+    auto& watcher = GameObject::Create("Watcher").AddComponent<Recorder>();
+    GameObject::Create("Gone").AddComponent<Recorder>();
+    auto& quitter = GameObject::Create("Quitter").AddComponent<Recorder>();
+    Strings seen;
+    engine::SceneManager::AddSceneUnloadingListener(watcher, [&](engine::Scene& scene) {
+        seen.push_back(scene.name() + (GameObject::Find("Gone") ? " with Gone" : " empty"));
+        Calls().push_back("unloading");
+    });
+    engine::SceneManager::AddSceneUnloadingListener(quitter,
+                                                    [&](engine::Scene&) { throw std::runtime_error("x"); });
+    engine::SceneManager::RemoveSceneUnloadingListeners(quitter);
+    Tick();
+    const Strings got = During([&] { engine::SceneManager::CreateScene("b"); }, false);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "unloading") << "before any OnDisable";
+    EXPECT_EQ(seen, (Strings{"a with Gone"}));
+    // Its owner went with scene a: the listener is dropped.
+    engine::SceneManager::CreateScene("c");
+    EXPECT_EQ(seen.size(), 1u);
+
+    // The world's own unloading tells too.
+    auto& last = GameObject::Create("Last").AddComponent<Recorder>();
+    int told = 0;
+    engine::SceneManager::AddSceneUnloadingListener(last, [&](engine::Scene&) { ++told; });
+    world.reset();
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(LifecycleTest, ComponentsAddedDuringAPhaseDoNotDisturbIt) {
     // Each behaviour adds another while Update runs; every existing one is called exactly once.
     struct Breeder : engine::Behaviour {

@@ -2,6 +2,7 @@
 // A shop built in code over records written to a temporary content folder: page 0 sells "scin"
 // outfits of every rarity (with ties in the sort), page 1 "hat"s. A tap on a card is its
 // Activate() (what the card template binds); the buy button is pressed like a click.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ class ShopTest : public stash::testing::ContentFolderTest {
                               R"(", "iconSprite": "Icons/Outfit"})");
     }
 
-    // Builds the shop (Awake runs once its fields are set); Start runs at the next tick.
-    ShopPanel& BuildShop(int pages = 2) {
+    // Builds the shop (Awake runs once its fields are set, `more` adds to it before); Start runs
+    // at the next tick.
+    ShopPanel& BuildShop(int pages = 2, const std::function<void(engine::GameObject&)>& more = {}) {
         engine::GameObject& root = Make("Shop");
         root.SetActive(false);
         shop = &root.AddComponent<ShopPanel>();
@@ -82,6 +84,7 @@ class ShopTest : public stash::testing::ContentFolderTest {
             shop->merch.push_back(std::move(page));
         }
         shop->onCoinsCountChanged.AddListener([this](int coins) { balances.push_back(coins); });
+        if (more) more(root);
         root.SetActive(true);
         return *shop;
     }
