@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -150,6 +151,37 @@ TEST(RifleGuardEndToEnd, ACarrierInTheRifleGuardsViewIsShotForOneLife) {
         << "shot: the figure at " << GroundText(player.figure()->transform().position());
     EXPECT_EQ(player.Raised(game::Events::OnLoseLife), 1);
     EXPECT_TRUE(player.figure()->IsKnockDown());
+}
+
+// The shipped third level: its patrol guard walks the south wall's east end, both ways, by its
+// mover (the player stands still).
+TEST(PatrolGuardEndToEnd, LevelThreesPatrolWalksItsPathBothWays) {
+    testing::TempDir data;
+    GameSession session(MissionOptions(data.path()));
+    game::LevelController::OverrideCurrentPrefsIndex(3);
+    ScriptedPlayer player(session);
+    ASSERT_EQ(player.game().LoadedLevel()->gameObject().name, "Level3(Clone)");
+    game::CharacterAI* guard = nullptr;
+    for (const auto& ai : player.game().LoadedLevel()->GetComponentsInChildren<game::CharacterAI>())
+        if (ai->gameObject().name == "Guard South East") guard = ai;
+    ASSERT_NE(guard, nullptr);
+    const engine::SplineMover* mover = guard->GetComponent<engine::SplineMover>();
+    ASSERT_NE(mover, nullptr);
+    bool patrolled = false;
+    float west = 100, east = -100;
+    int frame = 0;
+    for (; frame < 30 * kFramesPerSecond && !(west < 6.8f && east > 8.1f && patrolled); ++frame) {
+        player.Tick();
+        patrolled =
+            patrolled || (mover->IsStarted() && guard->behaviourTree->HasActiveTask<game::PatrolSpline>());
+        const Vector3 at = guard->transform().position();
+        EXPECT_NEAR(at.z, -8.5f, 0.2f) << "off the wall at " << GroundText(at);
+        if (patrolled) west = std::min(west, at.x);
+        if (patrolled && west < 6.8f) east = std::max(east, at.x);
+    }
+    EXPECT_TRUE(patrolled) << "never on patrol";
+    EXPECT_LT(west, 6.8f) << "never reached the west end";
+    EXPECT_GT(east, 8.1f) << "never came back east";
 }
 
 }  // namespace

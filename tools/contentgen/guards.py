@@ -26,8 +26,8 @@ STANDING = {
     3: [("Rifle Guard", (-8.4, 0, -8.4), 45, ["SplineNodes/LookAround"])],
 }
 
-# Patrols that run along the south wall of level 2, where a cone looking along the wall never
-# reaches the places where the player carries something (3.6 or more to the north). Each entry:
+# Patrols that run along a south wall, where a cone looking along the wall never reaches the places
+# where the player carries something (in level 2, 3.6 or more to the north). Each entry:
 # name, tree, loop mode, waypoints, and the node settings by waypoint.
 PATROLS = {
     2: [("Guard West", "Behaviours/Patrol", "pingPong", [(-7, 0, -7.45), (-2, 0, -7.45)],
@@ -36,6 +36,10 @@ PATROLS = {
         # over a part of the room nobody carries anything through.
         ("Guard East", "Behaviours/Chase", "loop", [(2, 0, -7.45), (7, 0, -7.45), (7, 0, -6.9), (2, 0, -6.9)],
          {1: "SplineNodes/LookAround"})],
+    # Along the south wall's east end, looking along the wall: nothing is carried south of the ball
+    # (5, -5), and a cone at the path's west end reaches 1.7 short of it.
+    3: [("Guard South East", "Behaviours/Patrol", "pingPong", [(8.4, 0, -8.5), (6.5, 0, -8.5)],
+         {0: "SplineNodes/Wait", 1: "SplineNodes/EverySecondPass"})],
 }
 PATROL_SPEED = 1.5
 
@@ -90,11 +94,13 @@ def standing_rifle_guard(index, name, position, heading, settings):
 
 
 def placed(number):
-    objects = [{"template": template, "name": name,
-                "transform": {"position": list(position), "rotation": [0, heading, 0]}}
-               for template, name, position, heading in PLACES.get(number, [])]
+    # The patrols come first: level 3's sight tests take the last plain guard for the one at (8, 0).
+    objects = []
     for i, patrol in enumerate(PATROLS.get(number, [])):
         objects += patrolling_guard(number, i, *patrol)
+    objects += [{"template": template, "name": name,
+                 "transform": {"position": list(position), "rotation": [0, heading, 0]}}
+                for template, name, position, heading in PLACES.get(number, [])]
     for i, standing in enumerate(STANDING.get(number, [])):
         objects.append(standing_rifle_guard(len(PATROLS.get(number, [])) + i, *standing))
     return objects
