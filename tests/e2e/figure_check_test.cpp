@@ -69,7 +69,10 @@ class FigureCheckTest : public testing::WorldTest {
           "clips": [{"name": "Idle"}], "layers": [{"states": [{"name": "Idle", "clip": "Idle"}]}]})");
         Write("Anim/Renamed", R"({"type": "AnimatorOverrideController", "controller": "Anim/Figure",
           "overrides": [{"original": "FallFlat", "clip": {"name": "Tumble", "length": 2}}]})");
-        for (const char* kind : {"Kinds/A", "Kinds/B"}) Write(kind, R"({"type": "HoldableObjectType"})");
+        Write("Sprites/Kind", R"({"type": "Sprite"})");
+        for (const char* kind : {"Kinds/A", "Kinds/B"})
+            Write(kind, R"({"type": "HoldableObjectType", "icon": "Sprites/Kind"})");
+        Write("Kinds/Plain", R"({"type": "HoldableObjectType"})");
     }
     void Write(const std::string& resource, const std::string& text) {
         const auto file = dir.path() / "Resources" / (resource + ".json");
@@ -420,6 +423,10 @@ TEST_F(FigureCheckTest, HoldablesNeedABodyAColliderAndAKindAndEveryStepEnoughObj
          {"Kinds/A"},
          {Holdable("Slot", "Kinds/A", true), Holdable("B", "Kinds/B", false)},
          {"the step kind Kinds/A has 1 slots but only 0 free objects"}},
+        {"a step kind without a picture for its step icon",
+         {"Kinds/Plain"},
+         {Holdable("Slot", "Kinds/Plain", true), Holdable("P", "Kinds/Plain", false)},
+         {"step 0 names the kind Kinds/Plain, which has no icon"}},
         {"neither does one installed from the start",
          {"Kinds/A"},
          {Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false, true)},

@@ -569,5 +569,99 @@ TEST_F(SceneRulesTest, TheRouletteHasAPriceAButtonAndSomethingToWin) {
     });
 }
 
+// The two mission panels with their templates: a marker with the bool "Active", an icon with its
+// count text, image and both triggers; `marker` and `icon` name the templates the panels copy.
+Json MissionPanels(Json marker, Json icon, const std::function<void(Json&)>& change = {}) {
+    Json canvas = {
+        {"id", 10},
+        {"name", "Canvas"},
+        {"components", Json::array({{{"type", "Canvas"}}})},
+        {"children", Json::array({{{"id", 20},
+                                   {"name", "Lives"},
+                                   {"components",
+                                    Json::array({{{"type", "LivesPanel"}, {"livePanelTemplate", marker}}})}},
+                                  {{"id", 30},
+                                   {"name", "Steps"},
+                                   {"components", Json::array({{{"type", "MissionStepPanel"},
+                                                                {"missionStepIconTemplate", icon},
+                                                                {"stepsContainer", {{"ref", 31}}},
+                                                                {"newStepSound", "Audio/Step"}}})},
+                                   {"children", Json::array({{{"id", 31}, {"name", "Row"}}})}}})}};
+    if (change) change(canvas);
+    return canvas;
+}
+
+TEST_F(SceneRulesTest, TheMissionPanelsCopyWholeResourceTemplates) {
+    auto write = [&](const std::string& resource, const std::string& text) {
+        const auto file = dir.path() / "Resources" / resource;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    auto controller = [&](const char* name, const char* parameters) {
+        write(
+            std::string("Anim/") + name + ".json",
+            std::string(R"({"type": "AnimatorController", "parameters": [)") + parameters +
+                R"(], "clips": [{"name": "Idle"}], "layers": [{"states": [{"name": "Idle", "clip": "Idle"}]}]})");
+    };
+    controller("Marker", R"({"name": "Active", "type": "Bool"})");
+    controller("Plain", "");
+    controller("Icon",
+               R"({"name": "Activate", "type": "Trigger"}, {"name": "Disactivate", "type": "Trigger"})");
+    controller("HalfIcon", R"({"name": "Activate", "type": "Trigger"})");
+    auto marker = [&](const char* name, const char* anim) {
+        write(std::string("UI/") + name + ".json",
+              std::string(R"({"name": "M", "components": [{"type": "Animator", "id": 1, "controller": ")") +
+                  anim + R"("}, {"type": "LivePanel", "anim": {"ref": 1}}]})");
+    };
+    marker("Marker", "Anim/Marker");
+    marker("DullMarker", "Anim/Plain");
+    auto icon = [&](const char* name, const char* anim, bool withImage) {
+        write(
+            std::string("UI/") + name + ".json",
+            std::string(R"({"name": "I", "components": [{"type": "Animator", "id": 1, "controller": ")") +
+                anim +
+                R"("}, {"type": "MissionStepIcon", "iconAnimation": {"ref": 1}, "countText": {"ref": 3}, "iconImage": )" +
+                (withImage ? R"({"ref": 5})" : "null") +
+                R"(}], "children": [{"name": "Count", "components": [{"type": "Text", "id": 3}]},
+                                     {"name": "Picture", "components": [{"type": "Image", "id": 5}]}]})");
+    };
+    icon("Icon", "Anim/Icon", true);
+    icon("BlindIcon", "Anim/Icon", false);
+    icon("HalfIcon", "Anim/HalfIcon", true);
+    write("UI/Bare.json", R"({"name": "Bare"})");
+    std::filesystem::create_directories(dir.path() / "Resources" / "Audio");
+    std::filesystem::copy_file(std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Audio" / "Step.wav",
+                               dir.path() / "Resources" / "Audio" / "Step.wav");
+    const Json markerT = {{"asset", "UI/Marker"}}, iconT = {{"asset", "UI/Icon"}};
+    // A marker kept in the scene, under the lives panel.
+    auto markerInside = [](Json& c) {
+        c["children"][0]["children"] = Json::array(
+            {{{"id", 21},
+              {"name", "Kept"},
+              {"components", Json::array({{{"type", "Animator"}, {"id", 22}, {"controller", "Anim/Marker"}},
+                                          {{"type", "LivePanel"}, {"id", 23}, {"anim", {{"ref", 22}}}}})}}});
+        c["children"][0]["components"][0]["livePanelTemplate"] = {{"ref", 23}};
+    };
+    ExpectProblems({
+        {"panels", Scene({MissionPanels(markerT, iconT)}), nullptr},
+        {"markerinside", Scene({MissionPanels(markerT, iconT, markerInside)}),
+         "Canvas/Lives: a LivesPanel that keeps its template inside it"},
+        // A template without the panel's component does not load.
+        {"nomarker", Scene({MissionPanels({{"asset", "UI/Bare"}}, iconT)}),
+         "livePanelTemplate: the reference points to Bare (GameObject), which has no LivePanel"},
+        {"emptymarker", Scene({MissionPanels(nullptr, iconT)}),
+         "Canvas/Lives: a LivesPanel without livePanelTemplate"},
+        {"dullmarker", Scene({MissionPanels({{"asset", "UI/DullMarker"}}, iconT)}),
+         "Canvas/Lives: a LivesPanel with a marker template whose animator has no bool parameter \"Active\""},
+        {"blindicon", Scene({MissionPanels(markerT, {{"asset", "UI/BlindIcon"}})}),
+         "Canvas/Steps: a MissionStepPanel with an icon template without its count text or image"},
+        {"halficon", Scene({MissionPanels(markerT, {{"asset", "UI/HalfIcon"}})}),
+         "Canvas/Steps: a MissionStepPanel with an icon template whose animator has no trigger parameter "
+         "\"Disactivate\""},
+        {"noicon", Scene({MissionPanels(markerT, nullptr)}),
+         "Canvas/Steps: a MissionStepPanel without missionStepIconTemplate"},
+    });
+}
+
 }  // namespace
 }  // namespace stash

@@ -164,11 +164,29 @@ def slot_template(kind):
                       "components": renderer("Cube", kind)}]}
 
 
+def kind_picture(kind):
+    """The kind's picture on its mission step icon: its model's outline, light on clear."""
+    def crate(x, y):
+        return 1.0 if 6 <= x < 58 and 6 <= y < 58 else 0.0
+
+    def ball(x, y):
+        return min(1.0, max(0.0, 27 - ((x - 31.5) ** 2 + (y - 31.5) ** 2) ** 0.5))
+
+    def barrel(x, y):
+        # Straight sides bulging a little at the middle, flat top and bottom.
+        half = 18 + 5 * (1 - ((y - 31.5) / 26) ** 2)
+        return 1.0 if 5 <= y < 59 and abs(x - 31.5) < half else 0.0
+    shapes = {"Crate": crate, "Ball": ball, "Barrel": barrel}
+    png("Textures/Icon" + kind, 64, 64, lambda x, y: 0.95, shapes[kind])
+    res("Sprites/" + kind, {"type": "Sprite", "texture": "Textures/Icon" + kind})
+
+
 def kinds_and_assets():
     for mesh in ("Cube", "Sphere", "Cylinder", "Capsule", "Plane", "Quad"):
         res("Meshes/" + mesh, {"type": "Mesh", "primitive": mesh})
     for kind, (mesh, color) in KINDS.items():
-        res("Kinds/" + kind, {"type": "HoldableObjectType"})
+        kind_picture(kind)
+        res("Kinds/" + kind, {"type": "HoldableObjectType", "icon": "Sprites/" + kind})
         material(kind, color, {"textures": {"_MainTex": {"texture": "Textures/Crate"}}} if kind == "Crate" else None,
                  emission=True)
         size = (0.5, 0.7, 0.5) if mesh == "Cylinder" else (0.7, 0.7, 0.7)
@@ -626,6 +644,58 @@ def ads_controller():
             ]}
 
 
+def mission_step_icon():
+    """One mission step: the kind's picture over its count of empty slots. "Activate" leads to
+    "Now" (full strength), "Disactivate" to "Done" (dimmed); the step to do now wears a highlight
+    frame and a done one a tick."""
+    to_now = {"to": "Now", "conditions": [{"parameter": "Activate", "mode": "If"}]}
+    to_done = {"to": "Done", "conditions": [{"parameter": "Disactivate", "mode": "If"}]}
+    res("Animators/MissionStepIcon", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Activate", "type": "Trigger"}, {"name": "Disactivate", "type": "Trigger"}],
+        "clips": [{"name": state, "length": 0.1, "events": [{"time": 0, "function": "InvokeEvent",
+                                                             "stringParameter": state}]}
+                  for state in ("Future", "Now", "Done")],
+        "layers": [{"name": "Base Layer", "defaultState": "Future",
+                    "states": [{"name": "Future", "clip": "Future", "transitions": [to_now, to_done]},
+                               {"name": "Now", "clip": "Now", "transitions": [to_done]},
+                               {"name": "Done", "clip": "Done", "transitions": [to_now]}]}]})
+    group, frame, tick = {"ref": 2}, {"ref": 10}, {"ref": 40}
+
+    def alpha(value):
+        return [{"target": group, "method": "alpha", "arg": value}]
+
+    def shown(target, on):
+        return {"target": target, "method": "SetActive", "arg": on}
+
+    res("UI/MissionStepIcon", {
+        "name": "MissionStepIcon", "layer": "UI", "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 150)),
+        "components": [{"type": "Animator", "id": 1, "controller": "Animators/MissionStepIcon"},
+                       {"type": "CanvasGroup", "id": 2, "alpha": 0.8, "blocksRaycasts": False},
+                       {"type": "AnimationEventReceiver",
+                        "events": [{"eventName": "Future", "action": alpha(0.8)},
+                                   {"eventName": "Now", "action": alpha(1)},
+                                   {"eventName": "Done", "action": alpha(0.45)}]},
+                       {"type": "MissionStepIcon", "countText": {"ref": 31}, "iconImage": {"ref": 21},
+                        "iconAnimation": {"ref": 1},
+                        "onFuture": [shown(frame, False), shown(tick, False)],
+                        "onNow": [shown(frame, True), shown(tick, False)],
+                        "onFinish": [shown(frame, False), shown(tick, True)]}],
+        "children": [
+            {"id": 10, "name": "Highlight", "layer": "UI", "active": False,
+             "transform": rect((0, 0), (1, 1), (0, 0), (16, 16)),
+             "components": [{"type": "Image", "color": [1, 0.92, 0.02, 0.9], "raycastTarget": False}]},
+            {"id": 20, "name": "Picture", "layer": "UI", "transform": rect((0.5, 1), (0.5, 1), (0, -8), (100, 100), (0.5, 1)),
+             "components": [{"type": "Image", "id": 21, "color": [1, 1, 1, 1], "raycastTarget": False}]},
+            {"id": 30, "name": "Count", "layer": "UI", "transform": rect((0, 0), (1, 0), (0, 4), (0, 40), (0.5, 0)),
+             "components": [{"type": "Text", "id": 31, "text": "0", "fontSize": 34, "alignment": "MiddleCenter",
+                             "color": [1, 1, 1, 1], "raycastTarget": False}]},
+            {"id": 40, "name": "Tick", "layer": "UI", "active": False,
+             "transform": rect((1, 1), (1, 1), (-6, -6), (36, 36), (1, 1)),
+             "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.2, 0.85, 0.35, 1],
+                             "raycastTarget": False}]}]})
+
+
 def mission_scene():
     shop_objects, shop_camera = shop.scene_objects(SHOP_HELPERS, sun_id=161)
     canvas = {"id": 100, "name": "Canvas", "layer": "UI", "transform": rect((0, 0), (0, 0)),
@@ -642,6 +712,21 @@ def mission_scene():
                                    "color": [1, 1, 1, 1]},
                                   {"type": "FormattedText", "id": 122, "text": {"ref": 121},
                                    "format": "Level {0}", "values": ["1"]}]},
+                  # The lives, top left; the panel makes its markers from the template.
+                  {"id": 190, "name": "Lives Panel", "layer": "UI",
+                   "transform": rect((0, 1), (0, 1), (30, -30), (330, 100), (0, 1)),
+                   "components": [{"type": "HorizontalLayoutGroup", "spacing": 10, "childAlignment": "MiddleLeft",
+                                   "childForceExpandWidth": False, "childForceExpandHeight": False},
+                                  {"type": "LivesPanel", "livePanelTemplate": {"asset": "UI/LiveMarker"}}]},
+                  # The mission steps, top centre under the level label.
+                  {"id": 195, "name": "Mission Step Panel", "layer": "UI",
+                   "transform": rect((0.5, 1), (0.5, 1), (0, -150), (700, 160), (0.5, 1)),
+                   "components": [{"type": "MissionStepPanel", "missionStepIconTemplate": {"asset": "UI/MissionStepIcon"},
+                                   "stepsContainer": {"ref": 196}, "newStepSound": "Audio/Step"}],
+                   "children": [{"id": 196, "name": "Steps", "layer": "UI", "transform": rect((0, 0), (1, 1)),
+                                 "components": [{"type": "HorizontalLayoutGroup", "spacing": 16,
+                                                 "childAlignment": "MiddleCenter", "childForceExpandWidth": False,
+                                                 "childForceExpandHeight": False}]}]},
                   joystick(),
                   # Under the shop's view, which covers them while it is open.
                   *purchases_content.hud_children(),
@@ -699,6 +784,7 @@ if __name__ == "__main__":
     shop.write(SHOP_HELPERS)
     live_marker()
     coins.write(SHOP_HELPERS)
+    mission_step_icon()
     mission_scene()
     run_content.write()
     ads_settings.write_settings()

@@ -216,6 +216,12 @@ def finish(buf):
         brass(buf, 0.39, note, 1.5, 0.6, level)
 
 
+def step(buf):
+    # A step done: two quick bell notes, a fifth apart, rising.
+    bell(buf, 0, "E6", 0.45)
+    bell(buf, 0.09, "B6", 0.36)
+
+
 # ---- music loops -------------------------------------------------------------------------------
 # Four bars of 2 s each. Every voice is done by the loop's end, so it ends on silence as it starts.
 
@@ -314,6 +320,7 @@ CLIPS = {
     "Jump": (0.3, jump, EFFECT_PEAK),
     "Countdown": (4.0, countdown, EFFECT_PEAK),
     "Checkpoint": (1.0, checkpoint, EFFECT_PEAK),
+    "Step": (0.45, step, EFFECT_PEAK),
     "Finish": (2.5, finish, EFFECT_PEAK),
     "Theme": (LOOP, theme, MUSIC_PEAK),
     "Menu": (LOOP, menu, MUSIC_PEAK),

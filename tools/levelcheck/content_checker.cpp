@@ -48,6 +48,8 @@
 #include "game/ui/flying_coins_manager.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
+#include "game/ui/lives_panel.h"
+#include "game/ui/mission_step_panel.h"
 #include "game/ui/scin_controller.h"
 #include "game/ui/shop_panel.h"
 #include "game/ui/unlock_roulette.h"
@@ -831,12 +833,70 @@ void CheckTouchControls(const engine::GameObject& root, std::vector<std::string>
         }
 }
 
+constexpr WantedParameter kMarkerParameters[] = {{"Active", ParameterType::Bool, "bool"}};
+constexpr WantedParameter kStepIconParameters[] = {{"Activate", ParameterType::Trigger, "trigger"},
+                                                   {"Disactivate", ParameterType::Trigger, "trigger"}};
+
+// What an animator's controller lacks of `wanted`, as one problem per parameter.
+template <size_t N>
+void CheckAnimatorOf(const engine::Animator* animator, const WantedParameter (&wanted)[N],
+                     const std::string& at, std::vector<std::string>& problems) {
+    const engine::AnimatorController* machine = animator && animator->runtimeAnimatorController()
+                                                    ? animator->runtimeAnimatorController()->stateMachine()
+                                                    : nullptr;
+    if (!machine) {
+        problems.push_back(at + "without an animator");
+        return;
+    }
+    std::vector<std::string> missing;
+    CheckParameters(*machine, wanted, missing);
+    for (auto& m : missing) problems.push_back(at + "whose animator " + m);
+}
+
+// A panel's template must be a resource template: one under the panel goes with the panel's first
+// clearing.
+bool Inside(const engine::Component& copied, const engine::Transform& container) {
+    return copied.transform().IsChildOf(container);
+}
+
+// The lives and mission step panels and the templates they copy.
+void CheckMissionPanels(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::LivesPanel* panel : root.GetComponentsInChildren<game::LivesPanel>(true)) {
+        const std::string at = PathOf(panel->gameObject()) + ": a LivesPanel ";
+        const game::LivePanel* marker = panel->livePanelTemplate.get();
+        if (!marker) {
+            problems.push_back(at + "without livePanelTemplate");
+            continue;
+        }
+        if (Inside(*marker, panel->transform())) problems.push_back(at + "that keeps its template inside it");
+        CheckAnimatorOf(marker->anim.get(), kMarkerParameters, at + "with a marker template ", problems);
+    }
+    for (const game::MissionStepPanel* panel : root.GetComponentsInChildren<game::MissionStepPanel>(true)) {
+        const std::string at = PathOf(panel->gameObject()) + ": a MissionStepPanel ";
+        if (!panel->stepsContainer) problems.push_back(at + "without stepsContainer");
+        if (!panel->newStepSound) problems.push_back(at + "without newStepSound");
+        const game::MissionStepIcon* icon = panel->missionStepIconTemplate.get();
+        if (!icon) {
+            problems.push_back(at + "without missionStepIconTemplate");
+            continue;
+        }
+        if (Inside(*icon, panel->transform()) ||
+            (panel->stepsContainer && Inside(*icon, *panel->stepsContainer)))
+            problems.push_back(at + "that keeps its template inside it");
+        if (!icon->countText || !icon->iconImage)
+            problems.push_back(at + "with an icon template without its count text or image");
+        CheckAnimatorOf(icon->iconAnimation.get(), kStepIconParameters, at + "with an icon template ",
+                        problems);
+    }
+}
+
 // What scenes and level templates alike must not carry.
 std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     std::vector<std::string> problems;
     CheckFormattedTexts(root, problems);
     CheckTutorials(root, problems);
     CheckTouchControls(root, problems);
+    CheckMissionPanels(root, problems);
     return problems;
 }
 
@@ -885,6 +945,10 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
         if (!hasSlot)
             problem("step " + std::to_string(i) + " names the kind " + kind->resourcePath() +
                     ", which has no slot");
+        // The mission step panel shows it.
+        if (!kind->icon)
+            problem("step " + std::to_string(i) + " names the kind " + kind->resourcePath() +
+                    ", which has no icon");
     }
     for (const game::HoldableObject* h : holdables) {
         if (!h->holdableType) problem(NameIn(root, h->gameObject()) + ": a holdable object without a kind");
