@@ -557,22 +557,22 @@ TEST_F(FigureCheckTest, DoorsNeedALimitedHingeABodyAndASolidColliderAndHazardsAT
          {"Level/Door: a Door whose rest angle is not strictly inside its hinge limits"}},
         {"no body", door(limited, false, false), {"Level/Door: a Door without its physics body"}},
         {"a trigger for a leaf", door(limited, true, true), {"Level/Door: a Door without a solid collider"}},
-        {"a trap as shipped", hazard("Trap", {{"layerMask", {"Character"}}}, true), {}},
+        {"a trap as shipped", hazard("Trap", {{"layerMask", 256}}, true), {}},
         {"a solid trap",
-         hazard("Trap", {{"layerMask", {"Character"}}}, false),
+         hazard("Trap", {{"layerMask", 256}}, false),
          {"Level/Trap: a Trap without a trigger collider"}},
         {"a trap catching nothing",
          hazard("Trap", Json::object(), true),
          {"Level/Trap: a Trap with an empty layerMask"}},
-        {"water as shipped", hazard("Water", {{"layerMask", {"Racer"}}, {"waterEffect", splash}}, true), {}},
+        {"water as shipped", hazard("Water", {{"layerMask", 1024}, {"waterEffect", splash}}, true), {}},
         {"solid water",
-         hazard("Water", {{"layerMask", {"Racer"}}, {"waterEffect", splash}}, false),
+         hazard("Water", {{"layerMask", 1024}, {"waterEffect", splash}}, false),
          {"Level/Water: a Water without a trigger collider"}},
         {"water for nobody",
          hazard("Water", {{"waterEffect", splash}}, true),
          {"Level/Water: a Water with an empty layerMask"}},
         {"water without its splash",
-         hazard("Water", {{"layerMask", {"Racer"}}}, true),
+         hazard("Water", {{"layerMask", 1024}}, true),
          {"Level/Water: a Water without its waterEffect"}},
     };
     for (const auto& c : cases) {
@@ -582,7 +582,7 @@ TEST_F(FigureCheckTest, DoorsNeedALimitedHingeABodyAndASolidColliderAndHazardsAT
         EXPECT_EQ(LevelProblems(Json::array({"Kinds/A"}), children), c.problems);
     }
     // A misspelt field fails the load, naming the file and the path.
-    Json misspelt = hazard("Trap", {{"layerMask", {"Character"}}, {"isCharacterFal", false}}, true);
+    Json misspelt = hazard("Trap", {{"layerMask", 256}, {"isCharacterFal", false}}, true);
     const Strings broken = LevelProblems(
         Json::array({"Kinds/A"}),
         Json::array({player, Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false), misspelt}));
