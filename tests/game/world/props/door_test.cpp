@@ -148,13 +148,14 @@ TEST_F(DoorTest, EveryWayTheLastContactEndsUnlocks) {
         Door& d = MakeDoor();
         PushToTheEnd();
         ASSERT_TRUE(d.IsDoorBlock());
+        const engine::Ref<GameObject> alive = pusher;  // goes null once the pusher is freed
         c.end(*pusher);
         Steps(3);
         EXPECT_FALSE(d.IsDoorBlock());
         EXPECT_TRUE(d.collidedObjects.empty());
         EXPECT_FALSE(Frozen(*body));
         engine::DestroyImmediate(d.gameObject());
-        if (pusher && !pusher->IsBeingDestroyed()) engine::DestroyImmediate(*pusher);
+        if (alive) engine::DestroyImmediate(*alive);
         Steps(1);
     }
 }
