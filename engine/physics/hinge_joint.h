@@ -43,7 +43,8 @@ class HingeJoint : public Component {
     const JointLimits& limits() const { return limits_; }
     void setLimits(const JointLimits& value);
 
-    // The current turn from the rest pose, in (-180, 180].
+    // The current turn from the rest pose, in (-180, 180]. With limits, a leaf within 1.5 degrees
+    // of an end (held there by the limit) reads that end exactly.
     float angle() const;
     // Degrees per second about the axis.
     float velocity() const;

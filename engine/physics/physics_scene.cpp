@@ -19,6 +19,8 @@ namespace {
 // Contact points closer than this count as touching (Bullet keeps points a little beyond).
 constexpr float kTouchDistance = 0.01f;
 constexpr float kPoseTolerance = 1e-5f;
+// Degrees short of a hinge limit at which the limit already holds the leaf.
+constexpr float kLimitGive = 1.5f;
 
 PhysicsScene* g_scene = nullptr;  // for Bullet's global shape-pair callbacks; one world at a time
 
@@ -893,7 +895,13 @@ void PhysicsScene::SyncJoints() {
 float PhysicsScene::JointAngle(const HingeJoint& hinge) const {
     const JointProxy* j = hinge.proxy_;
     if (!j || !j->constraint) return 0;
-    return j->constraint->getHingeAngle() * Rad2Deg;
+    const float angle = j->constraint->getHingeAngle() * Rad2Deg;
+    if (!hinge.useLimits() || !(hinge.limits().min < hinge.limits().max)) return angle;
+    // The stiff limit gives a little and holds the leaf short of (or past) its end: read the end
+    // while the leaf is within that give, so code can test for ">= max" and "<= min".
+    if (angle >= hinge.limits().max - kLimitGive) return hinge.limits().max;
+    if (angle <= hinge.limits().min + kLimitGive) return hinge.limits().min;
+    return angle;
 }
 
 float PhysicsScene::JointVelocity(const HingeJoint& hinge) const {

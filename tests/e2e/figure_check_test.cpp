@@ -519,6 +519,85 @@ TEST_F(FigureCheckTest, ALevelNamesItsPlayerInOneLibraryAndItsTutorialAndLabelsA
         << broken[0];
 }
 
+TEST_F(FigureCheckTest, DoorsNeedALimitedHingeABodyAndASolidColliderAndHazardsATriggerAndAMask) {
+    const Json player = Player({Body(AnimatorWith("Anim/Figure")), Hand()});
+    // A leaf as levels carry it: 60 the hinge, 61 the body, 62 the collider.
+    auto door = [](Json hinge, bool body, bool trigger) {
+        Json components = Json::array();
+        Json fields = {{"type", "Door"}, {"joint", {{"ref", 60}}}, {"collider", {{"ref", 62}}}};
+        if (body) {
+            components.push_back({{"type", "Rigidbody"}, {"id", 61}, {"mass", 10}});
+            fields["rigid"] = {{"ref", 61}};
+        }
+        components.push_back(
+            {{"type", "BoxCollider"}, {"id", 62}, {"size", {1.5, 2, 0.1}}, {"isTrigger", trigger}});
+        hinge["type"] = "HingeJoint";
+        hinge["id"] = 60;
+        components.push_back(hinge);
+        components.push_back(fields);
+        return Json{{"name", "Door"}, {"components", components}};
+    };
+    const Json limited = {{"axis", {0, 1, 0}}, {"useLimits", true}, {"limits", {{"min", -80}, {"max", 80}}}};
+    auto hazard = [](const char* type, Json fields, bool trigger) {
+        fields["type"] = type;
+        return Json{
+            {"name", type},
+            {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", trigger}}, fields})},
+            {"children", Json::array({{{"name", "Splash"},
+                                       {"components", {{{"type", "ParticleSystem"}, {"id", 70}}}}}})}};
+    };
+    const Json splash = {{"ref", 70}};
+    const struct {
+        const char* what;
+        Json prop;
+        Strings problems;
+    } cases[] = {
+        {"a door as shipped", door(limited, true, false), {}},
+        {"a hinge without limits",
+         door({{"axis", {0, 1, 0}}, {"limits", {{"min", -80}, {"max", 80}}}}, true, false),
+         {"Level/Door: a Door whose hinge has no limits"}},
+        {"limits the wrong way round",
+         door({{"useLimits", true}, {"limits", {{"min", 80}, {"max", -80}}}}, true, false),
+         {"Level/Door: a Door whose hinge limits have min not below max"}},
+        {"a leaf resting at its end",
+         door({{"useLimits", true}, {"limits", {{"min", 0}, {"max", 80}}}}, true, false),
+         {"Level/Door: a Door whose rest angle is not strictly inside its hinge limits"}},
+        {"no body", door(limited, false, false), {"Level/Door: a Door without its physics body"}},
+        {"a trigger for a leaf", door(limited, true, true), {"Level/Door: a Door without a solid collider"}},
+        {"a trap as shipped", hazard("Trap", {{"layerMask", 256}}, true), {}},
+        {"a solid trap",
+         hazard("Trap", {{"layerMask", 256}}, false),
+         {"Level/Trap: a Trap without a trigger collider"}},
+        {"a trap catching nothing",
+         hazard("Trap", Json::object(), true),
+         {"Level/Trap: a Trap with an empty layerMask"}},
+        {"water as shipped", hazard("Water", {{"layerMask", 1024}, {"waterEffect", splash}}, true), {}},
+        {"solid water",
+         hazard("Water", {{"layerMask", 1024}, {"waterEffect", splash}}, false),
+         {"Level/Water: a Water without a trigger collider"}},
+        {"water for nobody",
+         hazard("Water", {{"waterEffect", splash}}, true),
+         {"Level/Water: a Water with an empty layerMask"}},
+        {"water without its splash",
+         hazard("Water", {{"layerMask", 1024}}, true),
+         {"Level/Water: a Water without its waterEffect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json children =
+            Json::array({player, Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false), c.prop});
+        EXPECT_EQ(LevelProblems(Json::array({"Kinds/A"}), children), c.problems);
+    }
+    // A misspelt field fails the load, naming the file and the path.
+    Json misspelt = hazard("Trap", {{"layerMask", 256}, {"isCharacterFal", false}}, true);
+    const Strings broken = LevelProblems(
+        Json::array({"Kinds/A"}),
+        Json::array({player, Holdable("Slot", "Kinds/A", true), Holdable("A", "Kinds/A", false), misspelt}));
+    ASSERT_EQ(broken.size(), 1u) << ::testing::PrintToString(broken);
+    EXPECT_NE(broken[0].find("/children/3/components/1/isCharacterFal: unknown field"), std::string::npos)
+        << broken[0];
+}
+
 // A racer as the racer template builds it: controller and body on the root, the figure below.
 Json Racer(const Json& animator, bool withBody = true, Json extra = Json::array()) {
     Json components = Json::array({{{"type", "CharacterControllerMax"}, {"id", 1}}});

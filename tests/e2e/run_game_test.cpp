@@ -3,19 +3,27 @@
 #include <set>
 #include <string>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/camera_follow.h"
 #include "engine/scene/world.h"
+#include "engine/time/time.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "game/core/prefs_keys.h"
+#include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
 namespace {
+
+int SoundStarts(const std::string& clip) {
+    auto* recorder = engine::World::Current().Get<engine::AudioSystem>().recorder();
+    return recorder ? recorder->CountStarts(clip) : -1;
+}
 
 constexpr uint32_t kSeed = 2027;
 
@@ -147,12 +155,28 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     p.Hold({0, 1});
     ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
     p.Hold({1, 0});
+    const int splashes = SoundStarts("Splash");
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWaterEnter) > 0; }, 600, "in the water"));
+    EXPECT_EQ(p.Raised(game::Events::OnWaterEnter), 2) << "raised twice for the one entry";
+    const game::Water& water = *engine::FindObjectOfType<game::Water>(true);
+    ASSERT_TRUE(water.waterEffect);
+    const engine::ParticleSystem& splash = *water.waterEffect;
+    EXPECT_TRUE(splash.IsPlaying());
+    EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
+    const engine::Vector3 at = splash.transform().position();
+    const engine::Vector3 racerAt = p.racer()->transform().position();
+    EXPECT_NEAR(at.y, water.transform().position().y + 0.1f, 1e-3f) << "on the surface";
+    EXPECT_NEAR(at.x, racerAt.x, 0.5f) << "below where the racer came in";
+    EXPECT_NEAR(at.z, racerAt.z, 0.5f);
+    EXPECT_EQ(SoundStarts("Splash"), splashes + 1);
+    const float inAt = engine::Time::time();
     p.Hold({0, 0});
     p.Tick();
     EXPECT_FALSE(camera.enabled()) << "the camera stops following at once";
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::Blink) > blinks; }, 40, "blinked"));
     ASSERT_TRUE(p.Until([&] { return camera.enabled(); }, 40, "put back"));
+    EXPECT_NEAR(engine::Time::time() - inAt, 0.75f, 0.05f) << "put back after 0.75 s";
+    EXPECT_GT(splash.time(), 0.5f) << "the one splash played on";
     const engine::Vector3 back = p.racer()->transform().position();
     EXPECT_LT(back.x, 11) << "back on the course";
     EXPECT_NEAR(back.z, 5, 0.01f) << "at the marker row passed last";

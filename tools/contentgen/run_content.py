@@ -133,6 +133,10 @@ def course_walls(narrowing=None):
     return walls
 
 
+# The water's splash effect, clear of the spawn points' ids (1000 up).
+SPLASH_ID = 900
+
+
 def water_channel():
     """Beside the course on the right, a unit lower behind the gap: a racer that leaves the course
     there drops into the water."""
@@ -141,9 +145,15 @@ def water_channel():
     return {"name": "Water Channel", "children": [
         ground("Channel Floor", (WATER_X, -3, centre_z), (4, 1, length), "Ground"),
         mc.box("Channel Wall", (WATER_X + 2.25, 0, centre_z), (0.5, 6, length), "Wall", "Obstacle"),
-        {"name": "Water", "layer": "Water", "transform": mc.transform((WATER_X, -1.5, centre_z)),
-         "components": [{"type": "BoxCollider", "size": [4, 2, length], "isTrigger": True},
-                        {"type": "Water", "layerMask": [RACER_LAYER], "waterSound": "Audio/Splash"}]}]}
+        # Its pivot on the surface, where the splash goes; the volume hangs below it.
+        {"name": "Water", "layer": "Water", "transform": mc.transform((WATER_X, -0.5, centre_z)),
+         "components": [{"type": "BoxCollider", "size": [4, 2, length], "center": [0, -1, 0], "isTrigger": True},
+                        {"type": "Water", "layerMask": [RACER_LAYER], "waterSound": "Audio/Splash",
+                         "waterEffect": {"ref": SPLASH_ID}, "waterEffectOffset": [0, 0.1, 0]}],
+         # The splash, on the surface; the water moves it to where a racer fell in.
+         "children": [{"name": "Splash", "transform": mc.transform((0, 0, 0)),
+                       "components": [{"type": "ParticleSystem", "id": SPLASH_ID, "duration": 0.8, "loop": False,
+                                       "playOnAwake": False, "startLifetime": 0.8}]}]}]}
 
 
 def run_level(number, task, surface, pieces, narrowing=None, way_half_width=None):

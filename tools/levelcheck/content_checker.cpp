@@ -65,6 +65,9 @@
 #include "game/world/holding/holdable_object.h"
 #include "game/world/holding/holdable_releaser.h"
 #include "game/world/holding/holder.h"
+#include "game/world/props/door.h"
+#include "game/world/props/trap.h"
+#include "game/world/props/water.h"
 
 namespace stash {
 namespace {
@@ -890,9 +893,49 @@ void CheckMissionPanels(const engine::GameObject& root, std::vector<std::string>
     }
 }
 
+// A collider on the object that only overlaps: what traps and water listen through.
+bool HasTrigger(const engine::GameObject& o) {
+    for (const engine::Collider* c : o.GetComponents<engine::Collider>())
+        if (c->isTrigger()) return true;
+    return false;
+}
+
+// Doors that could not swing or lock, and hazards that would never hear anything.
+void CheckProps(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::Door* door : root.GetComponentsInChildren<game::Door>(true)) {
+        const std::string at = PathOf(door->gameObject()) + ": a Door ";
+        if (const engine::HingeJoint* hinge = door->joint.get()) {
+            const engine::JointLimits& l = hinge->limits();
+            if (!hinge->useLimits())
+                problems.push_back(at + "whose hinge has no limits");
+            else if (!(l.min < l.max))
+                problems.push_back(at + "whose hinge limits have min not below max");
+            else if (!(l.min < 0 && 0 < l.max))
+                problems.push_back(at + "whose rest angle is not strictly inside its hinge limits");
+        } else {
+            problems.push_back(at + "without its hinge joint");
+        }
+        if (!door->rigid) problems.push_back(at + "without its physics body");
+        if (!door->collider || door->collider->isTrigger())
+            problems.push_back(at + "without a solid collider");
+    }
+    for (const game::Trap* trap : root.GetComponentsInChildren<game::Trap>(true)) {
+        const std::string at = PathOf(trap->gameObject()) + ": a Trap ";
+        if (!HasTrigger(trap->gameObject())) problems.push_back(at + "without a trigger collider");
+        if (trap->layerMask.value == 0) problems.push_back(at + "with an empty layerMask");
+    }
+    for (const game::Water* water : root.GetComponentsInChildren<game::Water>(true)) {
+        const std::string at = PathOf(water->gameObject()) + ": a Water ";
+        if (!HasTrigger(water->gameObject())) problems.push_back(at + "without a trigger collider");
+        if (water->layerMask.value == 0) problems.push_back(at + "with an empty layerMask");
+        if (!water->waterEffect) problems.push_back(at + "without its waterEffect");
+    }
+}
+
 // What scenes and level templates alike must not carry.
 std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     std::vector<std::string> problems;
+    CheckProps(root, problems);
     CheckFormattedTexts(root, problems);
     CheckTutorials(root, problems);
     CheckTouchControls(root, problems);
@@ -1240,6 +1283,7 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
     const auto* graph = root.GetComponent<engine::NavGraph>();
     if (!graph || graph->bytes.empty())
         problem("no baked navigation graph (a NavGraph at the root with its bytes)");
+    for (auto& p : CheckSharedRules(root)) problem(std::move(p));
     return problems;
 }
 

@@ -1,5 +1,6 @@
 #include "game/world/props/water.h"
 
+#include "engine/core/log.h"
 #include "engine/data/registry.h"
 #include "game/core/audio_manager.h"
 #include "game/core/event_manager.h"
@@ -8,7 +9,10 @@
 namespace game {
 
 void Water::Awake() {
-    if (waterEffect) waterEffect->Stop();
+    if (waterEffect)
+        waterEffect->Stop();
+    else  // it still sounds and reports, so racers are put back; only the splash is missing
+        engine::Log::Error("water without its splash effect", &gameObject());
 }
 
 void Water::OnTriggerEnter(engine::Collider& other) {

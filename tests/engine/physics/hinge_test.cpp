@@ -54,6 +54,21 @@ TEST_F(HingeTest, StopsAtItsLimitsBothWays) {
     EXPECT_NEAR(edge.z, 0, 0.01f);
 }
 
+TEST_F(HingeTest, ALeafHeldAtItsLimitReadsTheLimitExactly) {
+    engine::Rigidbody* body = nullptr;
+    auto& hinge = Door(body, true);
+    for (const float torque : {5.0f, -5.0f}) {
+        SCOPED_TRACE(torque);
+        for (int i = 0; i < 100; ++i) {
+            body->AddTorque({0, torque, 0});
+            Steps(1);
+        }
+        // Pressed into the end: the reading is the end itself, not a little short of it.
+        const JointLimits limits = hinge.limits();
+        EXPECT_TRUE(hinge.angle() >= limits.max || hinge.angle() <= limits.min) << hinge.angle();
+    }
+}
+
 TEST_F(HingeTest, AngleAndVelocityFollowTheTurnWithoutLimits) {
     engine::Rigidbody* body = nullptr;
     auto& hinge = Door(body, false);
