@@ -11,10 +11,10 @@
 
 #include "app/runner.h"
 #include "engine/input/input.h"
-#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
+#include "game/core/touch_controls.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/player.h"
@@ -73,7 +73,7 @@ class RunPlayer {
 
     // The thumb on this scene's stick, pushed `deflection` (stick units) and kept there.
     void Hold(const engine::Vector2& deflection) {
-        auto* stick = engine::FindObjectOfType<engine::Joystick>();
+        auto* stick = engine::FindObjectOfType<game::Joystick2>();
         ASSERT_NE(stick, nullptr);
         ASSERT_NE(racer(), nullptr);
         if (!driver_ || stickScene_ != loads_) {

@@ -228,7 +228,7 @@ def label(id_, name, anchor, position, size, font, text="", active=True, align="
 def button(id_, name, anchor, position, size, text, on_click):
     return {"id": id_, "name": name, "layer": "UI", "transform": mc.rect(anchor, anchor, position, size),
             "components": [{"type": "Image", "color": [0.95, 0.55, 0.15, 1]},
-                           {"type": "Button", "onClick": on_click}, {"type": "ButtonSound"}],
+                           {"type": "Button", "onClick": on_click}, {"type": "ButtonSound"}, {"type": "UIBlocker"}],
             "children": [label(id_ + 1000, "Text", (0.5, 0.5), (0, 0), size, 56, text)]}
 
 
@@ -293,6 +293,54 @@ def hud():
         button(IDS["home"], "Home Button", (1, 1), (-110, -180), (160, 100), "Home", [call(IDS["controller"], "Home")])])
 
 
+# The canvas's buttons: the stick lists their blockers.
+BUTTONS = ("start", "home")
+
+
+def stick():
+    """The floating stick over the lower half of the screen, the one writer of "Horizontal" and
+    "Vertical": ring and knob come to the finger and hide when it lifts; the keys (arrows, WASD)
+    write through it too. A finger on a button keeps it still."""
+    ring, knob = 132, 134
+
+    def part(id_, name, size, alpha):
+        return {"id": id_, "name": name, "layer": "UI", "transform": mc.rect((0.5, 0.5), (0.5, 0.5), (0, 0), size),
+                "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, alpha],
+                                "raycastTarget": False}]}
+    return {"id": IDS["joystick"], "name": "Joystick", "layer": "UI",
+            "transform": mc.rect((0, 0), (1, 0.5), (0, 0), (0, 0), (0.5, 0)),
+            "components": [{"type": "Image", "color": [1, 1, 1, 0]},
+                           {"type": "Joystick2", "border": {"ref": ring}, "joystick": {"ref": knob},
+                            "sizeType": "current", "hide": True,
+                            "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical",
+                            "blockers": [{"ref": IDS[b]} for b in BUTTONS]}],
+            "children": [part(ring, "Ring", (200, 200), 0.3), part(knob, "Knob", (100, 100), 0.6)]}
+
+
+def blink():
+    """A black cover over the screen while a racer is put back: the "Blink" trigger plays the fade
+    clip, whose events show the cover (full at once) and take it away at the clip's end."""
+    animator, cover = 451, 452
+    mc.res("Animators/Blink", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Blink", "type": "Trigger"}],
+        "clips": [{"name": "Clear", "length": 1, "loop": True},
+                  {"name": "Fade", "length": 0.2, "events": [{"time": 0, "function": "OnFadeIn"},
+                                                             {"time": 0.2, "function": "OnFadeOut"}]}],
+        "layers": [{"name": "Base Layer", "defaultState": "Clear",
+                    "states": [{"name": "Clear", "clip": "Clear"},
+                               {"name": "Fade", "clip": "Fade",
+                                "transitions": [{"to": "Clear", "hasExitTime": True, "exitTime": 1}]}],
+                    "anyStateTransitions": [{"to": "Fade", "conditions": [{"parameter": "Blink", "mode": "If"}]}]}]})
+    return {"id": IDS["blink"], "name": "Blink", "layer": "UI", "transform": mc.rect((0, 0), (1, 1)),
+            "components": [{"type": "Animator", "id": animator, "controller": "Animators/Blink"},
+                           {"type": "FadePanel", "onFadeIn": [call(cover, "SetActive", True)],
+                            "onFadeOut": [call(cover, "SetActive", False)]}],
+            "children": [{"id": cover, "name": "Cover", "layer": "UI", "active": False,
+                          "transform": mc.rect((0, 0), (1, 1)),
+                          "components": [{"type": "Image", "color": [0, 0, 0, 1], "raycastTarget": False}]}]}
+
+
 def handler(name, events, actions, data_actions=None, delay=None):
     c = {"type": "EventHandler", "events": events, "action": actions}
     if data_actions:
@@ -314,8 +362,7 @@ def listeners():
         handler("Level Loaded Listener", ["OnLevelLoaded"],
                 [call(loading, "SetActive", False), call(IDS["menu"], "SetActive", False),
                  call(IDS["hud"], "SetActive", True)]),
-        handler("Blink Listener", ["Blink"], [call(IDS["blink"], "SetActive", True)]),
-        handler("Blink End Listener", ["Blink"], [call(IDS["blink"], "SetActive", False)], delay=0.3),
+        handler("Blink Listener", ["Blink"], [call(451, "SetTrigger", "Blink")]),
     ]}
 
 
@@ -343,8 +390,7 @@ def run_scene():
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
               # The purchase buttons lie under the menu and the lobby, which cover them while shown.
-              "children": [mc.joystick(), hud(), *purchases_content.hud_children(), menu(), lobby(),
-                           panel(IDS["blink"], "Blink", [], color=(1, 1, 1, 0.9)),
+              "children": [stick(), hud(), *purchases_content.hud_children(), menu(), lobby(), blink(),
                            panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
                            purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
@@ -355,7 +401,7 @@ def run_scene():
         {"name": "GameState", "components": [{"type": "GameState"}]},
         {"name": "GameController",
          "components": [{"type": "GameControllerMax", "id": gc, "loadingPanel": {"ref": IDS["loading"]},
-                         "joystick": {"ref": IDS["joystick"]}, "level": 1,
+                         "level": 1,
                          "runSettings": [{"numPlayers": p, "numWinners": w} for p, w in RUN_SETTINGS],
                          "lblTask": {"ref": IDS["task"]}, "lblEliminated": {"ref": IDS["eliminated"]},
                          "lblPlayerName": {"ref": IDS["name_field"]}, "lblMatched": {"ref": IDS["matched"]},
