@@ -16,12 +16,6 @@ namespace {
 using engine::Vector2;
 constexpr uint32_t kSeed = 2027;
 
-engine::RectTransform& Element(const std::string& name) {
-    for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
-        if (r->gameObject().name == name) return *r;
-    throw std::runtime_error("no interface element " + name);
-}
-
 Vector2 Axes() {
     auto& input = game::InputManager::Instance();
     return {input.GetAxis("Horizontal"), input.GetAxis("Vertical")};
@@ -35,17 +29,6 @@ std::string Text(const Vector2& v) {
     const Vector2 a = Axes();
     if (engine::Distance(a, expected) < 1e-3f) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the axes read " << Text(a) << ", not " << Text(expected);
-}
-
-// From the menu, by a click on Start, to run 0 after its countdown.
-::testing::AssertionResult RaceStarted(RunPlayer& p) {
-    p.Tick();
-    p.Click(Element("Start Button"));
-    const int menuLoads = p.loads();
-    if (!p.Until([&] { return p.loads() > menuLoads && p.game().isLevelLoaded() && p.racer(); }, 1500,
-                 "in run 0"))
-        return ::testing::AssertionFailure() << "run 0 did not load";
-    return p.Until([&] { return p.racer()->canMove(); }, 400, "past the countdown");
 }
 
 TEST(RunStickEndToEnd, TheStickAndTheKeysSteerTheRacerAndAFingerOnAButtonHoldsTheStickStill) {

@@ -17,7 +17,7 @@ GROUND_X = -60
 PLAYER_RACER = {"root": 300, "controller": 301, "transform": 302, "animator": 303, "head": 304}
 # Local ids of the scene's interface and controllers.
 IDS = {"menu": 400, "name_field": 410, "name_text": 411, "start": 420, "lobby": 430, "matched": 431, "tips": 432,
-       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "blink": 450, "loading": 460,
+       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "jump": 445, "blink": 450, "loading": 460,
        "controller": 501, "levels": 502, "probe": 511, "agent": 512, "joystick": 131}
 # One row per run: racers in it, racers that qualify.
 RUN_SETTINGS = [(20, 10), (10, 5), (5, 3)]
@@ -290,11 +290,22 @@ def hud():
         label(IDS["task"], "Task", (0.5, 1), (0, -80), (900, 90), 48),
         label(IDS["eliminated"], "Qualified", (0, 1), (150, -180), (260, 90), 56),
         label(IDS["countdown"], "Countdown", (0.5, 0.5), (0, 200), (400, 300), 220, "3", active=False),
-        button(IDS["home"], "Home Button", (1, 1), (-110, -180), (160, 100), "Home", [call(IDS["controller"], "Home")])])
+        button(IDS["home"], "Home Button", (1, 1), (-110, -180), (160, 100), "Home", [call(IDS["controller"], "Home")]),
+        jump_button()])
+
+
+def jump_button():
+    """Held, it reports "Jump" to the input manager (the racer jumps on its press), as the space key
+    does; over the stick's area, so its blocker keeps the press from steering."""
+    return {"id": IDS["jump"], "name": "Jump Button", "layer": "UI",
+            "transform": mc.rect((1, 0), (1, 0), (-180, 300), (220, 220)),
+            "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.95, 0.55, 0.15, 0.9]},
+                           {"type": "UIButton", "key": "Space", "btnName": "Jump"}, {"type": "UIBlocker"}],
+            "children": [label(IDS["jump"] + 1000, "Text", (0.5, 0.5), (0, 0), (220, 220), 52, "Jump")]}
 
 
 # The canvas's buttons: the stick lists their blockers.
-BUTTONS = ("start", "home")
+BUTTONS = ("start", "home", "jump")
 
 
 def stick():
