@@ -267,7 +267,8 @@ def menu():
         cloud, star,
         label(401, "Title", (0.5, 0.5), (0, 520), (900, 160), 110, "Stash Dash"),
         name_field,
-        button(IDS["start"], "Start Button", (0.5, 0.5), (0, -160), (520, 150), "Start", [call(gc, "StartGame")])])
+        button(IDS["start"], "Start Button", (0.5, 0.5), (0, -160), (520, 150), "Start", [call(gc, "StartGame")]),
+        mc.options_panel(470, position=(-110, -160))])
 
 
 TIPS = ["Hold the stick forward and run for the finish!", "Only the first racers qualify for the next run.",
