@@ -165,7 +165,7 @@ TEST_F(ControlsTest, EachKeyPairStepsInTheSameFrameAndAnOddFirstKeyIsNeverRead) 
 
 TEST_F(ControlsTest, ANamelessControlGoesAndAReversedRangeWritesNothing) {
     engine::LogCapture log;
-    auto& nameless = Make("Nameless").AddComponent<AxisController>();
+    engine::Ref<AxisController> nameless = &Make("Nameless").AddComponent<AxisController>();
     auto& reversed = Make("Reversed").AddComponent<AxisController>();
     reversed.axisName = "Horizontal";
     reversed.range = {1, -1};
@@ -175,7 +175,7 @@ TEST_F(ControlsTest, ANamelessControlGoesAndAReversedRangeWritesNothing) {
     reversedButton.axisName = "Vertical";
     reversedButton.range = {1, -1};
     Tick();
-    EXPECT_FALSE(nameless.IsAlive());
+    EXPECT_FALSE(nameless) << "a nameless control removes itself";
     engine::Input::Feed().SetKey(KeyCode::RightArrow, true);
     Tick(3);
     EXPECT_EQ(input->GetAxisId("Horizontal"), -1) << "never registered";
