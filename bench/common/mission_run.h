@@ -1,17 +1,32 @@
 #pragma once
-// The options of a headless run of the shipped mission scene on a data folder of the benchmark's.
+// The options of a headless run of a shipped scene on a data folder of the benchmark's.
+#include <cstdint>
 #include <filesystem>
 
 #include "app/runner.h"
 
 namespace bench {
 
-inline stash::RunOptions MissionRun(const std::filesystem::path& data, float fixedDelta = 0.02f) {
+inline stash::RunOptions SceneRun(const char* scene, const std::filesystem::path& data,
+                                  float fixedDelta = 0.02f) {
     stash::RunOptions run;
-    run.scene = "mission";
+    run.scene = scene;
     run.contentDir = STASH_CONTENT_DIR;
     run.dataDir = data;
     run.fixedDelta = fixedDelta;
+    return run;
+}
+
+inline stash::RunOptions MissionRun(const std::filesystem::path& data, float fixedDelta = 0.02f) {
+    return SceneRun("mission", data, fixedDelta);
+}
+
+// The run scene, quiet and with a fixed seed.
+inline stash::RunOptions RunSceneRun(const std::filesystem::path& data, uint32_t seed,
+                                     float fixedDelta = 0.02f) {
+    auto run = SceneRun("run", data, fixedDelta);
+    run.seed = seed;
+    run.sound = false;
     return run;
 }
 

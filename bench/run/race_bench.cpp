@@ -9,6 +9,7 @@
 
 #include "app/runner.h"
 #include "common/baseline.h"
+#include "common/mission_run.h"
 #include "engine/core/log.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/scene.h"
@@ -28,14 +29,7 @@ struct RunScene {
         engine::Log::SetConsoleEnabled(false);
         data = std::filesystem::temp_directory_path() / "stash-race-bench";
         std::filesystem::remove_all(data);
-        stash::RunOptions o;
-        o.scene = "run";
-        o.contentDir = STASH_CONTENT_DIR;
-        o.dataDir = data;
-        o.fixedDelta = kDt;
-        o.seed = 11;
-        o.sound = false;
-        session = std::make_unique<stash::GameSession>(o);
+        session = std::make_unique<stash::GameSession>(bench::RunSceneRun(data, 11, kDt));
         session->Tick(kDt);
         if (!race) return;
         engine::PlayerPrefs::SetInt(game::PrefsKeys::RunLevel(0), 1);

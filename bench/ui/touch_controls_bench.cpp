@@ -1,13 +1,16 @@
 // Costs of the touch controls: a frame of a run-style canvas with the floating stick, a blocker
 // on each of its three buttons and two fingers down (one steering, one holding a button), against
 // the same canvas and fingers without stick and blockers; and the touch zone following one of ten
-// moving fingers, against the same frame without it.
+// moving fingers, against the same frame without it; and a frame of the shipped run scene's menu
+// with its stick, its blockers and two fingers down, against the same scene without them.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "common/baseline.h"
+#include "common/mission_run.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/screen.h"
@@ -139,5 +142,59 @@ void BM_TouchZoneWithTenTouches(benchmark::State& state) {
     bench::Ratio(state, "frame_vs_without", ours, baseline);
 }
 BENCHMARK(BM_TouchZoneWithTenTouches)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The shipped run scene at its canvas's reference resolution, in its menu: finger 0 steering on
+// the stick, finger 1 held on the start button (never lifted, so never a click). The baseline
+// loses the stick and the blockers before the fingers land.
+double ShippedRunCanvasFrameNs(bool withControls) {
+    engine::Log::SetConsoleEnabled(false);
+    engine::Screen::SetResolution(1080, 1920);
+    const auto data = std::filesystem::temp_directory_path() / "stash-run-canvas-bench";
+    std::filesystem::remove_all(data);
+    double ns = 0;
+    {
+        stash::GameSession session(bench::RunSceneRun(data, 11, kDt));
+        session.Tick(kDt);
+        if (!withControls) {
+            for (auto* b : engine::FindObjectsOfType<game::UIBlocker>()) engine::DestroyImmediate(*b);
+            for (auto* s : engine::FindObjectsOfType<game::Joystick2>()) engine::DestroyImmediate(*s);
+        }
+        session.Tick(kDt);
+        engine::RectTransform* start = nullptr;
+        for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
+            if (r->gameObject().name == "Start Button") start = r;
+        const auto c = start->GetWorldCorners();
+        const Vector2 onStart = (engine::RectTransformUtility::WorldToScreenPoint(c[0]) +
+                                 engine::RectTransformUtility::WorldToScreenPoint(c[2])) *
+                                0.5f;
+        auto& feed = engine::Input::Feed();
+        feed.BeginTouch(0, {540, 400});
+        feed.BeginTouch(1, onStart);
+        session.Tick(kDt);
+        int frame = 0;
+        ns = bench::NanosPerCall(
+            [&] {
+                feed.MoveTouch(0, {540.0f + float(frame % 200), 400.0f + float(frame % 50)});
+                ++frame;
+                session.Tick(kDt);
+            },
+            0.2);
+        feed.EndTouch(0);
+        feed.EndTouch(1);
+    }
+    std::filesystem::remove_all(data);
+    engine::Screen::Reset();
+    return ns;
+}
+
+void BM_ShippedRunCanvasFrameWithStickAndBlockers(benchmark::State& state) {
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        baseline = ShippedRunCanvasFrameNs(false);
+        ours = ShippedRunCanvasFrameNs(true);
+    }
+    bench::Ratio(state, "frame_vs_without", ours, baseline);
+}
+BENCHMARK(BM_ShippedRunCanvasFrameWithStickAndBlockers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,12 +27,6 @@ int SoundStarts(const std::string& clip) {
 
 constexpr uint32_t kSeed = 2027;
 
-engine::RectTransform& Element(const std::string& name) {
-    for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
-        if (r->gameObject().name == name) return *r;
-    throw std::runtime_error("no interface element " + name);
-}
-
 bool Shown(const std::string& name) {
     for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
         if (r->gameObject().name == name) return true;

@@ -8,7 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/ui/joystick.h"
+#include "game/core/touch_controls.h"
 #include "game/run/player.h"
 #include "game/world/character/character_controller_max.h"
 #include "game/world/character/ground_plane.h"
@@ -44,7 +44,7 @@ class RunRacerEndToEnd : public ::testing::Test {
         for (auto* r : engine::FindObjectsOfType<game::CharacterControllerMax>())
             if (r != racer) other = r;
         ASSERT_NE(other, nullptr) << "the scene has an AI racer";
-        auto* joystick = engine::FindObjectOfType<engine::Joystick>();
+        auto* joystick = engine::FindObjectOfType<game::Joystick2>();
         ASSERT_NE(joystick, nullptr);
         stick = std::make_unique<StickDriver>(*session, *joystick, racer->transform());
         // Standing in for the run mode's controller: its gravity, and the race gate opened.

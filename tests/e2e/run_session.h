@@ -6,15 +6,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
 #include "engine/input/input.h"
-#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
+#include "game/core/touch_controls.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/player.h"
@@ -30,6 +31,13 @@ inline RunOptions RunSceneOptions(const std::filesystem::path& data, uint32_t se
     o.fixedDelta = StickDriver::kDt;
     o.seed = seed;
     return o;
+}
+
+// An element of the loaded scenes' interface, by its object's name (active or not).
+inline engine::RectTransform& Element(const std::string& name) {
+    for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
+        if (r->gameObject().name == name) return *r;
+    throw std::runtime_error("no interface element " + name);
 }
 
 class RunPlayer {
@@ -73,7 +81,7 @@ class RunPlayer {
 
     // The thumb on this scene's stick, pushed `deflection` (stick units) and kept there.
     void Hold(const engine::Vector2& deflection) {
-        auto* stick = engine::FindObjectOfType<engine::Joystick>();
+        auto* stick = engine::FindObjectOfType<game::Joystick2>();
         ASSERT_NE(stick, nullptr);
         ASSERT_NE(racer(), nullptr);
         if (!driver_ || stickScene_ != loads_) {
@@ -124,5 +132,16 @@ class RunPlayer {
     std::unique_ptr<StickDriver> driver_;
     int stickScene_ = -1;
 };
+
+// From the menu, by a click on Start, to run 0 after its countdown.
+inline ::testing::AssertionResult RaceStarted(RunPlayer& p) {
+    p.Tick();
+    p.Click(Element("Start Button"));
+    const int menuLoads = p.loads();
+    if (!p.Until([&] { return p.loads() > menuLoads && p.game().isLevelLoaded() && p.racer(); }, 1500,
+                 "in run 0"))
+        return ::testing::AssertionFailure() << "run 0 did not load";
+    return p.Until([&] { return p.racer()->canMove(); }, 400, "past the countdown");
+}
 
 }  // namespace stash

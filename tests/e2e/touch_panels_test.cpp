@@ -9,6 +9,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/selectable.h"
+#include "game/core/audio_manager.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/prefs_keys.h"
@@ -77,6 +78,47 @@ TEST(TutorialPanelEndToEnd, TheHintShowsOnTheFirstRunUntilGotItAndNeverAgain) {
 }
 
 // The lives display's marker: its flag plays a state whose event shows the lit or dark picture.
+// The options panel of the mission scene, by taps only: the gear slides the switches out, and the
+// music switch turns the music off, stores it and shows its off picture, also in the next session.
+TEST(OptionsPanelEndToEnd, TheGearShowsTheSwitchesAndMusicOffIsStoredAndShown) {
+    testing::TempDir data;
+    const auto shown = [](const std::string& button, const char* picture) {
+        for (engine::Transform* t : engine::FindObjectsOfType<engine::Transform>(true))
+            if (t->gameObject().name == picture && t->parent() && t->parent()->gameObject().name == button)
+                return t->gameObject().activeSelf();
+        ADD_FAILURE() << "no " << picture << " picture on " << button;
+        return false;
+    };
+    {
+        GameSession session(MissionOptions(data.path()));
+        LoadedGame(session);
+        for (const char* b : {"Sound Button", "Music Button", "Vibration Button"}) {
+            EXPECT_TRUE(shown(b, "On")) << b;
+            EXPECT_FALSE(shown(b, "Off")) << b;
+        }
+        engine::GameObject* switches = Find("Switches");
+        ASSERT_NE(switches, nullptr);
+        EXPECT_FALSE(switches->activeInHierarchy());
+        Tap(session, *Find("Gear Button")->GetComponent<engine::RectTransform>());
+        session.Tick(StickDriver::kDt);
+        EXPECT_TRUE(switches->activeInHierarchy()) << "the gear shows the switches";
+
+        Tap(session, *Find("Music Button")->GetComponent<engine::RectTransform>());
+        EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::IsMusicOn, -1), 0);
+        auto audio = game::AudioManager::Instance();
+        ASSERT_TRUE(audio);
+        EXPECT_FALSE(audio->audioSourceMusic->enabled());
+        EXPECT_FALSE(shown("Music Button", "On"));
+        EXPECT_TRUE(shown("Music Button", "Off"));
+        EXPECT_TRUE(shown("Sound Button", "On")) << "the other switches stay";
+    }
+    GameSession again(MissionOptions(data.path()));
+    LoadedGame(again);
+    EXPECT_FALSE(shown("Music Button", "On"));
+    EXPECT_TRUE(shown("Music Button", "Off"));
+    EXPECT_TRUE(shown("Vibration Button", "On"));
+}
+
 class LiveMarkerTemplate : public testing::WorldTest {};
 
 TEST_F(LiveMarkerTemplate, TheLifeMarkerTemplateShowsItsLitOrDarkPictureByItsFlag) {

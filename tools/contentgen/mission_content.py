@@ -598,6 +598,65 @@ def live_marker():
         "children": [picture(3, "Lit", [0.95, 0.25, 0.3, 1], False), picture(4, "Dark", [0.3, 0.3, 0.35, 0.6], True)]})
 
 
+def options_panel(base, anchor=(1, 1), position=(-90, -300)):
+    """The gear and the settings it slides out: sound, music and vibration, each showing an on or an
+    off picture by the panel's events. The animator's "Show" and "Hide" clips show and hide the
+    three switches through their events. Local ids from `base` to `base` + 19."""
+    res("Animators/Options", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Show", "type": "Trigger"}, {"name": "Hide", "type": "Trigger"}],
+        "clips": [{"name": "Hidden", "length": 1, "loop": True}] +
+                 [{"name": state, "length": 0.15, "events": [{"time": 0, "function": "InvokeEvent",
+                                                              "stringParameter": state}]}
+                  for state in ("Show", "Hide")],
+        "layers": [{"name": "Base Layer", "defaultState": "Hidden",
+                    "states": [{"name": "Hidden", "clip": "Hidden"}, {"name": "Show", "clip": "Show"},
+                               {"name": "Hide", "clip": "Hide"}],
+                    "anyStateTransitions": [{"to": state, "conditions": [{"parameter": state, "mode": "If"}]}
+                                            for state in ("Show", "Hide")]}]})
+    # The panel component's id, which the buttons call.
+    panel_id, animator_id, switches_id = base + 19, base + 1, base + 2
+
+    def call(target, method, arg=None):
+        c = {"target": {"ref": target}, "method": method}
+        if arg is not None:
+            c["arg"] = arg
+        return c
+
+    def picture(object_id, name, color):
+        return {"id": object_id, "name": name, "layer": "UI", "transform": rect((0, 0), (1, 1)),
+                "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": color, "raycastTarget": False}]}
+
+    events, switches = {}, []
+    for k, (what, method, label_text) in enumerate([("Sound", "SwitchSounds", "Sound"),
+                                                     ("Music", "SwitchMusic", "Music"),
+                                                     ("Vibration", "SwitchVibration", "Vibration")]):
+        button_id, on_id, off_id = base + 4 + 3 * k, base + 5 + 3 * k, base + 6 + 3 * k
+        events["on%sOn" % what] = [call(on_id, "SetActive", True), call(off_id, "SetActive", False)]
+        events["on%sOff" % what] = [call(on_id, "SetActive", False), call(off_id, "SetActive", True)]
+        switches.append({"id": button_id, "name": what + " Button", "layer": "UI",
+                         "transform": rect((0.5, 1), (0.5, 1), (0, -80 - 140 * k), (120, 120)),
+                         "components": [{"type": "Image", "color": [1, 1, 1, 0.2]},
+                                        {"type": "Button", "onClick": [call(panel_id, method)]}],
+                         "children": [picture(on_id, "On", [0.3, 0.85, 0.4, 1]),
+                                      picture(off_id, "Off", [0.5, 0.5, 0.55, 1]),
+                                      label("Text", label_text, (160, 40), 26, position=(0, -80))]})
+    return {"id": base, "name": "Options", "layer": "UI",
+            "transform": rect(anchor, anchor, position, (120, 120)),
+            "components": [{"type": "Animator", "id": animator_id, "controller": "Animators/Options"},
+                           {"type": "AnimationEventReceiver",
+                            "events": [{"eventName": "Show", "action": [call(switches_id, "SetActive", True)]},
+                                       {"eventName": "Hide", "action": [call(switches_id, "SetActive", False)]}]},
+                           dict({"type": "OptionsPanel", "id": panel_id, "anim": {"ref": animator_id}}, **events)],
+            "children": [{"id": base + 3, "name": "Gear Button", "layer": "UI", "transform": rect((0, 0), (1, 1)),
+                          "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.85, 0.85, 0.9, 1]},
+                                         {"type": "Button", "onClick": [call(panel_id, "Switch")]}],
+                          "children": [label("Text", "Options", (160, 40), 24)]},
+                         {"id": switches_id, "name": "Switches", "layer": "UI", "active": False,
+                          "transform": rect((0.5, 0), (0.5, 0), (0, -20), (160, 440), (0.5, 1)),
+                          "children": switches}]}
+
+
 def dummy_ad(obj_id, name, close_id, timer_id):
     # A placeholder advert panel over the whole screen: its countdown and its close button.
     return {"id": obj_id, "name": name, "layer": "UI", "active": False, "transform": rect((0, 0), (1, 1)),
@@ -734,6 +793,8 @@ def mission_scene():
                   *shop_objects,
                   *coins.hud_objects(SHOP_HELPERS),
                   tutorial_panel(),
+                  # A later sibling than the stick: its taps never start it.
+                  options_panel(180),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},

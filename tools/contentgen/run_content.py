@@ -17,7 +17,7 @@ GROUND_X = -60
 PLAYER_RACER = {"root": 300, "controller": 301, "transform": 302, "animator": 303, "head": 304}
 # Local ids of the scene's interface and controllers.
 IDS = {"menu": 400, "name_field": 410, "name_text": 411, "start": 420, "lobby": 430, "matched": 431, "tips": 432,
-       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "blink": 450, "loading": 460,
+       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "jump": 445, "blink": 450, "loading": 460,
        "controller": 501, "levels": 502, "probe": 511, "agent": 512, "joystick": 131}
 # One row per run: racers in it, racers that qualify.
 RUN_SETTINGS = [(20, 10), (10, 5), (5, 3)]
@@ -238,7 +238,7 @@ def label(id_, name, anchor, position, size, font, text="", active=True, align="
 def button(id_, name, anchor, position, size, text, on_click):
     return {"id": id_, "name": name, "layer": "UI", "transform": mc.rect(anchor, anchor, position, size),
             "components": [{"type": "Image", "color": [0.95, 0.55, 0.15, 1]},
-                           {"type": "Button", "onClick": on_click}, {"type": "ButtonSound"}],
+                           {"type": "Button", "onClick": on_click}, {"type": "ButtonSound"}, {"type": "UIBlocker"}],
             "children": [label(id_ + 1000, "Text", (0.5, 0.5), (0, 0), size, 56, text)]}
 
 
@@ -277,7 +277,8 @@ def menu():
         cloud, star,
         label(401, "Title", (0.5, 0.5), (0, 520), (900, 160), 110, "Stash Dash"),
         name_field,
-        button(IDS["start"], "Start Button", (0.5, 0.5), (0, -160), (520, 150), "Start", [call(gc, "StartGame")])])
+        button(IDS["start"], "Start Button", (0.5, 0.5), (0, -160), (520, 150), "Start", [call(gc, "StartGame")]),
+        mc.options_panel(470, position=(-110, -160))])
 
 
 TIPS = ["Hold the stick forward and run for the finish!", "Only the first racers qualify for the next run.",
@@ -300,7 +301,66 @@ def hud():
         label(IDS["task"], "Task", (0.5, 1), (0, -80), (900, 90), 48),
         label(IDS["eliminated"], "Qualified", (0, 1), (150, -180), (260, 90), 56),
         label(IDS["countdown"], "Countdown", (0.5, 0.5), (0, 200), (400, 300), 220, "3", active=False),
-        button(IDS["home"], "Home Button", (1, 1), (-110, -180), (160, 100), "Home", [call(IDS["controller"], "Home")])])
+        button(IDS["home"], "Home Button", (1, 1), (-110, -180), (160, 100), "Home", [call(IDS["controller"], "Home")]),
+        jump_button()])
+
+
+def jump_button():
+    """Held, it reports "Jump" to the input manager (the racer jumps on its press), as the space key
+    does; over the stick's area, so its blocker keeps the press from steering."""
+    return {"id": IDS["jump"], "name": "Jump Button", "layer": "UI",
+            "transform": mc.rect((1, 0), (1, 0), (-180, 300), (220, 220)),
+            "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.95, 0.55, 0.15, 0.9]},
+                           {"type": "UIButton", "key": "Space", "btnName": "Jump"}, {"type": "UIBlocker"}],
+            "children": [label(IDS["jump"] + 1000, "Text", (0.5, 0.5), (0, 0), (220, 220), 52, "Jump")]}
+
+
+# The canvas's buttons: the stick lists their blockers.
+BUTTONS = ("start", "home", "jump")
+
+
+def stick():
+    """The floating stick over the lower half of the screen, the one writer of "Horizontal" and
+    "Vertical": ring and knob come to the finger and hide when it lifts; the keys (arrows, WASD)
+    write through it too. A finger on a button keeps it still."""
+    ring, knob = 132, 134
+
+    def part(id_, name, size, alpha):
+        return {"id": id_, "name": name, "layer": "UI", "transform": mc.rect((0.5, 0.5), (0.5, 0.5), (0, 0), size),
+                "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, alpha],
+                                "raycastTarget": False}]}
+    return {"id": IDS["joystick"], "name": "Joystick", "layer": "UI",
+            "transform": mc.rect((0, 0), (1, 0.5), (0, 0), (0, 0), (0.5, 0)),
+            "components": [{"type": "Image", "color": [1, 1, 1, 0]},
+                           {"type": "Joystick2", "border": {"ref": ring}, "joystick": {"ref": knob},
+                            "sizeType": "current", "hide": True,
+                            "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical",
+                            "blockers": [{"ref": IDS[b]} for b in BUTTONS]}],
+            "children": [part(ring, "Ring", (200, 200), 0.3), part(knob, "Knob", (100, 100), 0.6)]}
+
+
+def blink():
+    """A black cover over the screen while a racer is put back: the "Blink" trigger plays the fade
+    clip, whose events show the cover (full at once) and take it away at the clip's end."""
+    animator, cover = 451, 452
+    mc.res("Animators/Blink", {
+        "type": "AnimatorController",
+        "parameters": [{"name": "Blink", "type": "Trigger"}],
+        "clips": [{"name": "Clear", "length": 1, "loop": True},
+                  {"name": "Fade", "length": 0.2, "events": [{"time": 0, "function": "OnFadeIn"},
+                                                             {"time": 0.2, "function": "OnFadeOut"}]}],
+        "layers": [{"name": "Base Layer", "defaultState": "Clear",
+                    "states": [{"name": "Clear", "clip": "Clear"},
+                               {"name": "Fade", "clip": "Fade",
+                                "transitions": [{"to": "Clear", "hasExitTime": True, "exitTime": 1}]}],
+                    "anyStateTransitions": [{"to": "Fade", "conditions": [{"parameter": "Blink", "mode": "If"}]}]}]})
+    return {"id": IDS["blink"], "name": "Blink", "layer": "UI", "transform": mc.rect((0, 0), (1, 1)),
+            "components": [{"type": "Animator", "id": animator, "controller": "Animators/Blink"},
+                           {"type": "FadePanel", "onFadeIn": [call(cover, "SetActive", True)],
+                            "onFadeOut": [call(cover, "SetActive", False)]}],
+            "children": [{"id": cover, "name": "Cover", "layer": "UI", "active": False,
+                          "transform": mc.rect((0, 0), (1, 1)),
+                          "components": [{"type": "Image", "color": [0, 0, 0, 1], "raycastTarget": False}]}]}
 
 
 def handler(name, events, actions, data_actions=None, delay=None):
@@ -324,8 +384,7 @@ def listeners():
         handler("Level Loaded Listener", ["OnLevelLoaded"],
                 [call(loading, "SetActive", False), call(IDS["menu"], "SetActive", False),
                  call(IDS["hud"], "SetActive", True)]),
-        handler("Blink Listener", ["Blink"], [call(IDS["blink"], "SetActive", True)]),
-        handler("Blink End Listener", ["Blink"], [call(IDS["blink"], "SetActive", False)], delay=0.3),
+        handler("Blink Listener", ["Blink"], [call(451, "SetTrigger", "Blink")]),
     ]}
 
 
@@ -353,8 +412,7 @@ def run_scene():
                              {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
               # The purchase buttons lie under the menu and the lobby, which cover them while shown.
-              "children": [mc.joystick(), hud(), *purchases_content.hud_children(), menu(), lobby(),
-                           panel(IDS["blink"], "Blink", [], color=(1, 1, 1, 0.9)),
+              "children": [stick(), hud(), *purchases_content.hud_children(), menu(), lobby(), blink(),
                            panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
                            purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
@@ -365,7 +423,7 @@ def run_scene():
         {"name": "GameState", "components": [{"type": "GameState"}]},
         {"name": "GameController",
          "components": [{"type": "GameControllerMax", "id": gc, "loadingPanel": {"ref": IDS["loading"]},
-                         "joystick": {"ref": IDS["joystick"]}, "level": 1,
+                         "level": 1,
                          "runSettings": [{"numPlayers": p, "numWinners": w} for p, w in RUN_SETTINGS],
                          "lblTask": {"ref": IDS["task"]}, "lblEliminated": {"ref": IDS["eliminated"]},
                          "lblPlayerName": {"ref": IDS["name_field"]}, "lblMatched": {"ref": IDS["matched"]},
