@@ -154,49 +154,32 @@ bool NPC::ChooseAmongWays() {
     if (ways_.empty())
         for (ChooseWay* way : engine::FindObjectsOfType<ChooseWay>()) ways_.emplace_back(way);
     if (ways_.empty()) return false;
-
-    const engine::Vector3 at = Position();
-    auto progress = [&](const ChooseWay& w) {
-        return engine::Dot(w.transform().forward(), w.transform().position() - at);
-    };
-    std::vector<std::pair<float, ChooseWay*>> sorted;
-    for (auto& w : ways_) sorted.emplace_back(progress(*w), w.get());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    std::vector<ChooseWay*> accepted;
-    float first = -1;
-    for (const auto& [ahead, way] : sorted) {
-        if (log) {
-            std::ostringstream line;
-            const engine::Vector3 offset = way->transform().position() - at;
-            line << "Check " << way->ToString() << " (" << offset.x << ", " << offset.y << ", " << offset.z
-                 << ") " << ahead << " " << first << " " << accepted.size();
-            engine::Log::Info(line.str(), this);
-        }
-        if (ahead < kAheadAtLeast) continue;
-        if (accepted.empty()) {
-            first = ahead;
-        } else if (ahead > first + kRowDepth) {
-            break;
-        }
-        accepted.push_back(way);
-    }
-    std::stable_sort(accepted.begin(), accepted.end(), [&](ChooseWay* a, ChooseWay* b) {
-        return engine::Distance(a->transform().position(), at) <
-               engine::Distance(b->transform().position(), at);
-    });
-    if (accepted.size() > kChoices) accepted.resize(kChoices);
-    if (log) {
-        engine::Log::Info("Choose from " + std::to_string(accepted.size()), this);
-        for (size_t i = 0; i < accepted.size(); ++i)
-            engine::Log::Info(std::to_string(i) + " " + accepted[i]->ToString(), this);
-    }
+    std::vector<ChooseWay*> all;
+    for (auto& w : ways_) all.push_back(w.get());
+    std::vector<ChooseWay*> accepted = RowAhead(std::move(all));
+    KeepNearest(accepted);
     if (accepted.empty()) return false;
-    ++choices_;
-    target_ = &accepted[engine::Random::Range(0, static_cast<int>(accepted.size()))]->transform();
-    Repath();
+    Choose(accepted[engine::Random::Range(0, static_cast<int>(accepted.size()))]->transform());
     return true;
+}
+
+void NPC::Choose(engine::Transform& t) {
+    ++choices_;
+    target_ = &t;
+    Repath();
+}
+
+void NPC::LogCheck(const engine::Component& item, const engine::Vector3& offset, float ahead, float first,
+                   size_t taken) const {
+    std::ostringstream line;
+    line << "Check " << item.ToString() << " (" << offset.x << ", " << offset.y << ", " << offset.z << ") "
+         << ahead << " " << first << " " << taken;
+    engine::Log::Info(line.str(), this);
+}
+
+void NPC::LogChoices(const std::vector<std::string>& names) const {
+    engine::Log::Info("Choose from " + std::to_string(names.size()), this);
+    for (size_t i = 0; i < names.size(); ++i) engine::Log::Info(std::to_string(i) + " " + names[i], this);
 }
 
 ENGINE_REGISTER(NPC) {}

@@ -2,7 +2,9 @@
 // A computer racer: runs its racer controller along navigation paths from one way marker to the
 // next, choosing each next marker at random among the nearest ones ahead. A path is asked for
 // again every half second or so, so the runner follows a changing course.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -74,15 +76,27 @@ class NPC : public engine::Behaviour {
     virtual engine::Routine RepathRoutine();
     // The marker choice itself; false when no marker was chosen.
     bool ChooseAmongWays();
-    void SetTarget(engine::Transform* t) { target_ = t; }
+    // A new target, chosen: its path is asked for at once.
+    void Choose(engine::Transform& t);
     void StartRepathRoutine();
+    engine::Vector3 Position() const { return transform().position(); }
     // The routine's own repath (counted apart from those a choice makes).
     void RoutineRepath();
 
+    // The row ahead: items sorted by how far ahead they stand along their own forward axis, those
+    // less than half a unit ahead skipped, the walk ended 2 units beyond the first taken.
+    template <class T>
+    std::vector<T*> RowAhead(std::vector<T*> items) const;
+    // The nearest few of `items`, nearest first.
+    template <class T>
+    void KeepNearest(std::vector<T*>& items) const;
+
   private:
+    void LogCheck(const engine::Component& item, const engine::Vector3& offset, float ahead, float first,
+                  size_t taken) const;
+    void LogChoices(const std::vector<std::string>& names) const;
     void SwitchTo(const std::shared_ptr<engine::NavPath>& path);
     float Step() const;
-    engine::Vector3 Position() const { return transform().position(); }
 
     engine::Ref<engine::Transform> target_;
     engine::Vector2 move_{0, 0};
@@ -102,5 +116,44 @@ class NPC : public engine::Behaviour {
     int routineRepaths_ = 0;
     int choseAt_ = -1;  // the routine repath of the last choice
 };
+
+template <class T>
+std::vector<T*> NPC::RowAhead(std::vector<T*> items) const {
+    const engine::Vector3 at = Position();
+    std::vector<std::pair<float, T*>> sorted;
+    for (T* item : items)
+        sorted.emplace_back(engine::Dot(item->transform().forward(), item->transform().position() - at),
+                            item);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T*> taken;
+    float first = -1;
+    for (const auto& [ahead, item] : sorted) {
+        if (log) LogCheck(*item, item->transform().position() - at, ahead, first, taken.size());
+        if (ahead < kAheadAtLeast) continue;
+        if (taken.empty()) {
+            first = ahead;
+        } else if (ahead > first + kRowDepth) {
+            break;
+        }
+        taken.push_back(item);
+    }
+    return taken;
+}
+
+template <class T>
+void NPC::KeepNearest(std::vector<T*>& items) const {
+    const engine::Vector3 at = Position();
+    std::stable_sort(items.begin(), items.end(), [&](T* a, T* b) {
+        return engine::Distance(a->transform().position(), at) <
+               engine::Distance(b->transform().position(), at);
+    });
+    if (items.size() > kChoices) items.resize(kChoices);
+    if (log) {
+        std::vector<std::string> names;
+        for (T* item : items) names.push_back(item->ToString());
+        LogChoices(names);
+    }
+}
 
 }  // namespace game
