@@ -147,10 +147,12 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     p.Hold({0, 1});
     ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
     p.Hold({1, 0});
-    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWaterEnter) > 0; }, 600, "in the water"));
+    // Runners shoved through the gap splash too; the player's own splash stops the camera at once.
+    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().x > 11.5f; }, 600, "through the gap"));
+    ASSERT_TRUE(p.Until([&] { return !camera.enabled(); }, 60, "in the water"));
+    EXPECT_GT(p.Raised(game::Events::OnWaterEnter), 0);
     p.Hold({0, 0});
     p.Tick();
-    EXPECT_FALSE(camera.enabled()) << "the camera stops following at once";
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::Blink) > blinks; }, 40, "blinked"));
     ASSERT_TRUE(p.Until([&] { return camera.enabled(); }, 40, "put back"));
     const engine::Vector3 back = p.racer()->transform().position();
