@@ -167,6 +167,32 @@ TEST_F(NPCPathTest, WithNoMarkerReachableItChoosesOncePerRepathAtMost) {
     EXPECT_LT(engine::Distance(npc.transform().position(), Vector3(0, 0, 0)), 0.01f);
 }
 
+// A jump zone asks for a jump on entry and every stay, and says so with `log`; a collider without
+// a runner, or whose runner is gone, asks nothing.
+TEST_F(NPCPathTest, AJumpZoneRequestsJumpsWhileARunnerStays) {
+    auto& zone = Make("Jump").AddComponent<AIJump>();
+    zone.log = true;
+    NPC& npc = Runner({0, 0, 0});
+    auto& collider = npc.gameObject().AddComponent<engine::CapsuleCollider>();
+    auto& crate = Make("Crate").AddComponent<engine::BoxCollider>();
+    engine::LogCapture log;
+    zone.OnTriggerEnter(crate);
+    zone.OnTriggerStay(crate);
+    EXPECT_TRUE(zone.entries().empty());
+    zone.OnTriggerEnter(collider);
+    EXPECT_TRUE(npc.forceJump);
+    npc.forceJump = false;
+    zone.OnTriggerStay(collider);
+    EXPECT_TRUE(npc.forceJump);
+    const auto lines = log.Messages(engine::LogLevel::Info);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Stay " + crate.ToString() + " False False");
+    EXPECT_EQ(lines[1], "Stay " + collider.ToString() + " True True");
+    engine::DestroyImmediate(npc);
+    zone.OnTriggerStay(collider);
+    EXPECT_EQ(log.Messages(engine::LogLevel::Info).back(), "Stay " + collider.ToString() + " True False");
+}
+
 TEST_F(NPCPathTest, WithoutABodyItTakesItsControllersOrLogsOneError) {
     auto& o = Make("Bare");
     o.AddComponent<CharacterControllerMax>();
