@@ -421,6 +421,28 @@ Json RunLevel(const char* without) {
     if (part == "graph") level["components"][1].erase("bytes");
     if (part == "Finish") level["children"].erase(2);
     if (part == "ChooseWay") level["children"].erase(3);
+    // A false-doors level with one door, its trigger bound; then each fault of its parts.
+    if (part.rfind("door", 0) == 0) {
+        level["components"][0]["type"] = "FalseDoorsLevel";
+        level["components"][0]["settings"] = Json::parse(R"([{"doors": [{"ref": 50}], "numTrue": 1}])");
+        level["children"].push_back(
+            Json::parse(R"({"name": "Door", "components": [{"type": "FalseDoor", "id": 50}]})"));
+        level["children"].push_back(Json::parse(R"({"name": "Door Trigger", "components": [
+            {"type": "BoxCollider", "isTrigger": true, "id": 51},
+            {"type": "TriggerEvent", "myCollider": {"ref": 51},
+             "onTriggerEnter": [{"target": {"ref": 50}, "method": "OnEnter", "dynamic": true}]}]})"));
+    }
+    if (part == "door-norow") level["components"][0]["settings"] = Json::array();
+    if (part == "door-tworows")
+        level["components"][0]["settings"].push_back(
+            Json::parse(R"({"doors": [{"ref": 50}], "numTrue": 0})"));
+    if (part == "door-unbound") level["children"].back()["components"][1].erase("myCollider");
+    if (part == "spin")
+        level["children"].push_back(Json::parse(R"({"name": "Spin", "components": [
+            {"type": "SpinDoor", "id": 60, "obstacles": [{"obstacle": {"ref": 2}}]},
+            {"type": "BoxCollider", "isTrigger": true, "id": 61},
+            {"type": "TriggerEvent", "myCollider": {"ref": 61},
+             "onTriggerEnter": [{"target": {"ref": 60}, "method": "OnEnter", "dynamic": true}]}]})"));
     return level;
 }
 
@@ -439,7 +461,12 @@ TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph
                           {"spawn", "1 spawn points for a run of 2 racers"},
                           {"graph", "no baked navigation graph"},
                           {"Finish", "no Finish"},
-                          {"ChooseWay", "no respawn point"}};
+                          {"ChooseWay", "no respawn point"},
+                          {"door", nullptr},
+                          {"door-norow", "the door Door is in 0 rows, not 1"},
+                          {"door-tworows", "the door Door is in 2 rows, not 1"},
+                          {"door-unbound", "the door Door has no trigger bound to its OnEnter"},
+                          {"spin", "has an Obstacle without trigger or obstacle"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.without ? c.without : "whole");
         const std::string name = std::string("Level ") + (c.without ? c.without : "whole");
@@ -449,7 +476,8 @@ TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph
             EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
             continue;
         }
-        ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "" : problems[0].message);
+        ASSERT_EQ(problems.size(), 1u)
+            << (problems.empty() ? "" : problems[0].message + " / " + problems.back().message);
         EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
     }
     // Missing run levels are named.

@@ -65,10 +65,25 @@ def racer(name, material, extra=(), ids=None, move_speed=None, figure_extra=(), 
     return root
 
 
+# Local ids of the computer racers' own parts, so that the runner names its controller and body.
+AI_RACER_IDS = {"controller": 11, "body": 12}
+
+
+def ai_racer(name, runner_type):
+    """A computer racer whose runner (`runner_type`) drives the controller and reads the body beside it."""
+    o = racer(name, "Racer", extra=[{"type": runner_type, "controller": {"ref": AI_RACER_IDS["controller"]},
+                                      "rb": {"ref": AI_RACER_IDS["body"]}}],
+              ids={"controller": AI_RACER_IDS["controller"]}, move_speed=4.5)
+    next(c for c in o["components"] if c["type"] == "Rigidbody")["id"] = AI_RACER_IDS["body"]
+    return o
+
+
 def racer_template():
     mc.material("Racer", [0.25, 0.7, 0.75])
     # The field runs a little slower than the player (5), so a player can beat it.
-    mc.res("Racers/AIRacer", racer("AIRacer", "Racer", extra=[{"type": "NPC"}], move_speed=4.5))
+    mc.res("Racers/AIRacer", ai_racer("AIRacer", "NPC"))
+    # The runner of the false-doors courses: it chooses doors before the way markers.
+    mc.res("Racers/AIRacerFalseDoors", ai_racer("AIRacerFalseDoors", "NPCFalseDoors"))
 
 
 def ground(name, position, size, mat, layer=None, rotation=(0, 0, 0)):

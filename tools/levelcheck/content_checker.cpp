@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -41,10 +42,13 @@
 #include "game/monetisation/iap_controller.h"
 #include "game/monetisation/coins_for_ads_manager.h"
 #include "game/monetisation/saltmarsh.h"
+#include "game/run/false_doors.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/player.h"
+#include "game/run/press.h"
 #include "game/run/run_level.h"
+#include "game/run/spin_door.h"
 #include "game/ui/flying_coins_manager.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/library.h"
@@ -1259,6 +1263,47 @@ std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked) {
     return problems;
 }
 
+// Whether some TriggerEvent of the level calls `method` of `target` on `which` of its events and
+// names its own collider.
+bool ZoneBound(const engine::GameObject& root, const engine::Object& target, const char* method, bool exit) {
+    for (const auto* zone : root.GetComponentsInChildren<game::TriggerEvent>(true)) {
+        const auto& event = exit ? zone->onTriggerExit : zone->onTriggerEnter;
+        for (const auto& call : event.persistentCalls())
+            if (call.target.get() == &target && call.method == method && zone->myCollider) return true;
+    }
+    return false;
+}
+
+// The false doors and obstacles of a run level.
+void CheckRunObstacles(const engine::GameObject& root, const std::function<void(std::string)>& problem) {
+    std::map<const game::FalseDoor*, int> rows;
+    for (const auto* door : root.GetComponentsInChildren<game::FalseDoor>(true)) rows[door] = 0;
+    if (const auto* level = root.GetComponent<game::FalseDoorsLevel>())
+        for (const auto& row : level->settings)
+            for (const auto& door : row.doors)
+                if (door) ++rows[door.get()];
+    for (const auto& [door, count] : rows) {
+        if (count != 1)
+            problem("the door " + door->gameObject().name + " is in " + std::to_string(count) +
+                    " rows, not 1");
+        if (!ZoneBound(root, *door, "OnEnter", false))
+            problem("the door " + door->gameObject().name + " has no trigger bound to its OnEnter");
+    }
+    for (const auto* press : root.GetComponentsInChildren<game::Press>(true))
+        for (const bool exit : {false, true})
+            if (!ZoneBound(root, *press, exit ? "OnExit" : "OnEnter", exit))
+                problem("the press " + press->gameObject().name + " has no trigger bound to its " +
+                        (exit ? "OnExit" : "OnEnter"));
+    for (const auto* door : root.GetComponentsInChildren<game::SpinDoor>(true)) {
+        for (const auto& o : door->obstacles)
+            if (!o.trigger || !o.obstacle)
+                problem("the spin door " + door->gameObject().name +
+                        " has an Obstacle without trigger or obstacle");
+        if (!door->obstacles.empty() && !ZoneBound(root, *door, "OnEnter", false))
+            problem("the spin door " + door->gameObject().name + " has no trigger bound to its OnEnter");
+    }
+}
+
 std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
     std::shared_ptr<engine::Prefab> prefab;
     try {
@@ -1284,6 +1329,7 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
     if (!graph || graph->bytes.empty())
         problem("no baked navigation graph (a NavGraph at the root with its bytes)");
     for (auto& p : CheckSharedRules(root)) problem(std::move(p));
+    CheckRunObstacles(root, problem);
     return problems;
 }
 

@@ -20,7 +20,7 @@ std::vector<ContentProblem> CheckMissionLevels(int* levelsChecked = nullptr);
 // type of their controller.
 std::vector<ContentProblem> CheckMissionLevel(const std::string& resourcePath);
 // The racer templates the run mode instantiates.
-inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer"};
+inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer", "Racers/AIRacerFalseDoors"};
 // One racer template by resource path: the racers and players in it.
 std::vector<ContentProblem> CheckRacerTemplate(const std::string& resourcePath);
 std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked = nullptr);
@@ -32,8 +32,8 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& resourcePath, int r
 // Every run level, for the largest run of the run scene.
 std::vector<ContentProblem> CheckRunLevels(int* levelsChecked = nullptr);
 // Every scene document under content/scenes. A shop needs a default record on every page, unique
-// record names within a page, and every record under its folder loading and sold by a page; a run scene needs one Player racer, a run, and
-// GameState alone on its root object.
+// record names within a page, and every record under its folder loading and sold by a page; a run scene needs
+// one Player racer, a run, and GameState alone on its root object.
 std::vector<ContentProblem> CheckScenes(int* scenesChecked = nullptr);
 // An advert settings document: well-formed, no key twice, and "SHOWADS" and "SHOWTOPBANNER" lists
 // of 0 and 1 only.

@@ -48,16 +48,18 @@ TEST_F(NPCTest, ItRunsAtOneOfTheNearestMarkersOfTheRowAhead) {
     npc->forceJump = true;
     Tick();
     EXPECT_FALSE(npc->forceJump) << "requests last one frame";
-    for (int frame = 0; frame < 60; ++frame) {
-        npc->transform().setPosition({0, 0, 0});
-        const engine::Transform* target = npc->target();
+    // Without a graph no path is complete: it chooses once per repath, about twice a second.
+    for (int frame = 0; frame < 400; ++frame) {
+        const engine::Transform* target = npc->target();  // what this frame steers at
         Tick();
-        chosen.insert(target);
-        ASSERT_TRUE(nearest.count(target)) << "frame " << frame;
-        const engine::Vector3 to = target->position() - engine::Vector3(0, 0, 0);
+        chosen.insert(npc->target());
+        ASSERT_TRUE(nearest.count(npc->target())) << "frame " << frame;
+        const engine::Vector3 to = target->position() - npc->transform().position();
         EXPECT_NEAR(npc->move().x, to.x / engine::Magnitude(to), 1e-4f);
         EXPECT_NEAR(npc->move().y, to.z / engine::Magnitude(to), 1e-4f);
     }
+    EXPECT_LE(npc->choices(), npc->routineRepaths());
+    EXPECT_GE(npc->choices(), 10);
     EXPECT_EQ(chosen, nearest);
 }
 
