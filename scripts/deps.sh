@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libglm-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev locales
-  libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libpng-dev
+  libbullet-dev librecast-dev libpugixml-dev libcurl4-openssl-dev libpng-dev libjpeg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0
 )

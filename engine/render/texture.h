@@ -69,6 +69,16 @@ class Texture : public Asset {
     // be read.
     static std::shared_ptr<Texture> LoadFromFile(const std::filesystem::path& file);
 
+    // What a caller accepts from outside; each bound also stays under InputLimits.
+    struct ImageLimits {
+        std::uint64_t maxBytes = 8u << 20;
+        int maxSide = 4096;
+    };
+    // Decodes a PNG or JPEG image, told by its first bytes, into this texture as RGB24 and takes
+    // the image's size. The size is checked before any pixel is allocated. Empty on success;
+    // otherwise the reason, and the texture is untouched.
+    std::string DecodeImage(std::span<const uint8_t> bytes, const ImageLimits& limits);
+
     // A description: {"width": 256, "height": 64, "format": "RGBA32", "filterMode": ..., "wrapMode": ...}.
     template <class V>
     void Fields(V& v) {

@@ -90,9 +90,12 @@ std::optional<AdsConfig> AdsConfig::Parse(const std::string& text, const std::st
     if (!json.is_object()) return fail("/", "expected an object");
     AdsConfig config;
     for (const auto& [key, value] : json.items()) {
-        if (key == "adsSettingsURL") {
+        if (key == "adsSettingsURL" || key == "verticalImageURL" || key == "horizontalImageURL") {
             if (!value.is_string()) return fail("/" + key, "expected a string");
-            config.adsSettingsURL = value.get<std::string>();
+            std::string& field = key == "adsSettingsURL"     ? config.adsSettingsURL
+                                 : key == "verticalImageURL" ? config.verticalImageURL
+                                                             : config.horizontalImageURL;
+            field = value.get<std::string>();
             continue;
         }
         const auto identifier = std::find_if(std::begin(kIdentifiers), std::end(kIdentifiers),

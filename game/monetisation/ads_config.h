@@ -13,6 +13,10 @@ namespace game {
 struct AdsConfig {
     // Replaces the scene's base address of the settings document when not empty.
     std::string adsSettingsURL;
+    // The own advert's pictures for portrait and landscape screens; each replaces the scene's
+    // address when not empty. They end in an open query parameter that takes the identifier.
+    std::string verticalImageURL;
+    std::string horizontalImageURL;
 
     // The advert networks' identifiers of this game; empty: not configured (the providers then
     // use the networks' test identifiers, with a warning). A value not of its form is ignored

@@ -18,6 +18,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/monetisation/ads_controller.h"
 #include "game/monetisation/network_ads_provider.h"
+#include "game/monetisation/own_ads_provider.h"
 #include "game/world/character/character_mover.h"
 #include "tests/e2e/mission_session.h"
 #include "tests/e2e/shop_player.h"
@@ -75,7 +76,12 @@ TEST_F(AdvertsEndToEnd, TheControllerInitialisesAndTheBannerShows) {
     game::AdsController* controller = Controller();
     ASSERT_NE(controller, nullptr);
     ASSERT_TRUE(TickUntil([&] { return controller->initialized; }));
-    EXPECT_EQ(controller->providers.size(), 2u);
+    ASSERT_EQ(controller->providers.size(), 3u);
+    // The own advert comes last; without a picture address it stays not ready.
+    auto* own = dynamic_cast<game::OwnAdsProvider*>(controller->providers[2].get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->chance, 30);
+    EXPECT_FALSE(own->IsAdReady(Kind::interstitial));
     ASSERT_TRUE(TickUntil([] { return engine::AdNetworks::mobileStandIn()->bannerShowing(); }));
     EXPECT_TRUE(controller->IsBannerShowing());
     EXPECT_TRUE(TickUntil([&] {

@@ -84,6 +84,9 @@ TEST_F(ContentTest, TheAdvertSettingsDocumentIsSound) {
          "\"IMAGEVER\" occurs twice"},
         {"<s><META><SHOWADS>1,2</SHOWADS></META></s>", "SHOWADS element 1 is \"2\", not 0 or 1"},
         {"<s><META><SHOWTOPBANNER>1,,0</SHOWTOPBANNER></META></s>", "SHOWTOPBANNER element 1 is \"\""},
+        {"<s><META><GAMEURL>https://store.example.com/app</GAMEURL></META></s>", nullptr},
+        {"<s><META><GAMEURL>http://store.example.com/app</GAMEURL></META></s>", "GAMEURL is not an https"},
+        {"<s><META><GAMEURL>intent://details</GAMEURL></META></s>", "GAMEURL is not an https"},
     };
     for (const Case& c : cases) {
         const auto problems = CheckAdsSettingsDocument(c.document, "doc");

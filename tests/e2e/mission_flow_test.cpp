@@ -76,14 +76,16 @@ TEST(MissionFlowEndToEnd, TheExecutableRunsTheMissionSceneHeadless) {
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("Current level index = 1"), std::string::npos) << output;
     // The audio manager reports its creation on the error log ("Awake False False"), the shop
-    // each page's stored selection ("Current Merch0 is Denim") and each product its price labels
-    // ("Get price 0"); nothing else may.
+    // each page's stored selection ("Current Merch0 is Denim"), each product its price labels
+    // ("Get price 0") and the own advert whether it fetches its picture afresh; nothing else may.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("[error]") != std::string::npos) {
             const bool allowed = line.find("[error] Awake False False") != std::string::npos ||
                                  line.find("[error] Current Merch0 is ") != std::string::npos ||
-                                 line.find("[error] Get price 0") != std::string::npos;
+                                 line.find("[error] Get price 0") != std::string::npos ||
+                                 line.find("[error] !!!!!!!!!!!![OwnAdsProvider.Initialize] update image ") !=
+                                     std::string::npos;
             EXPECT_TRUE(allowed) << line << "\n" << output;
         }
     }

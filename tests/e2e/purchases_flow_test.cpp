@@ -151,7 +151,7 @@ TEST(PurchasesEndToEnd, TheMissionSellsTheNoAdsProductKeepsItAcrossARestartAndRe
         game::AdsController& adverts = Adverts();
         EXPECT_TRUE(adverts.IsNoAds());
         EXPECT_TRUE(adverts.initialized);
-        EXPECT_EQ(adverts.providers.size(), 2u) << "the scene's own controller, not a bare one";
+        EXPECT_EQ(adverts.providers.size(), 3u) << "the scene's own controller, not a bare one";
         EXPECT_FALSE(game::IAPController::Existing()->Ready());
     }
     game::IAPNoAds::noAds = false;

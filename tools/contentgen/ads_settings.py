@@ -12,7 +12,10 @@ SETTINGS = CONTENT / "settings"
 SHOW_ADS = [1]
 SHOW_TOP_BANNER = [1]
 # Percent chance of each provider object in the controller's choice pass.
-CHANCES = {"NetworkAdsProvider": 100, "VideoAdsProvider": 100, "OwnAdsProvider": 20}
+# The own advert's provider sits on the controller's root, so its key carries that object's name.
+CHANCES = {"NetworkAdsProvider": 100, "VideoAdsProvider": 100, "OwnAdsProvider": 20, "AdsController": 30}
+# The studio's store page the own advert opens; only an https address is ever opened.
+GAME_URL = "https://store.example.com/apps/stash-dash-rooftops"
 IMAGE_VERSION = 1
 # The networks' test identifiers (the stand-ins answer to any of their form); a studio's own come
 # from its local advert config.
@@ -26,6 +29,8 @@ TEST_IDENTIFIERS = {
 }
 CONFIG_EXAMPLE = {
     "adsSettingsURL": "",
+    "verticalImageURL": "",
+    "horizontalImageURL": "",
     "appId": "standin-app-pub-0000000000000000~0000000000",
     "bannerId": TEST_IDENTIFIERS["NETBANNERID"],
     "interstitialId": TEST_IDENTIFIERS["NETINTERSTITIALID"],
@@ -49,6 +54,7 @@ def settings_document():
                ("SHOWTOPBANNER", ",".join(map(str, SHOW_TOP_BANNER)))]
     entries += [(name + "CHANCE", str(chance)) for name, chance in CHANCES.items()]
     entries += list(TEST_IDENTIFIERS.items())
+    entries += [("GAMEURL", GAME_URL)]
     lines = ['<?xml version="1.0" encoding="utf-8"?>', "<settings>", "  <META>"]
     lines += [f"    <{key}>{value}</{key}>" for key, value in entries]
     lines += ["  </META>", "</settings>", ""]

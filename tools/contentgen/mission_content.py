@@ -15,6 +15,7 @@ import types
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import adtest_content  # noqa: E402
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import coins  # noqa: E402
@@ -684,10 +685,16 @@ def ads_controller():
             "components": [{"type": "AdsSettings", "id": 902, "showAds": [True], "showTopBanner": [True],
                             "showAdsOnLoad": True, "adsSettingsURL": ""},
                            {"type": "RAZDownloader"},
-                           {"type": "AdsController", "id": 901, "providers": [{"ref": 911}, {"ref": 921}],
+                           {"type": "AdsController", "id": 901,
+                            "providers": [{"ref": 911}, {"ref": 921}, {"ref": 903}],
                             "adsSettings": {"ref": 902}, "enableLogs": True, "dummyads": {"ref": 930},
                             "banner": {"ref": 941}, "fullbanner": {"ref": 951}},
-                           {"type": "AutoBanner"}],
+                           {"type": "AutoBanner"},
+                           # The own advert's provider sits on the root: a show hides every other root.
+                           {"type": "OwnAdsProvider", "id": 903, "provider": "Own", "chance": 30, "onOdd": True,
+                            "onEven": True, "adCanvas": {"ref": 961}, "imgVertical": {"ref": 971},
+                            "imgHorizontal": {"ref": 981}, "verticalImageURL": "", "horizontalImageURL": "",
+                            "updateImage": True, "gameUrl": ads_settings.GAME_URL}],
             "children": [
                 {"id": 910, "name": "NetworkAdsProvider",
                  "components": [{"type": "NetworkAdsProvider", "id": 911, "provider": "Network", "rating": "G",
@@ -700,6 +707,7 @@ def ads_controller():
                                 {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
                                  "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
                  "children": [dummy_ad(940, "Banner", 944, 942), dummy_ad(950, "FullBanner", 954, 952)]},
+                own_ad_canvas(),
             ]}
 
 
@@ -753,6 +761,27 @@ def mission_step_icon():
              "transform": rect((1, 1), (1, 1), (-6, -6), (36, 36), (1, 1)),
              "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.2, 0.85, 0.35, 1],
                              "raycastTarget": False}]}]})
+
+
+def own_ad_picture(obj_id, name):
+    # A full-screen picture; a tap on it opens the store page.
+    return {"id": obj_id, "name": name, "layer": "UI", "active": False, "transform": rect((0, 0), (1, 1)),
+            "components": [{"type": "Image", "id": obj_id + 1, "color": [1, 1, 1, 1]},
+                           {"type": "Button", "onClick": [{"target": {"ref": 903}, "method": "GoToUrl"}]}]}
+
+
+def own_ad_canvas():
+    # The own advert over everything else, the dummy panels included.
+    return {"id": 960, "name": "adCanvas", "layer": "UI", "active": False, "transform": rect((0, 0), (0, 0)),
+            "components": [{"type": "Canvas", "id": 961, "sortingOrder": 200},
+                           {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize",
+                            "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}],
+            "children": [own_ad_picture(970, "imgVertical"), own_ad_picture(980, "imgHorizontal"),
+                         {"id": 990, "name": "Close", "layer": "UI",
+                          "transform": rect((1, 1), (1, 1), (-40, -40), (120, 120), (1, 1)),
+                          "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [1, 1, 1, 0.8]},
+                                         {"type": "Button", "onClick": [{"target": {"ref": 903},
+                                                                         "method": "Close"}]}]}]}
 
 
 def mission_scene():
@@ -848,6 +877,7 @@ if __name__ == "__main__":
     mission_step_icon()
     mission_scene()
     run_content.write()
+    adtest_content.write(sys.modules[__name__])
     ads_settings.write_settings()
     analytics_content.write()
     purchases_content.write()

@@ -36,11 +36,13 @@
 #include "game/core/touch_controls.h"
 #include "game/mission/gameplay_tutorial.h"
 #include "game/mission/level.h"
-#include "game/monetisation/ads_controller.h"
 #include "game/mission/objects_selector.h"
+#include "game/monetisation/ads_controller.h"
 #include "game/monetisation/ads_settings.h"
-#include "game/monetisation/iap_controller.h"
 #include "game/monetisation/coins_for_ads_manager.h"
+#include "game/monetisation/control_script.h"
+#include "game/monetisation/iap_controller.h"
+#include "game/monetisation/own_ads_provider.h"
 #include "game/monetisation/saltmarsh.h"
 #include "game/run/false_doors.h"
 #include "game/run/game_controller_max.h"
@@ -555,6 +557,9 @@ void CheckAdvertObject(const engine::GameObject& o, std::vector<std::string>& pr
     }
     if (!o.GetComponents<game::AutoBanner>().empty() && !o.GetComponent<game::AdsController>())
         problems.push_back(at + "an AutoBanner must sit on the AdsController's object");
+    // Each provider reads its chance by its object's name, so two on one object share a key.
+    if (o.GetComponents<game::AdsProvider>().size() > 1)
+        problems.push_back(at + "two advert providers on one object");
 }
 
 // Rules of scene components that would fail only at run time.
@@ -1197,6 +1202,18 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    // Scenes are also loaded by build index from the project's list.
+    {
+        engine::LogCapture log;
+        const auto listed = game::ControlScript::SceneList();
+        for (const auto& error : log.Messages(engine::LogLevel::Error))
+            problems.push_back({"ProjectSettings.json", error});
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (!std::filesystem::exists(dir / (listed[i] + ".json")))
+                problems.push_back({"ProjectSettings.json", "/scenes/" + std::to_string(i) +
+                                                                " names the scene \"" + listed[i] +
+                                                                "\", which is not in scenes/"});
+    }
     for (const auto& file : files) {
         ++n;
         const std::string where = "scenes/" + file.stem().string();
@@ -1205,6 +1222,13 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             for (auto& p : CheckAdvertBindings(document, where)) problems.push_back(std::move(p));
             const auto roots = engine::BuildSceneObjects(document, engine::Paths::Display(file));
             for (const auto& root : roots) {
+                // The advert test panel switches providers off: the game's scenes never carry it.
+                if (file.stem() != "adtest")
+                    for (const game::ControlScript* panel :
+                         root->GetComponentsInChildren<game::ControlScript>(true))
+                        problems.push_back(
+                            {where, PathOf(panel->gameObject()) +
+                                        ": the advert test panel belongs in the adtest scene only"});
                 for (auto& p : CheckSceneObject(*root)) problems.push_back({where, std::move(p)});
                 for (auto& p : CheckSharedRules(*root)) problems.push_back({where, std::move(p)});
                 std::vector<std::string> shops;
@@ -1378,6 +1402,10 @@ std::vector<ContentProblem> CheckAdsSettingsDocument(std::string_view text, cons
             start = comma + 1;
         }
     }
+    // The own advert opens this page; anything but https would open nothing for the player.
+    if (const auto it = document.entries.find("GAMEURL");
+        it != document.entries.end() && !game::OwnAdsProvider::IsStoreAddress(it->second))
+        problems.push_back({where, "GAMEURL is not an https address with a host"});
     return problems;
 }
 
