@@ -823,7 +823,7 @@ def mission_scene():
                   *coins.hud_objects(SHOP_HELPERS),
                   tutorial_panel(),
                   # A later sibling than the stick: its taps never start it.
-                  options_panel(180),
+                  options_panel(1500),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
