@@ -98,8 +98,9 @@ std::optional<AdsConfig> AdsConfig::Parse(const std::string& text, const std::st
             field = value.get<std::string>();
             continue;
         }
+        const std::string& name = key;  // a structured binding can't be captured by every compiler
         const auto identifier = std::find_if(std::begin(kIdentifiers), std::end(kIdentifiers),
-                                             [&](const IdentifierKey& k) { return key == k.key; });
+                                             [&](const IdentifierKey& k) { return name == k.key; });
         if (identifier == std::end(kIdentifiers)) return fail("/" + key, "unknown key");
         if (!value.is_string()) return fail("/" + key, "expected a string");
         const std::string text = value.get<std::string>();
