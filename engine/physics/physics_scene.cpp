@@ -16,8 +16,6 @@ namespace engine::detail {
 
 namespace {
 
-// Contact points closer than this count as touching (Bullet keeps points a little beyond).
-constexpr float kTouchDistance = 0.01f;
 constexpr float kPoseTolerance = 1e-5f;
 // Degrees short of a hinge limit at which the limit already holds the leaf.
 constexpr float kLimitGive = 1.5f;
@@ -947,6 +945,7 @@ void PhysicsScene::Step(float dt) {
         b->preStepVelocity = FromBt(body.getLinearVelocity());
     }
 
+    CollectControllerTouches();
     g_stepping = true;
     const auto simulationStart = std::chrono::steady_clock::now();
     world_->stepSimulation(dt, 0, dt);
@@ -1072,6 +1071,17 @@ void PhysicsScene::CollectContacts() {
                                         normal, first->collider, second->collider, pt.getDistance()},
                            normal * pt.getAppliedImpulse()});
         }
+    }
+    // A capsule's touches count where Bullet kept no point of that pair.
+    const size_t manifoldRuns = runs_.size();
+    for (const ContactRun& touch : touchRuns_) {
+        const auto end = runs_.begin() + static_cast<std::ptrdiff_t>(manifoldRuns);
+        if (std::any_of(runs_.begin(), end,
+                        [&](const ContactRun& r) { return r.a == touch.a && r.b == touch.b; }))
+            continue;
+        runs_.push_back(ContactRun{touch.a, touch.b, touch.type, raw_.size(), raw_.size()});
+        for (size_t k = touch.begin; k < touch.end; ++k) raw_.push_back(touchRaw_[k]);
+        runs_.back().end = raw_.size();
     }
     // By pair, each pair's points in the order Bullet keeps them: the runs are sorted, not the
     // points (a run per manifold, as a rule).

@@ -28,6 +28,9 @@ namespace engine::detail {
 class PhysicsScene;
 struct BodyProxy;
 
+// Contact points closer than this count as touching (Bullet keeps points a little beyond).
+inline constexpr float kTouchDistance = 0.01f;
+
 // Collision object user index: what its user pointer points at.
 enum : int { kColliderObject = 1, kBodyObject = 2 };
 
@@ -102,6 +105,9 @@ struct ColliderProxy {
     Vector3 scale{1, 1, 1};
     btTransform localToBody = btTransform::getIdentity();
     ReceiverCache receivers;  // of its own object
+    // A capsule's reach: the capsule grown by its skin, to find the bodies it touches.
+    std::unique_ptr<btCapsuleShape> reachShape;
+    std::unique_ptr<btCollisionObject> reachObject;
 
     ProxyKind kind() const;
 };
@@ -170,6 +176,8 @@ class PhysicsScene {
     // ---- settings
     Vector3 gravity{0, -9.81f, 0};
     bool queriesHitTriggers = true;
+    // Whether a capsule touches the dynamic bodies within its skin (off only to measure its cost).
+    bool capsuleTouches = true;
     void SetGravity(const Vector3& g);
     void SetIgnoreLayerCollision(int a, int b, bool ignore);
     bool LayersCollide(int a, int b) const { return (layerMatrix_[a] >> b & 1u) != 0; }
@@ -260,6 +268,10 @@ class PhysicsScene {
     // Contacts.
     void CheckLayers();
     void ApplyMoves();
+    // The bodies each capsule touches before the step (character_controller.cpp): a capsule keeps
+    // its skin from what it meets, and a body it pushes moves away during the step, so Bullet
+    // keeps no point between them.
+    void CollectControllerTouches();
     void CollectContacts();
     void MergeContacts();
     void DispatchPending();
@@ -308,6 +320,8 @@ class PhysicsScene {
     };
     std::vector<RawContact> raw_;
     std::vector<ContactRun> runs_;
+    std::vector<RawContact> touchRaw_;  // of CollectControllerTouches, runs indexing touchRaw_
+    std::vector<ContactRun> touchRuns_;
     std::vector<ContactPair> fresh_;
     std::vector<PendingEvent> exits_, enters_, stays_;
     ContactPair dispatched_;  // the pair being delivered (callbacks may end the original)

@@ -37,6 +37,24 @@ class ControllerTest : public PhysicsTest {
         ramp.transform().setRotation(engine::Euler(0, 0, degrees));
     }
 
+    // A leaf 1.5 wide across the way at z = 2, hinged on its edge at x = 0 about the vertical.
+    engine::HingeJoint& Leaf() {
+        auto& leaf = Box("Door", {0.75f, 1, 2}, {1.5f, 2, 0.1f});
+        Body(leaf, false, false);
+        auto& hinge = leaf.AddComponent<engine::HingeJoint>();
+        hinge.setAnchor({-0.75f, 0, 0});
+        hinge.setAxis({0, 1, 0});
+        return hinge;
+    }
+
+    // The log's entries that name the capsule (the leaf also touches the floor).
+    std::vector<std::string> PlayerLog() {
+        std::vector<std::string> out;
+        for (const std::string& entry : TakeLog())
+            if (entry.find("Player") != std::string::npos) out.push_back(entry);
+        return out;
+    }
+
     // Walks `frames` moves of `step` with no vertical part, as a mover on the ground does.
     void Walk(CharacterController& cc, const Vector3& step, int frames) {
         for (int i = 0; i < frames; ++i) cc.Move(step);
@@ -207,11 +225,7 @@ TEST_F(ControllerTest, ADisabledCapsuleDoesNotMove) {
 }
 
 TEST_F(ControllerTest, PushesAHingedDoorOpenByWalkingIntoIt) {
-    auto& leaf = Box("Door", {0.75f, 1, 2}, {1.5f, 2, 0.1f});
-    Body(leaf, false, false);
-    auto& hinge = leaf.AddComponent<engine::HingeJoint>();
-    hinge.setAnchor({-0.75f, 0, 0});
-    hinge.setAxis({0, 1, 0});
+    auto& hinge = Leaf();
     auto& cc = Capsule({1.0f, 0, 0});
     for (int i = 0; i < 100; ++i) {
         cc.Move({0, 0, 0.05f});
@@ -219,6 +233,81 @@ TEST_F(ControllerTest, PushesAHingedDoorOpenByWalkingIntoIt) {
     }
     EXPECT_GT(std::abs(hinge.angle()), 30.0f) << "the leaf swung away";
     EXPECT_GT(cc.transform().position().z, 2.5f) << "and the capsule went through the doorway";
+}
+
+// The capsule stops at its skin and the leaf it pushes moves away within the step, so no point
+// of the two ever comes within touching distance; being within the skin is touching.
+TEST_F(ControllerTest, ALeafItPushesHearsTheCapsuleEnterStayAndExit) {
+    auto& hinge = Leaf();
+    auto& leafRec = Recorder(hinge.gameObject());
+    auto& cc = Capsule({1.0f, 0, 0});
+    Recorder(cc.gameObject()).logStays = true;
+    for (int i = 0; i < 100; ++i) {
+        cc.Move({0, 0, 0.05f});
+        Steps(1);
+    }
+    ASSERT_GT(cc.transform().position().z, 2.5f) << "the capsule went through the doorway";
+    const auto log = PlayerLog();
+    std::vector<std::string> events;
+    int stays = 0;
+    for (const std::string& entry : log)
+        if (entry == "Player:CollisionStay:Door")
+            ++stays;
+        else
+            events.push_back(entry);
+    EXPECT_EQ(events, (std::vector<std::string>{"Door:CollisionEnter:Player", "Player:CollisionEnter:Door",
+                                                "Door:CollisionExit:Player", "Player:CollisionExit:Door"}))
+        << "one enter and one exit while it swings the leaf and passes";
+    EXPECT_GT(stays, 10) << "it stays in contact while it pushes";
+    const auto it = std::find_if(leafRec.collisions.begin(), leafRec.collisions.end(),
+                                 [&](const engine::Collision& c) { return c.collider == &cc; });
+    ASSERT_NE(it, leafRec.collisions.end());
+    const engine::Collision& enter = *it;
+    EXPECT_EQ(enter.rigidbody, nullptr) << "the capsule has no body";
+    ASSERT_GT(enter.contactCount(), 0);
+    EXPECT_LE(enter.GetContact(0).separation, cc.skinWidth() + 0.011f);
+    EXPECT_GT(enter.GetContact(0).normal.z, 0.9f) << "from the capsule toward the leaf";
+}
+
+TEST_F(ControllerTest, PressingALeafThatCannotTurnStaysInContactUntilItLeaves) {
+    auto& hinge = Leaf();
+    hinge.GetComponent<engine::Rigidbody>()->setConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    auto& cc = Capsule({1.0f, 0, 0});
+    Recorder(cc.gameObject()).logStays = true;
+    Walk(cc, {0, 0, 0.05f}, 40);  // up to the leaf's skin
+    Steps(1);
+    EXPECT_EQ(PlayerLog(), (std::vector<std::string>{"Player:CollisionEnter:Door"}));
+    for (int i = 0; i < 50; ++i) {
+        cc.Move({0, 0, 0.05f});
+        Steps(1);
+    }
+    EXPECT_EQ(PlayerLog(), std::vector<std::string>(50, "Player:CollisionStay:Door"))
+        << "a stay every step, no exit while pressed";
+    EXPECT_NEAR(hinge.angle(), 0, 1.0f);
+    Walk(cc, {0, 0, -0.05f}, 3);
+    Steps(1);
+    EXPECT_EQ(PlayerLog(), (std::vector<std::string>{"Player:CollisionExit:Door"}));
+}
+
+TEST_F(ControllerTest, ACapsuleTouchesOnlyBodiesWithinItsSkin) {
+    auto& cc = Capsule({0, 0, 0});
+    auto& crate = Box("Crate", {0, 1.5f, 0}, {1, 1, 1});
+    Body(crate, false, false);
+    auto& wall = Box("Wall", {0, 1.5f, 0}, {1, 1, 1});
+    Recorder(crate);
+    Recorder(wall);
+    // Just outside the skin, then just inside it; a static wall as near is never touched.
+    const float edge = cc.radius() + 0.5f + cc.skinWidth();
+    wall.transform().setPosition({-edge + 0.005f, 1.5f, 0});
+    crate.transform().setPosition({edge + 0.03f, 1.5f, 0});
+    Steps(2);
+    EXPECT_TRUE(TakeLog().empty());
+    crate.transform().setPosition({edge - 0.005f, 1.5f, 0});
+    Steps(2);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Crate:CollisionEnter:Player"}));
+    crate.transform().setPosition({edge + 0.03f, 1.5f, 0});
+    Steps(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Crate:CollisionExit:Player"}));
 }
 
 TEST_F(ControllerTest, IsPushedOutOfABodyThatMovedIntoIt) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/physics/character_controller.h"
 #include "engine/physics/hinge_joint.h"
 #include "game/world/holding/holdable_object.h"
 #include "tests/engine/physics/physics_fixture.h"
@@ -185,6 +186,42 @@ TEST_F(DoorTest, TwoCollidersOfOneObjectNeedTwoEnds) {
     boxes[1]->setEnabled(false);
     Steps(3);
     EXPECT_FALSE(d.IsDoorBlock());
+}
+
+// The player's own capsule: it stops at its skin from the leaf, yet the door hears it.
+TEST_F(DoorTest, APlayerWalkingIntoTheLeafSwingsItLocksItAtItsEndAndFreesItOnce) {
+    Door& d = MakeDoor(-80, 80);
+    GameObject& player = Make("Player");
+    player.transform().setPosition({0.6f, 0.1f, -1.5f});
+    auto& cc = player.AddComponent<engine::CharacterController>();
+    cc.setCenter({0, 0.9f, 0});
+    cc.setRadius(0.4f);
+    cc.setHeight(1.8f);
+    cc.setSkinWidth(0.02f);
+    int lockedFrames = 0, locks = 0;
+    bool wasLocked = false;
+    float lockedAngle = 0;
+    for (int i = 0; i < 120; ++i) {
+        cc.Move({0, 0, 0.04f});
+        Steps(1);
+        if (d.IsDoorBlock()) {
+            ++lockedFrames;
+            if (!wasLocked) {
+                ++locks;
+                lockedAngle = hinge->angle();
+                EXPECT_EQ(d.collidedObjects, std::vector<const GameObject*>{&player});
+                EXPECT_TRUE(Frozen(*body));
+            }
+        }
+        wasLocked = d.IsDoorBlock();
+    }
+    ASSERT_GT(player.transform().position().z, 2.0f) << "the player got past the leaf";
+    EXPECT_EQ(locks, 1) << "locked once, at its end";
+    EXPECT_EQ(std::abs(lockedAngle), 80.0f);
+    EXPECT_GT(lockedFrames, 3) << "while the player still pressed it";
+    EXPECT_FALSE(d.IsDoorBlock()) << "freed once the player walked on";
+    EXPECT_TRUE(d.collidedObjects.empty());
+    EXPECT_FALSE(Frozen(*body));
 }
 
 class TiedDoorTest : public DoorTest {
