@@ -19,6 +19,7 @@ import adtest_content  # noqa: E402
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import coins  # noqa: E402
+import door_level  # noqa: E402
 import guards  # noqa: E402
 import purchases_content  # noqa: E402
 import run_content  # noqa: E402
@@ -870,6 +871,7 @@ if __name__ == "__main__":
     character_animator()
     guards.write(sys.modules[__name__])
     levels()
+    door_level.write(sys.modules[__name__])
     sounds.write_clips()
     shop.write(SHOP_HELPERS)
     live_marker()
