@@ -377,70 +377,65 @@ void PhysicsScene::CollectControllerTouches() {
     touchRaw_.clear();
     touchRuns_.clear();
     if (!capsuleTouches) return;
+    // Only a dynamic body can touch a capsule (static colliders, kinematic bodies and other
+    // capsules make no contact with it; Bullet reports triggers). A level has few, so a look at
+    // their boxes costs less than a broadphase query.
+    touchBodies_.clear();
+    for (BodyProxy* b : activeBodies_)
+        if (b->inWorld && !b->kinematic && b->childCount() > 0) touchBodies_.push_back(b);
+    if (touchBodies_.empty()) return;
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        PhysicsScene& scene;
+        ColliderProxy* self = nullptr;
+        float reach = 0;
+        std::vector<RawContact>& raw;
+        std::vector<ContactRun>& runs;
+        Callback(PhysicsScene& s, std::vector<RawContact>& points, std::vector<ContactRun>& pairs)
+            : scene(s), raw(points), runs(pairs) {}
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            const float separation = cp.getDistance();
+            if (separation > reach) return 0;
+            const bool selfFirst = w0->getCollisionObject() == self->object.get();
+            ColliderProxy* other = selfFirst ? scene.ResolveWrapper(w1, i1) : scene.ResolveWrapper(w0, i0);
+            if (!other || !other->registered || scene.PairAllowed(*self, *other) != PairType::Collision)
+                return 0;
+            const Vector3 towardCapsule = FromBt(cp.m_normalWorldOnB) * (selfFirst ? 1.0f : -1.0f);
+            const bool capsuleFirst = self->serial < other->serial;
+            ColliderProxy& first = capsuleFirst ? *self : *other;
+            ColliderProxy& second = capsuleFirst ? *other : *self;
+            if (runs.empty() || runs.back().a != first.serial || runs.back().b != second.serial ||
+                runs.back().end != raw.size())
+                runs.push_back(
+                    ContactRun{first.serial, second.serial, PairType::Collision, raw.size(), raw.size()});
+            raw.push_back(
+                RawContact{ContactPoint{FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f),
+                                        capsuleFirst ? towardCapsule : -towardCapsule, first.collider,
+                                        second.collider, separation},
+                           Vector3(0)});
+            ++runs.back().end;
+            return 0;
+        }
+    } callback(*this, touchRaw_, touchRuns_);
+
     for (ColliderProxy* p : active_) {
         if (!p->controller || !p->attached || !p->object || !p->registered) continue;
         const auto& cc = static_cast<const CharacterController&>(*p->collider);
-        const float reach = cc.skinWidth() + kTouchDistance;
-        const float radius = cc.WorldRadius() + reach;
-        const float halfHeight = std::max(0.0f, cc.WorldHeight() - 2 * cc.WorldRadius()) * 0.5f;
-        if (!p->reachShape || std::abs(p->reachShape->getRadius() - radius) > 1e-6f ||
-            std::abs(p->reachShape->getHalfHeight() - halfHeight) > 1e-6f) {
-            p->reachShape = std::make_unique<btCapsuleShape>(radius, 2 * halfHeight);
-            if (!p->reachObject) p->reachObject = std::make_unique<btCollisionObject>();
-            p->reachObject->setCollisionShape(p->reachShape.get());
+        callback.self = p;
+        callback.reach = cc.skinWidth() + kTouchDistance;
+        callback.m_closestDistanceThreshold = callback.reach;
+        btVector3 lo, hi;
+        p->shape->getAabb(p->object->getWorldTransform(), lo, hi);
+        const btVector3 grow(callback.reach, callback.reach, callback.reach);
+        lo -= grow;
+        hi += grow;
+        for (BodyProxy* b : touchBodies_) {
+            btVector3 bodyLo, bodyHi;
+            b->body->getAabb(bodyLo, bodyHi);
+            if (TestAabbAgainstAabb2(lo, hi, bodyLo, bodyHi))
+                world_->contactPairTest(p->object.get(), b->body.get(), callback);
         }
-        btCollisionObject& probe = *p->reachObject;
-        probe.setWorldTransform(p->object->getWorldTransform());
-
-        struct Callback : btCollisionWorld::ContactResultCallback {
-            PhysicsScene& scene;
-            ColliderProxy& self;
-            const btCollisionObject* probe;
-            float reach;
-            std::vector<RawContact>& raw;
-            std::vector<ContactRun>& runs;
-            Callback(PhysicsScene& s, ColliderProxy& c, const btCollisionObject* o, float r,
-                     std::vector<RawContact>& points, std::vector<ContactRun>& pairs)
-                : scene(s), self(c), probe(o), reach(r), raw(points), runs(pairs) {}
-            // Only a dynamic body can touch a capsule: static colliders, triggers (Bullet reports
-            // those) and other capsules make no contact with it.
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o->getUserIndex() != kBodyObject) return false;
-                auto* body = static_cast<const BodyProxy*>(o->getUserPointer());
-                return !body->kinematic && body->childCount() > 0;
-            }
-            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                     const btCollisionObjectWrapper* w1, int, int i1) override {
-                const float depth = cp.getDistance();
-                if (depth > 0) return 0;
-                const bool probeFirst = w0->getCollisionObject() == probe;
-                ColliderProxy* other =
-                    probeFirst ? scene.ResolveWrapper(w1, i1) : scene.ResolveWrapper(w0, i0);
-                if (!other || !other->registered || scene.PairAllowed(self, *other) != PairType::Collision)
-                    return 0;
-                const Vector3 towardCapsule = FromBt(cp.m_normalWorldOnB) * (probeFirst ? 1.0f : -1.0f);
-                const float separation = depth + reach;
-                // The grown capsule sinks `depth` into the body; the body's surface is half of
-                // that from the middle, the real capsule `separation` beyond it.
-                const Vector3 middle = FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
-                const Vector3 onBody = middle - towardCapsule * (depth * 0.5f);
-                const bool capsuleFirst = self.serial < other->serial;
-                ColliderProxy& first = capsuleFirst ? self : *other;
-                ColliderProxy& second = capsuleFirst ? *other : self;
-                if (runs.empty() || runs.back().a != first.serial || runs.back().b != second.serial ||
-                    runs.back().end != raw.size())
-                    runs.push_back(
-                        ContactRun{first.serial, second.serial, PairType::Collision, raw.size(), raw.size()});
-                const Vector3 normal = capsuleFirst ? towardCapsule : -towardCapsule;
-                raw.push_back(RawContact{ContactPoint{onBody + towardCapsule * (separation * 0.5f), normal,
-                                                      first.collider, second.collider, separation},
-                                         Vector3(0)});
-                ++runs.back().end;
-                return 0;
-            }
-        } callback(*this, *p, &probe, reach, touchRaw_, touchRuns_);
-        world_->contactTest(&probe, callback);
     }
 }
 

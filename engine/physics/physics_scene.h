@@ -105,9 +105,6 @@ struct ColliderProxy {
     Vector3 scale{1, 1, 1};
     btTransform localToBody = btTransform::getIdentity();
     ReceiverCache receivers;  // of its own object
-    // A capsule's reach: the capsule grown by its skin, to find the bodies it touches.
-    std::unique_ptr<btCapsuleShape> reachShape;
-    std::unique_ptr<btCollisionObject> reachObject;
 
     ProxyKind kind() const;
 };
@@ -322,6 +319,7 @@ class PhysicsScene {
     std::vector<ContactRun> runs_;
     std::vector<RawContact> touchRaw_;  // of CollectControllerTouches, runs indexing touchRaw_
     std::vector<ContactRun> touchRuns_;
+    std::vector<BodyProxy*> touchBodies_;  // the bodies a capsule may touch, this step
     std::vector<ContactPair> fresh_;
     std::vector<PendingEvent> exits_, enters_, stays_;
     ContactPair dispatched_;  // the pair being delivered (callbacks may end the original)
