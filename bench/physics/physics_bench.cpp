@@ -26,6 +26,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/world.h"
 #include "engine/time/random.h"
+#include "game/mission/level_controller.h"
 
 namespace {
 
@@ -109,39 +110,62 @@ struct BusyLevel {
 // Steps per freshly built level: few enough that every racer is still on its floor.
 constexpr int kStepsPerLevel = 300;
 
-// The busy level at 30, 300 and 3,000 bodies. Every measured step runs on a level as built: a
-// fresh one every few hundred steps, built while the clock is paused.
-void BM_PhysicsStep(benchmark::State& state) {
-    const int tiles = static_cast<int>(state.range(0)) / 30;
-    auto level = std::make_unique<BusyLevel>(tiles);
-    double times[2] = {0, 0};  // total, simulation, over the finished levels
+// The step times of the current world, added up over the scenes a benchmark goes through.
+struct StepTotals {
+    double totalSeconds = 0, simulationSeconds = 0;
     long long steps = 0;
-    double lowestOnFloor = 1;
+    void Add(const engine::PhysicsWorld::StepTimes& t) {
+        totalSeconds += t.totalSeconds;
+        simulationSeconds += t.simulationSeconds;
+        steps += t.steps;
+    }
+    // Sets the step's cost against the simulation's own and the engine's share; returns the step's ns.
+    double Report(benchmark::State& state) const {
+        const double stepNs = steps ? totalSeconds * 1e9 / double(steps) : 0;
+        const double simulationNs = steps ? simulationSeconds * 1e9 / double(steps) : 0;
+        bench::Ratio(state, "x_simulation", stepNs, simulationNs);
+        state.counters["engine_share"] = stepNs > 0 ? 1 - simulationNs / stepNs : 0;
+        return stepNs;
+    }
+};
+
+// Runs `step` once per iteration on a scene from `make`, made afresh every `perScene` steps while
+// the clock is paused, so that every measured step runs on a scene as built; `leaving` sees each
+// scene before it goes.
+template <class Make, class Step, class Leaving>
+StepTotals StepsOnFreshScenes(benchmark::State& state, int perScene, Make make, Step step, Leaving leaving) {
+    auto scene = make();
+    StepTotals totals;
     int done = 0;
     auto bank = [&] {
-        const auto& t = engine::PhysicsWorld::Current().stepTimes();
-        times[0] += t.totalSeconds;
-        times[1] += t.simulationSeconds;
-        steps += t.steps;
-        lowestOnFloor = std::min(lowestOnFloor, level->OnFloor());
+        totals.Add(engine::PhysicsWorld::Current().stepTimes());
+        leaving(*scene);
     };
     for (auto _ : state) {
-        if (done == kStepsPerLevel) {
+        if (done == perScene) {
             state.PauseTiming();
             bank();
-            level.reset();
-            level = std::make_unique<BusyLevel>(tiles);
+            scene.reset();
+            scene = make();
             done = 0;
             state.ResumeTiming();
         }
-        level->Step();
+        step(*scene);
         ++done;
     }
     bank();
-    const double stepNs = steps ? times[0] * 1e9 / double(steps) : 0;
-    const double simulationNs = steps ? times[1] * 1e9 / double(steps) : 0;
-    bench::Ratio(state, "x_simulation", stepNs, simulationNs);
-    state.counters["engine_share"] = stepNs > 0 ? 1 - simulationNs / stepNs : 0;
+    return totals;
+}
+
+// The busy level at 30, 300 and 3,000 bodies, a fresh one every few hundred steps.
+void BM_PhysicsStep(benchmark::State& state) {
+    const int tiles = static_cast<int>(state.range(0)) / 30;
+    double lowestOnFloor = 1;
+    const StepTotals totals = StepsOnFreshScenes(
+        state, kStepsPerLevel, [tiles] { return std::make_unique<BusyLevel>(tiles); },
+        [](BusyLevel& level) { level.Step(); },
+        [&](const BusyLevel& level) { lowestOnFloor = std::min(lowestOnFloor, level.OnFloor()); });
+    const double stepNs = totals.Report(state);
     state.counters["ns_per_body"] = stepNs / double(tiles * 30);
     state.counters["bodies"] = tiles * 30;
     state.counters["on_floor"] = lowestOnFloor;
@@ -172,41 +196,18 @@ struct Pile {
 
 void BM_BoxPile(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    auto pile = std::make_unique<Pile>(count);
-    double times[2] = {0, 0};
-    long long steps = 0;
-    int done = 0;
-    auto bank = [&] {
-        const auto& t = engine::PhysicsWorld::Current().stepTimes();
-        times[0] += t.totalSeconds;
-        times[1] += t.simulationSeconds;
-        steps += t.steps;
-    };
-    for (auto _ : state) {
-        if (done == 100) {
-            state.PauseTiming();
-            bank();
-            pile.reset();
-            pile = std::make_unique<Pile>(count);
-            done = 0;
-            state.ResumeTiming();
-        }
-        engine::PhysicsWorld::Current().Simulate(0.02f);
-        ++done;
-    }
-    bank();
-    const double stepNs = steps ? times[0] * 1e9 / double(steps) : 0;
-    const double simulationNs = steps ? times[1] * 1e9 / double(steps) : 0;
-    bench::Ratio(state, "x_simulation", stepNs, simulationNs);
-    state.counters["engine_share"] = stepNs > 0 ? 1 - simulationNs / stepNs : 0;
-    state.counters["ns_per_body"] = stepNs / count;
+    const StepTotals totals = StepsOnFreshScenes(
+        state, 100, [count] { return std::make_unique<Pile>(count); },
+        [](Pile&) { engine::PhysicsWorld::Current().Simulate(0.02f); }, [](const Pile&) {});
+    state.counters["ns_per_body"] = totals.Report(state) / count;
 }
 BENCHMARK(BM_BoxPile)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // The mission scene as played headless: the physics steps of its frames, the engine's share of
 // them (its receivers are the game's own behaviours).
 struct Mission {
-    Mission() {
+    // `level` 0: the one a fresh data folder starts with.
+    explicit Mission(int level = 0) {
         engine::Log::SetConsoleEnabled(false);
         data = std::filesystem::temp_directory_path() / ("stash-physics-bench-" + std::to_string(::getpid()));
         stash::RunOptions run;
@@ -215,6 +216,7 @@ struct Mission {
         run.dataDir = data;
         run.fixedDelta = 0.02f;
         session = std::make_unique<stash::GameSession>(run);
+        if (level > 0) game::LevelController::OverrideCurrentPrefsIndex(level);
         for (int i = 0; i < 30; ++i) session->Tick(0.02f);  // the level is in place
     }
     ~Mission() {
@@ -231,13 +233,41 @@ void BM_MissionPhysicsStep(benchmark::State& state) {
     auto& physics = engine::PhysicsWorld::Current();
     physics.ResetStepTimes();
     for (auto _ : state) physics.Simulate(0.02f);
-    const auto& t = physics.stepTimes();
-    const double stepNs = t.totalSeconds * 1e9 / double(std::max(1LL, t.steps));
-    const double simulationNs = t.simulationSeconds * 1e9 / double(std::max(1LL, t.steps));
-    bench::Ratio(state, "x_simulation", stepNs, simulationNs);
-    state.counters["engine_share"] = stepNs > 0 ? 1 - simulationNs / stepNs : 0;
+    StepTotals totals;
+    totals.Add(physics.stepTimes());
+    totals.Report(state);
 }
 BENCHMARK(BM_MissionPhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// The mission scene's level 4, the player idle at its start (0) or standing against the door
+// leaf (1): its physics step, and its whole frame, with capsule touches on, against the same with
+// them off, in alternating rounds of the same run (this thread's processor time).
+void BM_MissionStepCapsuleTouches(benchmark::State& state) {
+    Mission mission(4);
+    auto& touches = engine::PhysicsWorld::Current().scene().capsuleTouches;
+    GameObject* player = GameObject::FindWithTag("Player");
+    if (player && state.range(0) == 1) player->transform().setPosition({-0.1f, 0.02f, 1.5f});
+    constexpr int kSteps = 200, kFrames = 20;
+    double stepMs[2] = {0, 0}, frameMs[2] = {0, 0};
+    for (auto _ : state)
+        for (const int on : {0, 1}) {
+            touches = on == 1;
+            double start = bench::ThreadMs();
+            for (int i = 0; i < kSteps; ++i) engine::PhysicsWorld::Current().Simulate(0.02f);
+            stepMs[on] += bench::ThreadMs() - start;
+            start = bench::ThreadMs();
+            for (int i = 0; i < kFrames; ++i) mission.session->Tick(0.02f);
+            frameMs[on] += bench::ThreadMs() - start;
+        }
+    touches = true;
+    const double n = static_cast<double>(state.iterations());
+    bench::Ratio(state, "x_step_without_touches", stepMs[1] * 1e6 / (n * kSteps),
+                 stepMs[0] * 1e6 / (n * kSteps));
+    state.counters["x_frame_without_touches"] = frameMs[0] > 0 ? frameMs[1] / frameMs[0] : 0;
+    state.counters["frame_ns"] = frameMs[1] * 1e6 / (n * kFrames);
+    state.counters["frame_baseline_ns"] = frameMs[0] * 1e6 / (n * kFrames);
+}
+BENCHMARK(BM_MissionStepCapsuleTouches)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_CapsuleMove(benchmark::State& state) {
     BusyLevel level;
@@ -337,6 +367,18 @@ struct NavFloor {
     float half = 0;
 };
 
+// The names a scaled figure is printed under: the ratio, ours and the smallest scale's.
+struct ScaledNames {
+    const char* ratio;
+    const char* ours;
+    const char* smallest;
+};
+void ScaledRatio(benchmark::State& state, const ScaledNames& names, double ours, double smallest) {
+    state.counters[names.ratio] = smallest > 0 ? ours / smallest : 0;
+    state.counters[names.ours] = ours;
+    state.counters[names.smallest] = smallest;
+}
+
 // A crowd of 20, 200 or 256 agents walking between random points on a 40 m floor; the figure per
 // agent, against the per-agent cost of 20 agents timed in the same run.
 double CrowdNsPerAgent(int count, benchmark::State* state) {
@@ -365,10 +407,8 @@ double CrowdNsPerAgent(int count, benchmark::State* state) {
 void BM_CrowdUpdate(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const double ours = CrowdNsPerAgent(count, &state);
-    const double twenty = CrowdNsPerAgent(20, nullptr);
-    state.counters["x_per_agent_of_20"] = ours / twenty;
-    state.counters["ns_per_agent"] = ours;
-    state.counters["ns_per_agent_of_20"] = twenty;
+    ScaledRatio(state, {"x_per_agent_of_20", "ns_per_agent", "ns_per_agent_of_20"}, ours,
+                CrowdNsPerAgent(20, nullptr));
 }
 BENCHMARK(BM_CrowdUpdate)->Arg(20)->Arg(200)->Arg(256)->Unit(benchmark::kMicrosecond);
 
@@ -386,10 +426,7 @@ double PathNs(float size, benchmark::State* state) {
 void BM_PathQuery(benchmark::State& state) {
     const float size = static_cast<float>(state.range(0));
     const double ours = PathNs(size, &state);
-    const double small = PathNs(40, nullptr);
-    state.counters["x_of_40m"] = ours / small;
-    state.counters["ns"] = ours;
-    state.counters["ns_40m"] = small;
+    ScaledRatio(state, {"x_of_40m", "ns", "ns_40m"}, ours, PathNs(40, nullptr));
 }
 BENCHMARK(BM_PathQuery)->Arg(40)->Arg(126)->Arg(400)->Unit(benchmark::kMicrosecond);
 
