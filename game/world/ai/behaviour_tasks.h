@@ -34,12 +34,36 @@ struct FloatRangeAttribute {
     float max = 0;
 };
 
-// Carries the object in "ReturnObject" back to where it lay when the level started: walks to it,
-// picks it up, walks to its start pose and puts it down there. Fails once nothing is left to carry.
-class CarryBack : public engine::ActionTask {
+// A task on a character, named in its "character" field.
+template <class Base>
+class CharacterTask : public Base {
+  public:
+    SharedCharacter character;
+
+    template <class V>
+    void Fields(V& v) {
+        v("character", character);
+    }
+};
+
+// A guard's task on an object: the object in "holdable", the guard in "ai".
+template <class Base>
+class GuardObjectTask : public Base {
   public:
     SharedHoldableObject holdable;
     SharedCharacterAI ai;
+
+    template <class V>
+    void Fields(V& v) {
+        v("holdable", holdable);
+        v("ai", ai);
+    }
+};
+
+// Carries the object in "ReturnObject" back to where it lay when the level started: walks to it,
+// picks it up, walks to its start pose and puts it down there. Fails once nothing is left to carry.
+class CarryBack : public GuardObjectTask<engine::ActionTask> {
+  public:
     engine::Shared<float> reachDistance{1.0f};
     engine::Shared<float> facingAngle{30.0f};  // degrees
 
@@ -49,8 +73,7 @@ class CarryBack : public engine::ActionTask {
 
     template <class V>
     void Fields(V& v) {
-        v("holdable", holdable);
-        v("ai", ai);
+        GuardObjectTask::Fields(v);
         v("reachDistance", reachDistance);
         v("facingAngle", facingAngle);
     }
@@ -169,36 +192,19 @@ class VictimInHitRange : public SeeCharacter {
 };
 
 // The object lies free or is in the guard's own hands.
-class ObjectFreeOrHeldByMe : public engine::ConditionalTask {
+class ObjectFreeOrHeldByMe : public GuardObjectTask<engine::ConditionalTask> {
   public:
-    SharedHoldableObject holdable;
-    SharedCharacterAI ai;
-
     engine::TaskResult OnTick() override;
-
-    template <class V>
-    void Fields(V& v) {
-        v("holdable", holdable);
-        v("ai", ai);
-    }
 };
 
-class CharacterIsHolding : public engine::ConditionalTask {
+class CharacterIsHolding : public CharacterTask<engine::ConditionalTask> {
   public:
-    SharedCharacter character;
-
     engine::TaskResult OnTick() override;
-
-    template <class V>
-    void Fields(V& v) {
-        v("character", character);
-    }
 };
 
 // Shoots at the character; finishes once the shooter has aimed, fired and reloaded.
-class ShootVictim : public engine::ActionTask {
+class ShootVictim : public CharacterTask<engine::ActionTask> {
   public:
-    SharedCharacter character;
     SharedShooter shooter;
 
     void OnEnter() override;
@@ -207,7 +213,7 @@ class ShootVictim : public engine::ActionTask {
 
     template <class V>
     void Fields(V& v) {
-        v("character", character);
+        CharacterTask::Fields(v);
         v("shooter", shooter);
     }
 };
@@ -256,14 +262,13 @@ class WaitForever : public engine::ActionTask {
 };
 
 // A placeholder for a character's action; an action's defaults.
-class CharacterActionStub : public engine::ActionTask {
+class CharacterActionStub : public CharacterTask<engine::ActionTask> {
   public:
-    SharedCharacter character;
     SharedCharacterAI ai;
 
     template <class V>
     void Fields(V& v) {
-        v("character", character);
+        CharacterTask::Fields(v);
         v("ai", ai);
     }
 };
