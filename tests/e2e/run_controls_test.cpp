@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/data/document.h"
+#include "engine/data/resources.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/input_manager.h"
@@ -45,6 +47,83 @@ TEST(RunControlsEndToEnd, ATapOnJumpReportsItAFrameLaterAndTheRacerLeavesTheGrou
     p.Tick(2);
     EXPECT_FALSE(input.GetButton("Jump"));
     EXPECT_TRUE(p.game().isLevelLoaded()) << "still in run 0";
+}
+
+// In the menu the stick steers the racer over the practice ground; a finger held on the options
+// gear or on a switch keeps it still, as one on the Jump button does in a race.
+TEST(RunControlsEndToEnd, AFingerOnAnOptionsButtonHoldsTheMenuStickStill) {
+    testing::TempDir data;
+    GameSession session(RunSceneOptions(data.path(), kSeed));
+    RunPlayer p(session);
+    p.Tick(2);
+    auto& input = game::InputManager::Instance();
+    auto* stick = engine::FindObjectOfType<game::Joystick2>();
+    ASSERT_NE(stick, nullptr);
+    auto& feed = engine::Input::Feed();
+    const engine::Vector2 at = ScreenCentre(stick->rectTransform());
+    feed.BeginTouch(0, at);
+    p.Tick();
+    feed.MoveTouch(0, at + engine::Vector2(100, 0));
+    p.Tick();
+    ASSERT_NEAR(input.GetAxis("Horizontal"), 1, 1e-3f) << "the menu's stick steers";
+
+    p.Click(Element("Gear Button"));
+    ASSERT_TRUE(Element("Switches").gameObject().activeSelf()) << "the gear shows the switches";
+    for (const char* button : {"Gear Button", "Music Button"}) {
+        SCOPED_TRACE(button);
+        const engine::Vector2 on = ScreenCentre(Element(button));
+        feed.BeginTouch(1, on);
+        p.Tick();
+        feed.MoveTouch(0, at + engine::Vector2(60, 0));
+        p.Tick();
+        EXPECT_NEAR(input.GetAxis("Horizontal"), 0, 1e-3f) << "held still while the button is down";
+        // Slid off before it lifts: no click.
+        feed.MoveTouch(1, on + engine::Vector2(-400, -300));
+        p.Tick();
+        feed.EndTouch(1);
+        p.Tick();
+        feed.MoveTouch(0, at + engine::Vector2(50, 0));
+        p.Tick();
+        EXPECT_NEAR(input.GetAxis("Horizontal"), 0.5f, 1e-3f) << "steering again once it lifts";
+    }
+    EXPECT_TRUE(Element("Switches").gameObject().activeSelf()) << "no click on the gear";
+    feed.EndTouch(0);
+    p.Tick();
+}
+
+// Setup, not progress: in run 0's countdown the arrow buttons go on the HUD and the stick is put
+// away, so that "Horizontal" has one writer; then only a held touch steers.
+TEST(RunControlsEndToEnd, ARightArrowHeldHalfASecondSteersTheRacerRight) {
+    testing::TempDir data;
+    GameSession session(RunSceneOptions(data.path(), kSeed));
+    RunPlayer p(session);
+    p.Tick();
+    p.Click(Element("Start Button"));
+    const int menuLoads = p.loads();
+    ASSERT_TRUE(p.Until([&] { return p.loads() > menuLoads && p.game().isLevelLoaded() && p.racer(); }, 1500,
+                        "in run 0"));
+    ASSERT_FALSE(p.racer()->canMove()) << "still counting down";
+    auto prefab = engine::Resources::Load<engine::Prefab>("UI/Controls/ArrowButtons");
+    ASSERT_TRUE(prefab);
+    engine::Instantiate(*prefab, &Element("HUD"));
+    auto* stick = engine::FindObjectOfType<game::Joystick2>();
+    ASSERT_NE(stick, nullptr);
+    stick->gameObject().SetActive(false);
+    ASSERT_TRUE(p.Until([&] { return p.racer()->canMove(); }, 400, "past the countdown"));
+
+    auto& input = game::InputManager::Instance();
+    auto* racer = p.racer();
+    const float startX = racer->transform().position().x;
+    EXPECT_NEAR(input.GetAxis("Horizontal"), 0, 1e-4f);
+    auto& feed = engine::Input::Feed();
+    feed.BeginTouch(1, ScreenCentre(Element("Right Arrow")));
+    p.Tick(int(0.5f / RunPlayer::kDt));
+    EXPECT_NEAR(input.GetAxis("Horizontal"), 0.5f, 0.03f);
+    p.Tick(10);
+    EXPECT_GT(racer->transform().position().x, startX + 0.3f) << "the racer moves along +x";
+    feed.EndTouch(1);
+    p.Tick(20);
+    EXPECT_LT(std::abs(input.GetAxis("Horizontal")), 0.05f) << "released, it decays";
 }
 
 }  // namespace
