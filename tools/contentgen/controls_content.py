@@ -33,11 +33,14 @@ def arrow_buttons(h):
 
 
 def key_axes(h):
-    """The arrow keys and WASD as "Horizontal" and "Vertical", one controller per axis."""
+    """The arrow keys and WASD as "Horizontal" and "Vertical", one controller per axis. Each key
+    pair steps the axis in every frame and an unheld pair decays it, so a held key has to outrun
+    the other pair's decay: a strong step against a light decay (at 50 frames a second WASD keeps
+    the axis at 0.92, the arrows at 1; let go, it is under 0.05 in a third of a second)."""
     def axis(object_id, name, keys):
         return {"id": object_id, "name": name,
-                "components": [{"type": "AxisController", "axisName": name, "range": [-1, 1], "sens": 3,
-                                "grav": 1, "keys": keys}]}
+                "components": [{"type": "AxisController", "axisName": name, "range": [-1, 1], "sens": 6,
+                                "grav": 0.3, "keys": keys}]}
     h.res(FOLDER + "KeyAxes", {"id": 1, "name": "KeyAxes", "children": [
         axis(2, "Horizontal", ["RightArrow", "LeftArrow", "D", "A"]),
         axis(3, "Vertical", ["UpArrow", "DownArrow", "W", "S"])]})
