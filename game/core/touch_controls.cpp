@@ -58,19 +58,28 @@ void TouchAxisControl::SetVertical(float value) {
     if (verticalAxis) verticalAxis->SetValue(value);
 }
 
-// ---- SwipeInput ----------------------------------------------------------------------------------
+// ---- DragSurface ---------------------------------------------------------------------------------
 
-void SwipeInput::OnEnable() {
+void DragSurface::OnEnable() {
     TouchAxisControl::OnEnable();
     // A deactivation ends the routine and disabling does not, so a fresh one starts each time.
     StopCoroutine(endOfFrame_);
     endOfFrame_ = StartCoroutine(AfterEachFrame());
 }
 
-void SwipeInput::OnDisable() {
+void DragSurface::OnDisable() {
     StopCoroutine(endOfFrame_);
     endOfFrame_ = {};
 }
+
+engine::Routine DragSurface::AfterEachFrame() {
+    for (;;) {
+        co_await engine::WaitForEndOfFrame{};
+        SetAxes({0, 0});
+    }
+}
+
+// ---- SwipeInput ----------------------------------------------------------------------------------
 
 void SwipeInput::OnPointerUp(engine::PointerEventData&) {
     onPointerUp.Invoke();
@@ -79,13 +88,6 @@ void SwipeInput::OnPointerUp(engine::PointerEventData&) {
 
 void SwipeInput::OnDrag(engine::PointerEventData& eventData) {
     SetAxes(eventData.delta);
-}
-
-engine::Routine SwipeInput::AfterEachFrame() {
-    for (;;) {
-        co_await engine::WaitForEndOfFrame{};
-        SetAxes({0, 0});
-    }
 }
 
 // ---- SwipeLook -----------------------------------------------------------------------------------
@@ -187,17 +189,6 @@ bool SwipeLook::Blocked() const {
 
 // ---- SwipeLook2 ----------------------------------------------------------------------------------
 
-void SwipeLook2::OnEnable() {
-    TouchAxisControl::OnEnable();
-    StopCoroutine(endOfFrame_);
-    endOfFrame_ = StartCoroutine(AfterEachFrame());
-}
-
-void SwipeLook2::OnDisable() {
-    StopCoroutine(endOfFrame_);
-    endOfFrame_ = {};
-}
-
 void SwipeLook2::OnPointerUp(engine::PointerEventData&) {
     SetAxes({0, 0});
 }
@@ -205,13 +196,6 @@ void SwipeLook2::OnPointerUp(engine::PointerEventData&) {
 void SwipeLook2::OnDrag(engine::PointerEventData& eventData) {
     if (useBlockers && AnyBlocked(blockers)) return;
     SetAxes(eventData.delta / 10.0f * sens);
-}
-
-engine::Routine SwipeLook2::AfterEachFrame() {
-    for (;;) {
-        co_await engine::WaitForEndOfFrame{};
-        SetAxes({0, 0});
-    }
 }
 
 // ---- Joystick2 -----------------------------------------------------------------------------------

@@ -75,25 +75,35 @@ bool AnyBlocked(const std::vector<engine::Ref<B>>& blockers) {
     return false;
 }
 
-// A drag surface: the axes carry the drag of the frame it came in, and 0 after that frame.
-class SwipeInput : public TouchAxisControl,
-                   public engine::IPointerDownHandler,
-                   public engine::IPointerUpHandler,
-                   public engine::IInitializePotentialDragHandler,
-                   public engine::IDragHandler {
+// What the two drag surfaces share: the drags start at the first pixel, and the axes fall back
+// to 0 at the end of every frame, so they carry only the drag of the frame it came in.
+class DragSurface : public TouchAxisControl,
+                    public engine::IPointerDownHandler,
+                    public engine::IPointerUpHandler,
+                    public engine::IInitializePotentialDragHandler,
+                    public engine::IDragHandler {
   public:
     using AxesToUse = TouchAxisControl::AxesToUse;
     using TouchAxisControl::SetAxes;
 
-    engine::Event<> onPointerUp;
-
     void OnEnable() override;
     void OnDisable() override;
     void OnPointerDown(engine::PointerEventData&) override {}
-    void OnPointerUp(engine::PointerEventData& eventData) override;
     void OnInitializePotentialDrag(engine::PointerEventData& eventData) override {
         NoDragThreshold(eventData);
     }
+
+  private:
+    engine::Routine AfterEachFrame();
+    engine::RoutineHandle endOfFrame_;
+};
+
+// A drag surface: the axes carry the drag of the frame it came in, and 0 after that frame.
+class SwipeInput : public DragSurface {
+  public:
+    engine::Event<> onPointerUp;
+
+    void OnPointerUp(engine::PointerEventData& eventData) override;
     void OnDrag(engine::PointerEventData& eventData) override;
 
     template <class V>
@@ -101,10 +111,6 @@ class SwipeInput : public TouchAxisControl,
         TouchAxisControl::Fields(v);
         v("onPointerUp", onPointerUp);
     }
-
-  private:
-    engine::Routine AfterEachFrame();
-    engine::RoutineHandle endOfFrame_;
 };
 
 // A touch zone: follows one finger that landed inside it, by its id, until it lifts or leaves.
@@ -151,25 +157,12 @@ class SwipeLook : public TouchAxisControl {
 };
 
 // A drag surface like SwipeInput, a tenth as fast, with the sensitivity applied twice, and blockers.
-class SwipeLook2 : public TouchAxisControl,
-                   public engine::IPointerDownHandler,
-                   public engine::IPointerUpHandler,
-                   public engine::IInitializePotentialDragHandler,
-                   public engine::IDragHandler {
+class SwipeLook2 : public DragSurface {
   public:
-    using AxesToUse = TouchAxisControl::AxesToUse;
-    using TouchAxisControl::SetAxes;
-
     std::vector<engine::Ref<UIBlocker>> blockers;
     bool useBlockers = false;
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnPointerDown(engine::PointerEventData&) override {}
     void OnPointerUp(engine::PointerEventData& eventData) override;
-    void OnInitializePotentialDrag(engine::PointerEventData& eventData) override {
-        NoDragThreshold(eventData);
-    }
     void OnDrag(engine::PointerEventData& eventData) override;
 
     template <class V>
@@ -178,10 +171,6 @@ class SwipeLook2 : public TouchAxisControl,
         v("blockers", blockers);
         v("useBlockers", useBlockers);
     }
-
-  private:
-    engine::Routine AfterEachFrame();
-    engine::RoutineHandle endOfFrame_;
 };
 
 // A floating stick: ring and knob come to where the finger lands, the knob follows within the

@@ -13,6 +13,7 @@
 #include "engine/platform/analytics_services.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
+#include "tools/levelcheck/control_rules.h"
 
 namespace stash {
 namespace {
@@ -57,6 +58,13 @@ TEST_F(ContentTest, EveryShippedLevelAndSceneLoadsAndCanBeWon) {
     EXPECT_EQ(runLevels, 3);
     EXPECT_GE(levels, 3);
     EXPECT_GE(scenes, 1);
+}
+
+// The control templates no shipped scene uses load and pass the control rules on their own.
+TEST_F(ContentTest, TheControlTemplatesLoadAndPassTheControlRules) {
+    int templates = 0;
+    for (const auto& p : CheckControlTemplates(&templates)) ADD_FAILURE() << p.where << ": " << p.message;
+    EXPECT_EQ(templates, 3);
 }
 
 // The shipped analytics settings record and config example hold no key; the services' script parses.

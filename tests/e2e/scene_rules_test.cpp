@@ -693,3 +693,82 @@ TEST_F(SceneRulesTest, TheMissionPanelsCopyWholeResourceTemplates) {
 
 }  // namespace
 }  // namespace stash
+
+namespace stash {
+namespace {
+
+// The options panel with an animator of the given parameters.
+Json Options(const char* controller) {
+    return {{"name", "Options"},
+            {"components", Json::array({{{"type", "Animator"}, {"id", 2}, {"controller", controller}},
+                                        {{"type", "OptionsPanel"}, {"anim", {{"ref", 2}}}}})}};
+}
+// Arrow buttons: a driver on "Horizontal" with a right (10) and a left (11) helper.
+Json Arrows(const std::function<void(Json& right, Json& left)>& change = {}) {
+    Json right = {
+        {"type", "AxisControllerUIButton"}, {"id", 10}, {"axisName", "Horizontal Right"}, {"sens", 1}};
+    Json left = {
+        {"type", "AxisControllerUIButton"}, {"id", 11}, {"axisName", "Horizontal Left"}, {"sens", -1}};
+    if (change) change(right, left);
+    return {{"name", "Arrows"},
+            {"components", Json::array({{{"type", "AxisControllerUIButton"},
+                                         {"axisName", "Horizontal"},
+                                         {"positive", {{"ref", 10}}},
+                                         {"negative", {{"ref", 11}}}}})},
+            {"children", Json::array({{{"name", "Right"}, {"components", Json::array({right})}},
+                                      {{"name", "Left"}, {"components", Json::array({left})}}})}};
+}
+Json Keys(const char* axis) {
+    return {{"name", std::string("Keys ") + axis},
+            {"components", Json::array({{{"type", "AxisController"},
+                                         {"axisName", axis},
+                                         {"range", {-1, 1}},
+                                         {"keys", Json::array({"RightArrow", "LeftArrow"})}}})}};
+}
+// A figure with the shower on its root, with or without a character there.
+Json Figure(bool withCharacter) {
+    Json components = Json::array({{{"type", "CharacterDirectionShower"}, {"dirTarget", {{"ref", 5}}}}});
+    if (withCharacter) components.push_back({{"type", "Character"}});
+    return {{"name", "Figure"},
+            {"components", components},
+            {"children", Json::array({{{"name", "Marker"}, {"transform", {{"id", 5}}}}})}};
+}
+
+TEST_F(SceneRulesTest, OptionsPanelsShowersHelpersAndOneWriterPerAxis) {
+    const auto controller = [&](const char* name, const char* parameters) {
+        std::filesystem::create_directories(dir.path() / "Resources" / "Anim");
+        std::ofstream(dir.path() / "Resources" / "Anim" / (std::string(name) + ".json"))
+            << R"({"type": "AnimatorController", "parameters": [)" << parameters
+            << R"(], "clips": [{"name": "Idle"}], "layers": [{"states": [{"name": "Idle", "clip": "Idle"}]}]})";
+    };
+    controller("Options", R"({"name": "Show", "type": "Trigger"}, {"name": "Hide", "type": "Trigger"})");
+    controller("ShowOnly", R"({"name": "Show", "type": "Trigger"})");
+    controller("HideBool", R"({"name": "Show", "type": "Trigger"}, {"name": "Hide", "type": "Bool"})");
+    ExpectProblems({
+        {"controls", Scene({Options("Anim/Options"), Arrows(), Keys("Vertical"), Figure(true)}), nullptr},
+        {"nohide", Scene({Options("Anim/ShowOnly")}),
+         "Options: an OptionsPanel whose animator has no trigger parameter \"Hide\""},
+        {"hidebool", Scene({Options("Anim/HideBool")}), "whose animator has no trigger parameter \"Hide\""},
+        {"noanimator",
+         Scene({Json::parse(R"({"name": "Options", "components": [{"type": "OptionsPanel"}]})")}),
+         "Options: an OptionsPanel without an animator"},
+        {"nofigure", Scene({Figure(false)}), "Figure: a CharacterDirectionShower with no ICharacter"},
+        {"namelesshelper", Scene({Arrows([](Json& right, Json&) { right["axisName"] = ""; })}),
+         "Arrows/Right: the positive helper of Arrows has no axis name"},
+        {"helperondriver", Scene({Arrows([](Json&, Json& left) {
+             left["axisName"] = "Horizontal";
+             left["sens"] = 0;
+         })}),
+         "Arrows/Left: the negative helper of Arrows writes its driver's axis \"Horizontal\" too"},
+        // On its driver's axis with a negative step it writes nothing: allowed.
+        {"negativeondriver", Scene({Arrows([](Json&, Json& left) { left["axisName"] = "Horizontal"; })}),
+         nullptr},
+        {"twowriters", Scene({Arrows(), Keys("Horizontal")}),
+         "the axis \"Horizontal\" has 2 writers, and the last write wins: Arrows (AxisControllerUIButton), "
+         "Keys Horizontal (AxisController)"},
+        {"stickandkeys", Scene({Stick(), Keys("Vertical")}), "the axis \"Vertical\" has 2 writers"},
+    });
+}
+
+}  // namespace
+}  // namespace stash

@@ -19,8 +19,10 @@ import adtest_content  # noqa: E402
 import ads_settings  # noqa: E402
 import analytics_content  # noqa: E402
 import coins  # noqa: E402
+import controls_content  # noqa: E402
 import door_level  # noqa: E402
 import guards  # noqa: E402
+import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
 import run_content  # noqa: E402
 import shop  # noqa: E402
@@ -290,7 +292,7 @@ def character_animator():
 
 
 def player(position):
-    return {"name": "Player", "tag": "Player", "layer": "Character", "transform": transform(position=position),
+    figure = {"name": "Player", "tag": "Player", "layer": "Character", "transform": transform(position=position),
             "components": [{"type": "Character", "id": PLAYER_CHARACTER_ID, "controlType": "player"},
                            # The body's capsule; the thin skin lets the movers' wall probe (1.1 radii) reach
                            # a wall the figure rests against. It climbs 0.3, so never onto a crate (0.7).
@@ -298,6 +300,9 @@ def player(position):
                             "stepOffset": 0.3, "slopeLimit": 45, "skinWidth": 0.02},
                            {"type": "JoystickMover", "id": PLAYER_IDS["mover"]}] + player_holding(),
             "children": player_body() + [shop.figure_outfits(SHOP_HELPERS)]}
+    presentation_content.add_to_figure(sys.modules[__name__], figure, figure["children"][0],
+                                       presentation_content.MISSION_IDS, "Player", head_y=1.1, head_size=0.55)
+    return figure
 
 
 # The player's figure, seen from its feet: the rig under the body carries the hand that objects
@@ -600,10 +605,17 @@ def live_marker():
         "children": [picture(3, "Lit", [0.95, 0.25, 0.3, 1], False), picture(4, "Dark", [0.3, 0.3, 0.35, 0.6], True)]})
 
 
-def options_panel(base, anchor=(1, 1), position=(-90, -300)):
+def options_buttons(base):
+    """The ids of the options panel's gear and switch buttons."""
+    return [base + 3] + [base + 4 + 3 * k for k in range(3)]
+
+
+def options_panel(base, anchor=(1, 1), position=(-90, -300), blockers=False):
     """The gear and the settings it slides out: sound, music and vibration, each showing an on or an
     off picture by the panel's events. The animator's "Show" and "Hide" clips show and hide the
-    three switches through their events. Local ids from `base` to `base` + 19."""
+    three switches through their events. Local ids from `base` to `base` + 19. With `blockers`,
+    each button carries a UIBlocker, for a stick that lists them."""
+    blocker = [{"type": "UIBlocker"}] if blockers else []
     res("Animators/Options", {
         "type": "AnimatorController",
         "parameters": [{"name": "Show", "type": "Trigger"}, {"name": "Hide", "type": "Trigger"}],
@@ -639,7 +651,7 @@ def options_panel(base, anchor=(1, 1), position=(-90, -300)):
         switches.append({"id": button_id, "name": what + " Button", "layer": "UI",
                          "transform": rect((0.5, 1), (0.5, 1), (0, -80 - 140 * k), (120, 120)),
                          "components": [{"type": "Image", "color": [1, 1, 1, 0.2]},
-                                        {"type": "Button", "onClick": [call(panel_id, method)]}],
+                                        {"type": "Button", "onClick": [call(panel_id, method)]}] + blocker,
                          "children": [picture(on_id, "On", [0.3, 0.85, 0.4, 1]),
                                       picture(off_id, "Off", [0.5, 0.5, 0.55, 1]),
                                       label("Text", label_text, (160, 40), 26, position=(0, -80))]})
@@ -652,7 +664,7 @@ def options_panel(base, anchor=(1, 1), position=(-90, -300)):
                            dict({"type": "OptionsPanel", "id": panel_id, "anim": {"ref": animator_id}}, **events)],
             "children": [{"id": base + 3, "name": "Gear Button", "layer": "UI", "transform": rect((0, 0), (1, 1)),
                           "components": [{"type": "Image", "sprite": "Sprites/Circle", "color": [0.85, 0.85, 0.9, 1]},
-                                         {"type": "Button", "onClick": [call(panel_id, "Switch")]}],
+                                         {"type": "Button", "onClick": [call(panel_id, "Switch")]}] + blocker,
                           "children": [label("Text", "Options", (160, 40), 24)]},
                          {"id": switches_id, "name": "Switches", "layer": "UI", "active": False,
                           "transform": rect((0.5, 0), (0.5, 0), (0, -20), (160, 440), (0.5, 1)),
@@ -869,6 +881,7 @@ if __name__ == "__main__":
     textures()
     kinds_and_assets()
     character_animator()
+    presentation_content.materials(sys.modules[__name__])
     guards.write(sys.modules[__name__])
     levels()
     door_level.write(sys.modules[__name__])
@@ -877,6 +890,7 @@ if __name__ == "__main__":
     live_marker()
     coins.write(SHOP_HELPERS)
     mission_step_icon()
+    controls_content.write(sys.modules[__name__])
     mission_scene()
     run_content.write()
     adtest_content.write(sys.modules[__name__])

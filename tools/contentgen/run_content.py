@@ -7,6 +7,7 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import analytics_content  # noqa: E402
 import mission_content as mc  # noqa: E402
+import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
 
 RACER_LAYER = "Racer"
@@ -17,7 +18,7 @@ GROUND_X = -60
 PLAYER_RACER = {"root": 300, "controller": 301, "transform": 302, "animator": 303, "head": 304}
 # Local ids of the scene's interface and controllers.
 IDS = {"menu": 400, "name_field": 410, "name_text": 411, "start": 420, "lobby": 430, "matched": 431, "tips": 432,
-       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "jump": 445, "blink": 450, "loading": 460,
+       "hud": 440, "task": 441, "eliminated": 442, "countdown": 443, "home": 444, "jump": 445, "blink": 450, "options": 470, "loading": 460,
        "controller": 501, "levels": 502, "probe": 511, "agent": 512, "joystick": 131}
 # One row per run: racers in it, racers that qualify.
 RUN_SETTINGS = [(20, 10), (10, 5), (5, 3)]
@@ -293,7 +294,7 @@ def menu():
         label(401, "Title", (0.5, 0.5), (0, 520), (900, 160), 110, "Stash Dash"),
         name_field,
         button(IDS["start"], "Start Button", (0.5, 0.5), (0, -160), (520, 150), "Start", [call(gc, "StartGame")]),
-        mc.options_panel(470, position=(-110, -160))])
+        mc.options_panel(IDS["options"], position=(-110, -160), blockers=True)])
 
 
 TIPS = ["Hold the stick forward and run for the finish!", "Only the first racers qualify for the next run.",
@@ -350,7 +351,9 @@ def stick():
                            {"type": "Joystick2", "border": {"ref": ring}, "joystick": {"ref": knob},
                             "sizeType": "current", "hide": True,
                             "horizontalAxisName": "Horizontal", "verticalAxisName": "Vertical",
-                            "blockers": [{"ref": IDS[b]} for b in BUTTONS]}],
+                            "blockers": [{"ref": IDS[b]} for b in BUTTONS] +
+                                        # A finger on an options button keeps the stick still too.
+                                        [{"ref": b} for b in mc.options_buttons(IDS["options"])]}],
             "children": [part(ring, "Ring", (200, 200), 0.3), part(knob, "Knob", (100, 100), 0.6)]}
 
 
@@ -410,9 +413,13 @@ def player_racer():
            [{"type": "BoneChild", "bone": "Head", "anim": {"ref": PLAYER_RACER["animator"]}, "useTRSData": True,
              "trsData": {"position": [0, 0.12, 0.05], "rotation": [1, 0, 0, 0]}}]}
     cap["transform"]["scale"] = [0.55, 0.08, 0.55]
-    player = racer("Player Racer", "Player", ids=PLAYER_RACER, figure_extra=[head], bones={"Head": "Head"},
+    player = racer("Player Racer", "Player", ids=PLAYER_RACER, bones={"Head": "Spine/Head"},
                    extra=[{"type": "Player", "controller": {"ref": PLAYER_RACER["controller"]}},
                           {"type": "ScinController", "scinType": "Character"}])
+    # The head bone leans with the upper body, and the cap with it.
+    presentation_content.add_to_figure(mc, player, player["children"][0], presentation_content.RACER_IDS, "Player",
+                                       head_y=0.78, head_size=0.5, transform_id=PLAYER_RACER["transform"],
+                                       extra=[head])
     player["children"].append(cap)
     player["tag"] = "Player"
     player["transform"]["position"] = [GROUND_X, 0, -12]

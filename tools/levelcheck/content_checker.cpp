@@ -56,6 +56,7 @@
 #include "game/ui/library.h"
 #include "game/ui/lives_panel.h"
 #include "game/ui/mission_step_panel.h"
+#include "game/ui/options_panel.h"
 #include "game/ui/scin_controller.h"
 #include "game/ui/shop_panel.h"
 #include "game/ui/unlock_roulette.h"
@@ -74,6 +75,7 @@
 #include "game/world/props/door.h"
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
+#include "tools/levelcheck/control_rules.h"
 
 namespace stash {
 namespace {
@@ -902,6 +904,16 @@ void CheckMissionPanels(const engine::GameObject& root, std::vector<std::string>
     }
 }
 
+// The options panel slides in and out by these two triggers.
+constexpr WantedParameter kOptionsParameters[] = {{"Show", ParameterType::Trigger, "trigger"},
+                                                  {"Hide", ParameterType::Trigger, "trigger"}};
+
+void CheckOptionsPanels(const engine::GameObject& root, std::vector<std::string>& problems) {
+    for (const game::OptionsPanel* panel : root.GetComponentsInChildren<game::OptionsPanel>(true))
+        CheckAnimatorOf(panel->anim.get(), kOptionsParameters,
+                        PathOf(panel->gameObject()) + ": an OptionsPanel ", problems);
+}
+
 // A collider on the object that only overlaps: what traps and water listen through.
 bool HasTrigger(const engine::GameObject& o) {
     for (const engine::Collider* c : o.GetComponents<engine::Collider>())
@@ -949,6 +961,7 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     CheckTutorials(root, problems);
     CheckTouchControls(root, problems);
     CheckMissionPanels(root, problems);
+    CheckOptionsPanels(root, problems);
     return problems;
 }
 
@@ -982,6 +995,7 @@ std::vector<ContentProblem> CheckMissionLevel(const std::string& path) {
         problem("the root has no Level");
         return problems;
     }
+    for (auto& p : CheckControlRules({&root})) problem(std::move(p));
     const auto holdables = root.GetComponentsInChildren<game::HoldableObject>(true);
     if (level->steps.empty()) problem("the level has no mission steps");
     for (size_t i = 0; i < level->steps.size(); ++i) {
@@ -1249,6 +1263,8 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             std::vector<std::string> awards;
             CheckCoinAwards(all, awards);
             for (auto& p : awards) problems.push_back({where, std::move(p)});
+            for (auto& p : CheckControlRules({all.begin(), all.end()}))
+                problems.push_back({where, std::move(p)});
         } catch (const std::exception& e) {
             problems.push_back({where, std::string("does not load: ") + e.what()});
         }

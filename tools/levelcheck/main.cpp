@@ -7,6 +7,7 @@
 #include "engine/core/paths.h"
 #include "engine/scene/world.h"
 #include "tools/levelcheck/content_checker.h"
+#include "tools/levelcheck/control_rules.h"
 
 int main(int argc, char** argv) {
     if (argc > 2 || (argc == 2 && std::string(argv[1]).starts_with("-"))) {
@@ -29,13 +30,16 @@ int main(int argc, char** argv) {
     problems.insert(problems.end(), analyticsProblems.begin(), analyticsProblems.end());
     const auto scriptProblems = stash::CheckAdNetworkScript();
     problems.insert(problems.end(), scriptProblems.begin(), scriptProblems.end());
+    const auto controlProblems = stash::CheckControlTemplates();
+    problems.insert(problems.end(), controlProblems.begin(), controlProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
-    std::cout << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
-              << counted(racers, "racer template") << ", " << counted(scenes, "scene")
-              << " and the advert settings and networks and the analytics settings checked, "
-              << counted(problems.size(), "problem") << "\n";
+    std::cout
+        << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
+        << counted(racers, "racer template") << ", " << counted(scenes, "scene")
+        << " and the advert settings and networks, the analytics settings and the control templates checked, "
+        << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 #include "game/world/character/presentation.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
@@ -35,9 +35,10 @@ void ElasticCharacter::OnAnimatorMove() {
     if (!spine) return;
     const float forward = engine::Dot(transform().forward(), velocity);
     const float side = engine::Dot(transform().right(), velocity);
-    std::ostringstream text;
-    text << 2 * forward << " " << 2 * side;
-    info = text.str();
+    // Every frame: a stream would cost more than the lean itself.
+    char text[64];
+    std::snprintf(text, sizeof text, "%g %g", double(2 * forward), double(2 * side));
+    info = text;
     spine->setLocalEulerAngles({-15, 0, -2 * side});
 }
 
