@@ -74,6 +74,7 @@
 #include "game/world/props/door.h"
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
+#include "tools/levelcheck/lightmap_rules.h"
 
 namespace stash {
 namespace {
@@ -949,6 +950,7 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     CheckTutorials(root, problems);
     CheckTouchControls(root, problems);
     CheckMissionPanels(root, problems);
+    CheckLightmapData(root, problems);
     return problems;
 }
 
