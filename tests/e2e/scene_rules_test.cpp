@@ -704,7 +704,10 @@ Json BakedGround(const std::function<void(Json& data)>& change = {}) {
                  {"lightMappedMaterial", "Materials/Lightmapped"},
                  {"m_Lightmaps", {"Lightmaps/Ground"}},
                  {"m_RendererInfo",
-                  {{{"renderer", {{"ref", 3201}}}, {"meshFilter", {{"ref", 3200}}}, {"lightmapIndex", 0}, {"uv", uv}}}}};
+                  {{{"renderer", {{"ref", 3201}}},
+                    {"meshFilter", {{"ref", 3200}}},
+                    {"lightmapIndex", 0},
+                    {"uv", uv}}}}};
     if (change) change(data);
     return {{"name", "Ground"},
             {"components", {data}},
@@ -720,7 +723,8 @@ TEST_F(SceneRulesTest, BakedLightmapDataMatchesItsArraysAndMeshes) {
     std::filesystem::create_directories(resources / "Meshes");
     std::filesystem::create_directories(resources / "Materials");
     std::ofstream(resources / "Meshes/Cube.json") << R"({"type": "Mesh", "primitive": "Cube"})";
-    std::ofstream(resources / "Materials/Lightmapped.json") << R"({"type": "Material", "shader": "Lightmapped"})";
+    std::ofstream(resources / "Materials/Lightmapped.json")
+        << R"({"type": "Material", "shader": "Lightmapped"})";
     engine::Texture lightmap(2, 2);
     engine::WritePng(resources / "Lightmaps/Ground.png", lightmap);
     ExpectProblems({

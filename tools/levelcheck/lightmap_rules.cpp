@@ -25,9 +25,11 @@ void CheckLightmapData(const engine::GameObject& root, std::vector<std::string>&
             if (!info.renderer) problems.push_back(entry + " names no renderer");
             if (info.lightmapIndex < 0 || size_t(info.lightmapIndex) >= data->m_Lightmaps.size())
                 problems.push_back(entry + ": lightmapIndex " + std::to_string(info.lightmapIndex) +
-                                   " is outside m_Lightmaps (" + std::to_string(data->m_Lightmaps.size()) + ")");
+                                   " is outside m_Lightmaps (" + std::to_string(data->m_Lightmaps.size()) +
+                                   ")");
             else if (!data->m_Lightmaps[size_t(info.lightmapIndex)])
-                problems.push_back(entry + ": lightmap " + std::to_string(info.lightmapIndex) + " is missing");
+                problems.push_back(entry + ": lightmap " + std::to_string(info.lightmapIndex) +
+                                   " is missing");
             const auto& mesh = info.meshFilter->sharedMesh();
             const size_t vertices = mesh ? size_t(mesh->vertexCount()) : 0;
             if (info.uv.size() != vertices)
