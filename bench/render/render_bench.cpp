@@ -12,9 +12,15 @@
 #include <string>
 
 #include "app/runner.h"
+#include "common/baseline.h"
 #include "engine/core/log.h"
+#include "engine/data/resources.h"
 #include "engine/window/gl/gl_renderer.h"
 #include "engine/window/window.h"
+#include "game/core/template_lightmap_data.h"
+#include "game/mission/game_controller.h"
+#include "game/mission/level.h"
+#include "game/mission/level_controller.h"
 
 namespace {
 
@@ -75,5 +81,81 @@ void BM_DrawMissionScene(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DrawMissionScene)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first level as shipped (baked: its floor and walls lightmapped, no live light on them)
+// against the same frame with their authored materials, lit live. Blocks of frames alternate so
+// that a busy machine weighs on both alike; "lightmapped" is the ratio of frame times.
+void BM_Level1LightmappedAgainstUnlit(benchmark::State& state) {
+    engine::Log::SetConsoleEnabled(false);
+    const auto data =
+        std::filesystem::temp_directory_path() / ("stash-lightmap-bench-" + std::to_string(::getpid()));
+    std::unique_ptr<engine::Window> window;
+    std::unique_ptr<engine::GLRenderer> renderer;
+    try {
+        engine::WindowOptions options;
+        options.visible = false;
+        options.resizable = false;
+        window = std::make_unique<engine::Window>(options);
+        renderer = std::make_unique<engine::GLRenderer>();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    stash::RunOptions run;
+    run.scene = "mission";
+    run.contentDir = STASH_CONTENT_DIR;
+    run.dataDir = data;
+    run.fixedDelta = 0.02f;
+    {
+        stash::GameSession session(run);
+        game::LevelController::OverrideCurrentPrefsIndex(1);
+        for (int i = 0; i < 10; ++i) session.Tick(0.02f);
+        const auto controller = game::GameController::Instance();
+        const game::Level* level = controller ? controller->LoadedLevel() : nullptr;
+        const auto* live = level ? level->GetComponent<game::TemplateLightmapData>() : nullptr;
+        const auto authored = engine::Resources::Load<engine::Prefab>("Levels/Level1 Variant");
+        const auto* asset = authored ? authored->root().GetComponent<game::TemplateLightmapData>() : nullptr;
+        if (!live || !asset || live->m_RendererInfo.size() != asset->m_RendererInfo.size()) {
+            state.SkipWithError("the first level is not baked");
+            return;
+        }
+        auto wear = [&](bool lightmapped) {
+            for (size_t i = 0; i < live->m_RendererInfo.size(); ++i)
+                live->m_RendererInfo[i].renderer->setSharedMaterials(
+                    lightmapped ? live->copiesOf(i) : asset->m_RendererInfo[i].renderer->sharedMaterials());
+        };
+        const int w = window->pixelWidth(), h = window->pixelHeight();
+        auto frameMs = [&] {
+            renderer->Render(w, h, true);
+            const engine::FrameStats& s = renderer->stats();
+            return s.prepareMs + s.submitMs + s.finishMs;
+        };
+        wear(false);
+        frameMs();  // uploads once, outside the figures
+        wear(true);
+        frameMs();
+        constexpr int kBlock = 10;
+        double lightmappedMs = 0, unlitMs = 0;
+        int64_t frames = 0;
+        for (auto _ : state) {
+            wear(true);
+            for (int i = 0; i < kBlock; ++i) lightmappedMs += frameMs();
+            wear(false);
+            for (int i = 0; i < kBlock; ++i) unlitMs += frameMs();
+            frames += kBlock;
+        }
+        wear(true);
+        bench::Ratio(state, "lightmapped", lightmappedMs * 1e6 / double(frames),
+                     unlitMs * 1e6 / double(frames));
+        state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " " + window->videoDriver() + ", " +
+                       renderer->driver());
+    }
+    renderer.reset();
+    window.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+}
+
+BENCHMARK(BM_Level1LightmappedAgainstUnlit)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
