@@ -5,7 +5,8 @@ sounds (sounds.py), then the run mode's content
 (run_content.py), the advert settings (ads_settings.py) and the analytics content
 (analytics_content.py). Run it from anywhere; it writes under
 content/.
-Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
+Navigation graphs are baked afterwards with navbake, which fills each level's "bytes", and light with
+lightbake (see lighting.py)."""
 import json
 import math
 import pathlib
