@@ -2,16 +2,13 @@
 // (those shipped), with its progress printed; bad documents are named with their JSON path and
 // nothing is written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "engine/data/fields.h"
+#include "tests/e2e/tool_run.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -19,21 +16,7 @@ namespace {
 
 using engine::Json;
 
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-std::string Quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
-}
-
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Outcome = ToolOutcome;
 
 class LightbakeTool : public ::testing::Test {
   protected:
@@ -42,15 +25,8 @@ class LightbakeTool : public ::testing::Test {
         std::filesystem::copy(STASH_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
     }
     Outcome Run(const std::string& arguments) const {
-        const std::string command =
-            std::string(LIGHTBAKE_EXE) + " " + arguments + " --content " + Quoted(content) + " 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (!pipe) return {-1, "cannot run"};
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-        const int status = pclose(pipe.release());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+        return RunToolCommand(std::string(LIGHTBAKE_EXE) + " " + arguments + " --content " +
+                              ShellQuoted(content));
     }
     std::filesystem::path Lightmaps() const { return content / "Resources/Lightmaps"; }
 
@@ -61,24 +37,25 @@ class LightbakeTool : public ::testing::Test {
 TEST_F(LightbakeTool, BakingTwiceGivesTheShippedBytes) {
     const auto level = content / "Resources/Levels/Level1 Variant.json";
     const auto png = Lightmaps() / "Level1 Variant.png";
-    const std::string shippedPng = Read(png);
-    const Json shipped = Json::parse(Read(level));
+    const std::string shippedPng = ReadFileBytes(png);
+    const Json shipped = Json::parse(ReadFileBytes(level));
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        const Outcome run = Run(Quoted(level));
+        const Outcome run = Run(ShellQuoted(level));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("lightbake: renderer 5/5 (100%)"), std::string::npos) << run.output;
-        EXPECT_EQ(Read(png), shippedPng) << "the lightmap is shipped as baked";
-        EXPECT_EQ(Json::parse(Read(level)), shipped) << "the level is shipped as baked";
+        EXPECT_EQ(ReadFileBytes(png), shippedPng) << "the lightmap is shipped as baked";
+        EXPECT_EQ(Json::parse(ReadFileBytes(level)), shipped) << "the level is shipped as baked";
     }
     // A scene's root, by name, into a lightmap of the name given.
     const auto scene = content / "scenes/run.json";
-    const Json shippedScene = Json::parse(Read(scene));
-    const Outcome run = Run(Quoted(scene) + " --root 'Practice Ground' --name 'Run Practice Ground'");
+    const Json shippedScene = Json::parse(ReadFileBytes(scene));
+    const Outcome run = Run(ShellQuoted(scene) + " --root 'Practice Ground' --name 'Run Practice Ground'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Json::parse(Read(scene)), shippedScene);
-    EXPECT_EQ(Read(Lightmaps() / "Run Practice Ground.png"),
-              Read(std::filesystem::path(STASH_CONTENT_DIR) / "Resources/Lightmaps/Run Practice Ground.png"));
+    EXPECT_EQ(Json::parse(ReadFileBytes(scene)), shippedScene);
+    EXPECT_EQ(ReadFileBytes(Lightmaps() / "Run Practice Ground.png"),
+              ReadFileBytes(std::filesystem::path(STASH_CONTENT_DIR) /
+                            "Resources/Lightmaps/Run Practice Ground.png"));
 }
 
 TEST_F(LightbakeTool, ABadDocumentIsNamedWithItsPathAndNothingIsWritten) {
@@ -129,12 +106,12 @@ TEST_F(LightbakeTool, ABadDocumentIsNamedWithItsPathAndNothingIsWritten) {
         SCOPED_TRACE(c.what);
         const auto file = dir.path() / "bad.json";
         std::ofstream(file) << c.text;
-        const Outcome run = Run(Quoted(file) + " " + c.options);
+        const Outcome run = Run(ShellQuoted(file) + " " + c.options);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         for (const auto& name : c.named)
             EXPECT_NE(run.output.find(name), std::string::npos) << name << ": " << run.output;
-        EXPECT_EQ(Read(file), c.text) << "the document is untouched";
+        EXPECT_EQ(ReadFileBytes(file), c.text) << "the document is untouched";
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Lightmaps()), {}), before)
             << "no lightmap written";
