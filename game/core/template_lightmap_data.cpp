@@ -26,7 +26,10 @@ void TemplateLightmapData::Awake() {
 }
 
 void TemplateLightmapData::OnEnable() {
-    engine::SceneManager::AddSceneLoadedListener(*this, [this](engine::Scene&) { ApplyLightmaps(); });
+    // A listener called in the same notification may have disabled it since.
+    engine::SceneManager::AddSceneLoadedListener(*this, [this](engine::Scene&) {
+        if (enabled()) ApplyLightmaps();
+    });
 }
 
 void TemplateLightmapData::OnDisable() {

@@ -175,6 +175,18 @@ TEST_F(TemplateLightmapDataTest, DisabledItWaitsForNoSceneLoad) {
     data->setEnabled(true);
     engine::SceneManager::CreateScene("again");
     EXPECT_EQ(two.sharedMaterials()[0]->shader, "Lightmapped");
+
+    // Disabled by an earlier listener of the same notification, it is not applied by it.
+    auto& earlier = Make("Earlier");
+    engine::SceneManager::DontDestroyOnLoad(earlier);
+    engine::SceneManager::RemoveSceneLoadedListeners(*data);
+    engine::SceneManager::AddSceneLoadedListener(earlier,
+                                                 [data](engine::Scene&) { data->setEnabled(false); });
+    data->setEnabled(false);
+    data->setEnabled(true);
+    two.setSharedMaterials({engine::Resources::Load<engine::Material>("Materials/A")});
+    engine::SceneManager::CreateScene("third");
+    EXPECT_EQ(two.sharedMaterials()[0], engine::Resources::Load<engine::Material>("Materials/A"));
 }
 
 TEST_F(TemplateLightmapDataTest, BadEntriesAreSkippedWithAnErrorNamingThem) {
