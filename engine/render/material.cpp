@@ -16,9 +16,28 @@ auto ValueOr(const Map& map, const std::string& name, typename Map::mapped_type 
     return it == map.end() ? fallback : it->second;
 }
 
+size_t& Instances() {
+    static size_t count = 0;
+    return count;
+}
+
 }  // namespace
 
-Material::Material(std::string shaderName) : shader(std::move(shaderName)) {}
+Material::Material() {
+    ++Instances();
+}
+
+Material::Material(std::string shaderName) : shader(std::move(shaderName)) {
+    ++Instances();
+}
+
+Material::~Material() {
+    --Instances();
+}
+
+size_t Material::instanceCount() {
+    return Instances();
+}
 
 Material::Material(const Material& source)
     : Asset(),
@@ -29,6 +48,7 @@ Material::Material(const Material& source)
       vectors_(source.vectors_),
       textures_(source.textures_),
       keywords_(source.keywords_) {
+    ++Instances();
     name = source.name;
 }
 

@@ -41,12 +41,17 @@ inline constexpr int Overlay = 4000;
 
 class Material : public Asset {
   public:
-    Material() = default;
+    Material();
     explicit Material(std::string shaderName);
     // A copy of every property, keyword and the render queue, under the same name. The copy is a
     // new material made in code: it has no resource path.
     explicit Material(const Material& source);
     Material& operator=(const Material&) = delete;
+    ~Material() override;
+
+    // Materials in memory (assets and copies, destroyed ones not yet freed): a leak of copies
+    // shows as a count that keeps growing.
+    static size_t instanceCount();
 
     std::string shader = "Standard";
     int renderQueue = RenderQueue::Geometry;

@@ -7,7 +7,7 @@
 #include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
-#include "engine/window/png_writer.h"
+#include "engine/render/png_writer.h"
 #include "engine/window/sdl_mixer_backend.h"
 
 namespace engine {

@@ -1,16 +1,13 @@
 // tools/activators on copies of level documents: the watched list written as local-id references
 // and nothing else changed; bad input named, with its exit code, and the document untouched.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 
 #include "engine/data/fields.h"
+#include "tests/e2e/tool_run.h"
 #include "tests/support/world_fixture.h"
 
 namespace stash {
@@ -18,28 +15,11 @@ namespace {
 
 using engine::Json;
 
-struct Outcome {
-    int status;
-    std::string output;
-};
+using Outcome = ToolOutcome;
 
 Outcome RunTool(const std::string& arguments) {
-    const std::string command =
-        std::string(ACTIVATORS_EXE) + " " + arguments + " --content '" + STASH_CONTENT_DIR + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {-1, "cannot run"};
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-    const int status = pclose(pipe.release());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return RunToolCommand(std::string(ACTIVATORS_EXE) + " " + arguments + " --content '" + STASH_CONTENT_DIR +
+                          "'");
 }
 
 // The activator's component in a level document: {"name": "Step Marker", ...}.
@@ -49,24 +29,20 @@ Json* MarkerIn(Json& level) {
     return nullptr;
 }
 
-std::string Quoted(const std::filesystem::path& p) {
-    return "'" + p.string() + "'";
-}
-
 TEST(ActivatorsTool, ByTypeWritesTheNearestSlotsOfTheShippedLevelAndNothingElse) {
     testing::TempDir dir;
     const auto file = dir.path() / "Level3.json";
-    Json level =
-        Json::parse(Read(std::filesystem::path(STASH_CONTENT_DIR) / "Resources/Levels/Level3 Variant.json"));
+    Json level = Json::parse(
+        ReadFileBytes(std::filesystem::path(STASH_CONTENT_DIR) / "Resources/Levels/Level3 Variant.json"));
     ASSERT_NE(MarkerIn(level), nullptr);
     MarkerIn(level)->erase("activationObjects");
     std::ofstream(file) << level.dump(2);
 
-    const Outcome run = RunTool(Quoted(file) + " --activator 'Step Marker' --by-type");
+    const Outcome run = RunTool(ShellQuoted(file) + " --activator 'Step Marker' --by-type");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Get clothest by type Crate\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("activators: 4\n"), std::string::npos) << run.output;
-    Json written = Json::parse(Read(file));
+    Json written = Json::parse(ReadFileBytes(file));
     // The two crate slots, nearest first; everything else as it was.
     EXPECT_EQ((*MarkerIn(written))["activationObjects"], Json::parse(R"([{"ref": 8104}, {"ref": 8101}])"));
     MarkerIn(written)->erase("activationObjects");
@@ -100,9 +76,9 @@ TEST(ActivatorsTool, FromTheParentWritesItsHoldablesByTheirIdsOrReportsBadInputL
     {
         const auto file = dir.path() / "good.json";
         std::ofstream(file) << document({gate("Gate"), slot}).dump(2);
-        const Outcome run = RunTool(Quoted(file) + " --activator Gate --from-parent");
+        const Outcome run = RunTool(ShellQuoted(file) + " --activator Gate --from-parent");
         ASSERT_EQ(run.status, 0) << run.output;
-        const Json written = Json::parse(Read(file));
+        const Json written = Json::parse(ReadFileBytes(file));
         EXPECT_EQ(written["children"][0]["children"][0]["components"][0]["activationObjects"],
                   Json::parse(R"([{"ref": 1}, {"ref": 3}])"));
     }
@@ -160,13 +136,13 @@ TEST(ActivatorsTool, FromTheParentWritesItsHoldablesByTheirIdsOrReportsBadInputL
         SCOPED_TRACE(c.what);
         const auto file = dir.path() / "bad.json";
         std::ofstream(file) << c.text;
-        const Outcome run = RunTool(Quoted(file) + " " + c.options);
+        const Outcome run = RunTool(ShellQuoted(file) + " " + c.options);
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
         EXPECT_NE(run.output.find(c.status == 2 ? "usage error" : "error"), std::string::npos) << run.output;
         for (const auto& name : c.named)
             EXPECT_NE(run.output.find(name), std::string::npos) << name << ": " << run.output;
-        EXPECT_EQ(Read(file), c.text) << "the document is untouched";
+        EXPECT_EQ(ReadFileBytes(file), c.text) << "the document is untouched";
         EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
     }
 }

@@ -8,6 +8,8 @@
 
 #include "engine/core/paths.h"
 #include "engine/data/fields.h"
+#include "engine/render/mesh.h"
+#include "engine/render/png_writer.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
@@ -688,6 +690,61 @@ TEST_F(SceneRulesTest, TheMissionPanelsCopyWholeResourceTemplates) {
          "\"Disactivate\""},
         {"noicon", Scene({MissionPanels(markerT, nullptr)}),
          "Canvas/Steps: a MissionStepPanel without missionStepIconTemplate"},
+    });
+}
+
+// ---- baked lighting ----------------------------------------------------------------------------
+
+// A baked ground as lightbake leaves it: one cube lit, its UVs one per vertex, one lightmap.
+Json BakedGround(const std::function<void(Json& data)>& change = {}) {
+    Json uv = Json::array();
+    for (int i = 0; i < engine::Mesh::CreatePrimitive(engine::PrimitiveType::Cube)->vertexCount(); ++i)
+        uv.push_back({0.5, 0.5});
+    Json data = {{"type", "TemplateLightmapData"},
+                 {"lightMappedMaterial", "Materials/Lightmapped"},
+                 {"m_Lightmaps", {"Lightmaps/Ground"}},
+                 {"m_RendererInfo",
+                  {{{"renderer", {{"ref", 3201}}},
+                    {"meshFilter", {{"ref", 3200}}},
+                    {"lightmapIndex", 0},
+                    {"uv", uv}}}}};
+    if (change) change(data);
+    return {{"name", "Ground"},
+            {"components", {data}},
+            {"children",
+             {{{"name", "Floor"},
+               {"components",
+                {{{"type", "MeshFilter"}, {"id", 3200}, {"mesh", "Meshes/Cube"}},
+                 {{"type", "MeshRenderer"}, {"id", 3201}, {"materials", {"Materials/Lightmapped"}}}}}}}}};
+}
+
+TEST_F(SceneRulesTest, BakedLightmapDataMatchesItsArraysAndMeshes) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "Meshes");
+    std::filesystem::create_directories(resources / "Materials");
+    std::ofstream(resources / "Meshes/Cube.json") << R"({"type": "Mesh", "primitive": "Cube"})";
+    std::ofstream(resources / "Materials/Lightmapped.json")
+        << R"({"type": "Material", "shader": "Lightmapped"})";
+    engine::Texture lightmap(2, 2);
+    engine::WritePng(resources / "Lightmaps/Ground.png", lightmap);
+    ExpectProblems({
+        {"baked", Scene({BakedGround()}), nullptr},
+        {"pastlightmaps", Scene({BakedGround([](Json& d) { d["m_RendererInfo"][0]["lightmapIndex"] = 1; })}),
+         "Ground: TemplateLightmapData m_RendererInfo[0]: lightmapIndex 1 is outside m_Lightmaps (1)"},
+        {"nolightmaps", Scene({BakedGround([](Json& d) { d["m_Lightmaps"] = Json::array(); })}),
+         "m_RendererInfo[0]: lightmapIndex 0 is outside m_Lightmaps (0)"},
+        {"shortuv", Scene({BakedGround([](Json& d) { d["m_RendererInfo"][0]["uv"].erase(0); })}),
+         "m_RendererInfo[0]: 23 uv for the 24 vertices of Ground/Floor's mesh"},
+        {"norenderer", Scene({BakedGround([](Json& d) { d["m_RendererInfo"][0].erase("renderer"); })}),
+         "m_RendererInfo[0] names no renderer"},
+        {"nomaterial", Scene({BakedGround([](Json& d) { d.erase("lightMappedMaterial"); })}),
+         "Ground: TemplateLightmapData has no lightMappedMaterial"},
+        // Without UVs an entry is left alone in play, so nothing need match.
+        {"nouv", Scene({BakedGround([](Json& d) {
+             d["m_RendererInfo"][0]["uv"] = Json::array();
+             d["m_RendererInfo"][0]["lightmapIndex"] = 7;
+         })}),
+         nullptr},
     });
 }
 

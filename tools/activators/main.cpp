@@ -22,10 +22,7 @@ namespace {
 
 using stash::tools::OrderedJson;
 
-struct Options {
-    std::filesystem::path input;
-    std::filesystem::path output;
-    std::filesystem::path content;
+struct Options : stash::tools::DocumentOptions {
     std::string activator;
     bool fromParent = false;
     bool byType = false;
@@ -37,25 +34,17 @@ struct DocumentMap {
     std::map<const engine::Object*, int64_t> ids;
     std::vector<std::pair<game::Activator*, OrderedJson*>> activators;
 
-    void Walk(OrderedJson& j, engine::GameObject& o, const std::string& name) {
-        if (auto id = j.find("id"); id != j.end() && id->is_number_integer()) ids[&o] = id->get<int64_t>();
-        if (j.contains("template")) return;
-        // The document lists the components after the transform, in the object's order.
-        std::vector<engine::Component*> listed;
-        for (const auto& c : o.components())
-            if (c.get() != &o.transform()) listed.push_back(c.get());
-        if (auto comps = j.find("components"); comps != j.end() && comps->is_array())
-            for (size_t i = 0; i < comps->size() && i < listed.size(); ++i) {
-                OrderedJson& c = (*comps)[i];
-                engine::Component* component = listed[i];
-                if (auto id = c.find("id"); id != c.end() && id->is_number_integer())
+    void Walk(OrderedJson& j, engine::GameObject& root, const std::string& name) {
+        stash::tools::WalkDocument(root, j, "", [&](stash::tools::DocumentNode& node) {
+            if (auto id = node.json.find("id"); id != node.json.end() && id->is_number_integer())
+                ids[&node.object] = id->get<int64_t>();
+            for (auto [component, json] : node.components) {
+                if (auto id = json->find("id"); id != json->end() && id->is_number_integer())
                     ids[component] = id->get<int64_t>();
-                if (auto* a = dynamic_cast<game::Activator*>(component); a && o.name == name)
-                    activators.emplace_back(a, &c);
+                if (auto* a = dynamic_cast<game::Activator*>(component); a && node.object.name == name)
+                    activators.emplace_back(a, json);
             }
-        if (auto children = j.find("children"); children != j.end() && children->is_array())
-            for (size_t i = 0; i < children->size() && i < o.childObjects().size(); ++i)
-                Walk((*children)[i], *o.childObjects()[i], name);
+        });
     }
 
     // The id a reference to `h` is written with, or -1.
@@ -123,7 +112,7 @@ int Run(const Options& o) {
     }
     (*json)["activationObjects"] = list;
 
-    const std::filesystem::path out = o.output.empty() ? o.input : o.output;
+    const std::filesystem::path& out = o.target();
     stash::tools::WriteJsonAtomically(out, ordered);
     std::cout << "activators: wrote " << list.size() << " watched objects into " << out.string() << std::endl;
     return 0;
@@ -134,23 +123,16 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     CLI::App cli{"Fills an activator's watched list in a level document"};
-    cli.add_option("document", o.input, "Level template or scene document (JSON)")->required();
+    stash::tools::AddDocumentOptions(cli, o);
     cli.add_option("--activator", o.activator, "Name of the activator's object")->required();
     auto* parent = cli.add_flag("--from-parent", o.fromParent, "Every holdable under the activator's parent");
     auto* type = cli.add_flag("--by-type", o.byType, "The nearest holdables of the activator's findType");
     parent->excludes(type);
     type->excludes(parent);
-    cli.add_option("-o,--output", o.output, "Write here instead of over the document");
-    cli.add_option("--content", o.content, "The content folder, for templates the document instantiates");
-    try {
-        cli.parse(argc, argv);
-        if (!o.fromParent && !o.byType)
-            throw CLI::ValidationError("one of --from-parent or --by-type is required");
-    } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "activators: usage error: " << e.what() << std::endl;
-        return 2;
-    }
+    if (auto code = stash::tools::ParseCommandLine(cli, "activators", argc, argv, [&o] {
+            if (!o.fromParent && !o.byType)
+                throw CLI::ValidationError("one of --from-parent or --by-type is required");
+        }))
+        return *code;
     return stash::tools::RunReportingErrors("activators", [&o] { return Run(o); });
 }

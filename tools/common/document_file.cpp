@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
+#include "engine/physics/layer_mask.h"
 
 namespace stash::tools {
 
@@ -38,6 +39,38 @@ EditedDocument LoadEditedDocument(const std::filesystem::path& file, const std::
     return edited;
 }
 
+void WalkDocument(engine::GameObject& object, OrderedJson& json, const std::string& path,
+                  const std::function<void(DocumentNode&)>& visit) {
+    DocumentNode node{object, json, path, {}, json.contains("template")};
+    if (!node.isInstance) {
+        std::vector<engine::Component*> listed;
+        for (const auto& c : object.components())
+            if (c.get() != &object.transform()) listed.push_back(c.get());
+        if (auto comps = json.find("components"); comps != json.end() && comps->is_array())
+            for (size_t i = 0; i < comps->size() && i < listed.size(); ++i)
+                node.components.emplace_back(listed[i], &(*comps)[i]);
+    }
+    visit(node);
+    if (node.isInstance) return;
+    if (auto children = json.find("children"); children != json.end() && children->is_array())
+        for (size_t i = 0; i < children->size() && i < object.childObjects().size(); ++i)
+            WalkDocument(*object.childObjects()[i], (*children)[i], path + "/children/" + std::to_string(i),
+                         visit);
+}
+
+int32_t LayerMaskOf(const std::vector<std::string>& layers) {
+    uint32_t mask = 0;
+    for (const auto& name : layers) {
+        int layer = engine::LayerMask::NameToLayer(name);
+        if (layer < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos &&
+            name.size() < 3)
+            layer = std::stoi(name);
+        if (layer < 0 || layer > 31) throw std::invalid_argument("unknown layer \"" + name + "\"");
+        mask |= 1u << layer;
+    }
+    return static_cast<int32_t>(mask);
+}
+
 void WriteJsonAtomically(const std::filesystem::path& file, const OrderedJson& document) {
     const std::filesystem::path temporary = file.string() + ".tmp";
     {
@@ -51,6 +84,27 @@ void WriteJsonAtomically(const std::filesystem::path& file, const OrderedJson& d
         }
     }
     std::filesystem::rename(temporary, file);
+}
+
+void AddDocumentOptions(CLI::App& cli, DocumentOptions& options) {
+    cli.add_option("document", options.input, "Level template or scene document (JSON)")->required();
+    cli.add_option("-o,--output", options.output, "Write here instead of over the document");
+    cli.add_option("--content", options.content,
+                   "The content folder, for templates the document instantiates");
+}
+
+std::optional<int> ParseCommandLine(CLI::App& cli, const char* tool, int argc, char** argv,
+                                    const std::function<void()>& validate) {
+    try {
+        cli.parse(argc, argv);
+        if (validate) validate();
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << tool << ": usage error: " << e.what() << std::endl;
+        return 2;
+    }
+    return std::nullopt;
 }
 
 int RunReportingErrors(const char* tool, const std::function<int()>& body) {

@@ -5,7 +5,8 @@ sounds (sounds.py), then the run mode's content
 (run_content.py), the advert settings (ads_settings.py) and the analytics content
 (analytics_content.py). Run it from anywhere; it writes under
 content/.
-Navigation graphs are baked afterwards with navbake, which fills each level's "bytes"."""
+Navigation graphs are baked afterwards with navbake, which fills each level's "bytes", and light with
+lightbake (see lighting.py)."""
 import json
 import math
 import pathlib
@@ -22,6 +23,7 @@ import coins  # noqa: E402
 import controls_content  # noqa: E402
 import door_level  # noqa: E402
 import guards  # noqa: E402
+import lighting  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
 import run_content  # noqa: E402
@@ -54,6 +56,7 @@ def write(path, doc):
             if c_old.get("type") in ("Level", "NavGraph") and c_new.get("type") == c_old.get("type") and c_old.get("bytes"):
                 c_new.setdefault("bytes", c_old["bytes"])
         keep_activator_lists(old, doc)
+    lighting.keep_baked(old, doc)
     path.write_text(json.dumps(doc, indent=2) + "\n")
 
 
@@ -67,15 +70,19 @@ def png(path, width, height, shade, alpha=None):
     def byte(v):
         return round(255 * min(1.0, max(0.0, v)))
 
+    # shade may give a grey level or an (r, g, b) colour.
+    coloured = isinstance(shade(0, 0), tuple)
+
     def pixel(x, y):
-        return bytes([byte(shade(x, y))] + ([byte(alpha(x, y))] if alpha else []))
+        v = shade(x, y)
+        return bytes([byte(c) for c in (v if coloured else (v,))] + ([byte(alpha(x, y))] if alpha else []))
 
     rows = b"".join(b"\0" + b"".join(pixel(x, y) for x in range(width)) for y in range(height))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 4 if alpha else 0, 0, 0, 0)) +
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, (2 if coloured else 0) + (4 if alpha else 0), 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
     target = RES / (path + ".png")
     target.parent.mkdir(parents=True, exist_ok=True)
@@ -197,11 +204,9 @@ def kinds_and_assets():
         res("Holdables/" + kind, holdable_template(kind, mesh, size))
         res("Slots/" + kind + "Slot", slot_template(kind))
     # Cool grey floor and slate walls; the player's yellow and the guards' violet stand out on them.
-    material("Floor", [0.78, 0.8, 0.84], {"textures": {"_MainTex": {"texture": "Textures/FloorTiles", "scale": [7, 7]}}})
-    material("Wall", [0.42, 0.5, 0.66])
+    lighting.surfaces(sys.modules[__name__])
     material("Player", [0.95, 0.85, 0.2])
     material("Guard", [0.45, 0.25, 0.65])
-    material("Ground", [0.3, 0.38, 0.26])
     # Mission slots draw with copies of this material, tinted through "_OutColor".
     material("Mission", [1, 1, 1], {"shader": "Mission", "colors": {"_Color": [1, 1, 1, 0.6], "_OutColor": [0, 1, 0, 1]},
                                     "renderQueue": 3000}, emission=True)
@@ -444,11 +449,11 @@ def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
     children.append(player(start))
     children.append(library())
     children.extend(extra)
-    res("Levels/Level%d Variant" % number, {
+    res("Levels/Level%d Variant" % number, lighting.prepare({
         "name": "Level%d" % number,
         # "bytes" (the navigation graph) is baked by navbake and kept by write().
         "components": [{"type": "Level", "steps": ["Kinds/" + k for k in steps]}],
-        "children": children})
+        "children": children}, lighting.sun(sys.modules[__name__])))
 
 
 TUTORIAL_HELPERS = types.SimpleNamespace(transform=transform, renderer=renderer, camera_pitch=CAMERA_PITCH)

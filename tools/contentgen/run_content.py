@@ -6,6 +6,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import analytics_content  # noqa: E402
+import lighting  # noqa: E402
 import mission_content as mc  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
@@ -100,12 +101,12 @@ def practice_ground():
     """Along +z from the start: open floor, a 0.4 step to jump onto, then a 1-unit ledge down to a
     lower ground that ends at a wall."""
     x = GROUND_X
-    return {"name": "Practice Ground", "children": [
+    return lighting.prepare({"name": "Practice Ground", "children": [
         ground("Floor", (x, -0.5, -5), (24, 1, 30), "Floor"),
         ground("Step", (x, 0.2, 2), (4, 0.4, 2), "Wall", "Obstacle"),
         ground("Lower Ground", (x, -1.5, 20), (24, 1, 20), "Ground"),
         ground("Wall", (x, 0, 30.25), (24, 2, 0.5), "Wall", "Obstacle"),
-    ]}
+    ]})
 
 
 def slope(name, x, width, z0, y0, z1, y1, thickness=1):

@@ -76,6 +76,7 @@
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
 #include "tools/levelcheck/control_rules.h"
+#include "tools/levelcheck/lightmap_rules.h"
 
 namespace stash {
 namespace {
@@ -962,6 +963,7 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     CheckTouchControls(root, problems);
     CheckMissionPanels(root, problems);
     CheckOptionsPanels(root, problems);
+    CheckLightmapData(root, problems);
     return problems;
 }
 

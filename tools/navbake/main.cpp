@@ -25,10 +25,7 @@ namespace {
 
 using stash::tools::OrderedJson;
 
-struct Options {
-    std::filesystem::path input;
-    std::filesystem::path output;
-    std::filesystem::path content;
+struct Options : stash::tools::DocumentOptions {
     std::string field = "bytes";
     std::string component;
     std::vector<std::string> layers;
@@ -77,17 +74,7 @@ int Run(const Options& o) {
     apply(settings.agentMaxSlope, o.agentMaxSlope);
     apply(settings.edgeMaxError, o.edgeMaxError);
     apply(settings.tileSize, o.tileSize);
-    if (!o.layers.empty()) {
-        uint32_t mask = 0;
-        for (const auto& name : o.layers) {
-            int layer = engine::LayerMask::NameToLayer(name);
-            if (layer < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
-                layer = std::stoi(name);
-            if (layer < 0 || layer > 31) throw std::invalid_argument("unknown layer \"" + name + "\"");
-            mask |= 1u << layer;
-        }
-        settings.walkableLayers = static_cast<int32_t>(mask);
-    }
+    if (!o.layers.empty()) settings.walkableLayers = stash::tools::LayerMaskOf(o.layers);
 
     OrderedJson* target = nullptr;
     if (isScene) {
@@ -117,7 +104,7 @@ int Run(const Options& o) {
     });
     (*target)[o.field] = engine::Base64Encode(bytes);
 
-    const std::filesystem::path out = o.output.empty() ? o.input : o.output;
+    const std::filesystem::path& out = o.target();
     stash::tools::WriteJsonAtomically(out, ordered);
     if (!o.quiet)
         std::cout << "navbake: wrote " << bytes.size() << " bytes of graph into " << out.string()
@@ -130,9 +117,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     CLI::App cli{"Bakes a level's navigation graph into its document"};
-    cli.add_option("document", o.input, "Level template or scene document (JSON)")->required();
-    cli.add_option("-o,--output", o.output, "Write here instead of over the document");
-    cli.add_option("--content", o.content, "The content folder, for templates the document instantiates");
+    stash::tools::AddDocumentOptions(cli, o);
     cli.add_option("--field", o.field, "The field that receives the Base64 graph")->capture_default_str();
     cli.add_option("--component", o.component, "The component type that receives it");
     cli.add_option("--walkable-layers", o.layers, "Layers (names or numbers) whose colliders are walked on");
@@ -145,6 +130,6 @@ int main(int argc, char** argv) {
     cli.add_option("--edge-max-error", o.edgeMaxError);
     cli.add_option("--tile-size", o.tileSize, "Cells per tile side");
     cli.add_flag("-q,--quiet", o.quiet, "Print errors only");
-    CLI11_PARSE(cli, argc, argv);
+    if (auto code = stash::tools::ParseCommandLine(cli, "navbake", argc, argv)) return *code;
     return stash::tools::RunReportingErrors("navbake", [&o] { return Run(o); });
 }

@@ -61,6 +61,7 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
     const auto& positions = mesh.vertices();
     const auto& normals = mesh.normals();
     const auto& uvs = mesh.uv();
+    const auto& uvs2 = mesh.uv2();
     const auto& colors = mesh.colors();
     const size_t n = positions.size();
     std::vector<float> data(n * kVertexFloats);
@@ -69,9 +70,10 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
         const Vector3 p = positions[i];
         const Vector3 normal = normals.size() == n ? normals[i] : Vector3(0.0f);
         const Vector2 uv = uvs.size() == n ? uvs[i] : Vector2(0.0f);
+        const Vector2 uv2 = uvs2.size() == n ? uvs2[i] : Vector2(0.0f);
         const Color c = colors.size() == n ? colors[i] : Color::white;
-        const float values[kVertexFloats] = {p.x,  p.y,  p.z, normal.x, normal.y, normal.z,
-                                             uv.x, uv.y, c.r, c.g,      c.b,      c.a};
+        const float values[kVertexFloats] = {p.x,  p.y, p.z, normal.x, normal.y, normal.z, uv.x,
+                                             uv.y, c.r, c.g, c.b,      c.a,      uv2.x,    uv2.y};
         std::copy(std::begin(values), std::end(values), v);
     }
     const auto& triangles = mesh.triangles();
@@ -84,9 +86,9 @@ void GpuCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLuint)), indices.data(), usage);
     constexpr GLsizei stride = kVertexFloats * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 4};
+    const int sizes[5] = {3, 3, 2, 4, 2};
     size_t offset = 0;
-    for (GLuint attribute = 0; attribute < 4; ++attribute) {
+    for (GLuint attribute = 0; attribute < 5; ++attribute) {
         glEnableVertexAttribArray(attribute);
         glVertexAttribPointer(attribute, sizes[attribute], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offset * sizeof(float)));

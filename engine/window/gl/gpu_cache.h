@@ -28,8 +28,8 @@ struct GpuTexture {
     int64_t lastUsed = 0;
 };
 
-// Interleaved vertex: position, normal, uv, colour.
-inline constexpr int kVertexFloats = 12;
+// Interleaved vertex: position, normal, uv, colour, lightmap uv.
+inline constexpr int kVertexFloats = 14;
 
 class GpuCache {
   public:

@@ -53,6 +53,7 @@ ScenePass::ScenePass(GpuCache& cache)
     u_.outlineWidth = surface_.Uniform("uOutlineWidth");
     u_.viewport = surface_.Uniform("uViewport");
     u_.texture = surface_.Uniform("uTexture");
+    u_.lightMap = surface_.Uniform("uLightMap");
     u_.color = surface_.Uniform("uColor");
     u_.mode = surface_.Uniform("uMode");
     u_.ambient = surface_.Uniform("uAmbient");
@@ -83,6 +84,11 @@ const ScenePass::Surface& ScenePass::SurfaceOf(const Material& material) {
                   offset = material.GetTextureOffset(textureName);
     s.textureST = Vector4(scale.x, scale.y, offset.x, offset.y);
     s.mode = material.shader.find("Unlit") != std::string::npos ? 1 : 0;
+    s.lightMap = nullptr;
+    if (material.shader == "Lightmapped") {
+        s.mode = 3;
+        s.lightMap = material.GetTexture("_LightMap").get();
+    }
     // Highlights glow by their emission colour, only while the keyword is on.
     const Color emission =
         material.IsKeywordEnabled("_EMISSION") ? material.GetColor("_EmissionColor") : Color::black;
@@ -188,6 +194,11 @@ void ScenePass::DrawItem(const Item& item, FrameStats& stats) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
+    if (s.mode == 3) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, cache_.TextureFor(s.lightMap));
+        glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, cache_.TextureFor(s.texture));
     glUniform4f(u_.color, s.color.r, s.color.g, s.color.b, s.color.a);
     glUniform4fv(u_.textureST, 1, glm::value_ptr(s.textureST));
@@ -253,6 +264,7 @@ void ScenePass::Submit(FrameStats& stats) {
         glEnable(GL_CULL_FACE);
         surface_.Use();
         glUniform1i(u_.texture, 0);
+        glUniform1i(u_.lightMap, 1);
         glUniformMatrix4fv(u_.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
         glUniform3f(u_.camera, view.position.x, view.position.y, view.position.z);
         glUniform3f(u_.ambient, ambient.r, ambient.g, ambient.b);

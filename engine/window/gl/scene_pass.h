@@ -35,6 +35,7 @@ class ScenePass {
         int64_t lastUsed = 0;
         Color color = Color::white;
         const Texture* texture = nullptr;
+        const Texture* lightMap = nullptr;  // the "Lightmapped" shader's "_LightMap"
         Vector4 textureST{1.0f, 1.0f, 0.0f, 0.0f};
         int mode = 0;
         float gloss = 0.2f;
@@ -87,8 +88,9 @@ class ScenePass {
     Program sky_;
     Object skyVao_{ObjectKind::VertexArray};
     struct {
-        GLint model, normalMatrix, viewProjection, textureST, outlineWidth, viewport, texture, color, mode,
-            ambient, camera, gloss, emission, lightCount, lightMask, lightPosition, lightColor, lightSpot;
+        GLint model, normalMatrix, viewProjection, textureST, outlineWidth, viewport, texture, lightMap,
+            color, mode, ambient, camera, gloss, emission, lightCount, lightMask, lightPosition, lightColor,
+            lightSpot;
     } u_{};
     GLint skyHorizon_ = -1, skyZenith_ = -1;
 

@@ -1,5 +1,6 @@
 #pragma once
-// The GLSL programs: lit (and unlit) surfaces with an outline mode, the interface, the sky.
+// The GLSL programs: lit, unlit and lightmapped surfaces with an outline mode, the interface, the
+// sky.
 
 namespace engine::gl::shaders {
 
@@ -10,6 +11,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec2 aUv2;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
@@ -20,12 +22,14 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vUv2;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv * uTextureST.xy + uTextureST.zw;
     vColor = aColor;
+    vUv2 = aUv2;
     vec4 clip = uViewProjection * world;
     if (uOutlineWidth > 0.0) {
         // Back faces pushed out along the normal, a constant number of pixels wide.
@@ -43,9 +47,11 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vUv2;
 uniform sampler2D uTexture;
+uniform sampler2D uLightMap;
 uniform vec4 uColor;
-uniform int uMode;          // 0 lit, 1 unlit, 2 solid colour (outlines)
+uniform int uMode;          // 0 lit, 1 unlit, 2 solid colour (outlines), 3 lightmapped
 uniform vec3 uAmbient;
 uniform vec3 uCamera;
 uniform float uGloss;
@@ -60,6 +66,8 @@ void main() {
     if (uMode == 2) { fragColor = uColor; return; }
     vec4 base = texture(uTexture, vUv) * uColor * vColor;
     if (uMode == 1) { fragColor = base; return; }
+    // Baked light replaces the live lights.
+    if (uMode == 3) { fragColor = vec4(base.rgb * texture(uLightMap, vUv2).rgb, base.a); return; }
     vec3 n = vNormal;
     float len = length(n);
     n = len > 1e-5 ? n / len : vec3(0.0, 1.0, 0.0);

@@ -13,7 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/window/gl/gl_renderer.h"
-#include "engine/window/png_writer.h"
+#include "engine/render/png_writer.h"
 #include "engine/window/window.h"
 #include "tests/engine/window/virtual_display.h"
 #include "tests/support/near.h"

@@ -171,6 +171,39 @@ TEST_F(SceneDrawingTest, MainTextureOffsetScaleAndTintAreHonoured) {
     }
 }
 
+// Baked light: colour x "_MainTex" on the first UVs x "_LightMap" on the second, whatever live
+// light shines.
+TEST_F(SceneDrawingTest, LightmappedSurfacesMultiplyTheirLightmapOnTheSecondUVs) {
+    auto texel = [](const Color& c) {
+        auto t = std::make_shared<engine::Texture>(1, 1);
+        t->SetPixel(0, 0, c);
+        t->Apply();
+        return t;
+    };
+    auto lightmap = std::make_shared<engine::Texture>(2, 1);
+    lightmap->SetPixel(0, 0, Color(0.25f, 0.25f, 0.25f, 1));
+    lightmap->SetPixel(1, 0, Color::white);
+    lightmap->filterMode = engine::FilterMode::Point;
+    lightmap->wrapMode = engine::TextureWrapMode::Clamp;
+    lightmap->Apply();
+    MakeCamera();
+    auto& sun = Make("Sun");
+    sun.AddComponent<engine::Light>().intensity = 3;
+    auto material = std::make_shared<engine::Material>("Lightmapped");
+    material->SetColor("_Color", Color(0.5f, 1, 1, 1));
+    material->SetTexture("_MainTex", texel(Color(0.8f, 0.8f, 0.4f, 1)));
+    material->SetTexture("_LightMap", lightmap);
+    auto& quad = MakePrimitive(PrimitiveType::Quad, {0, 0, 0}, material, {4, 4, 1});
+    auto mesh = quad.GetComponent<engine::MeshFilter>()->mesh();
+    std::vector<Vector2> second;
+    for (const Vector3& v : mesh->vertices()) second.emplace_back(v.x < 0 ? 0.25f : 0.75f, 0.5f);
+    mesh->SetUVs(1, second);
+    Draw();
+    const Color left = At(width() / 2 - 10, height() / 2), right = At(width() / 2 + 10, height() / 2);
+    EXPECT_TRUE(Near(left, Color(0.1f, 0.2f, 0.1f, 1))) << Describe(left);
+    EXPECT_TRUE(Near(right, Color(0.4f, 0.8f, 0.4f, 1))) << Describe(right);
+}
+
 TEST_F(SceneDrawingTest, AnImageThatIsMissingShowsACheckerAndIsNamedOnce) {
     engine::LogCapture log;
     MakeCamera();

@@ -1,5 +1,5 @@
 #pragma once
-// Writes pixels as a PNG file (screenshots).
+// Writes pixels as a PNG file (screenshots, baked lightmaps).
 #include <filesystem>
 
 #include "engine/render/texture.h"

@@ -1,4 +1,4 @@
-#include "engine/window/png_writer.h"
+#include "engine/render/png_writer.h"
 
 #include <png.h>
 
