@@ -269,7 +269,14 @@ std::vector<RaycastHit> PhysicsScene::RayAll(const Vector3& origin, const Vector
         Callback(PhysicsScene& s, int32_t m, QueryTriggerInteraction t, Vector3 o, Vector3 d, float l,
                  std::vector<Found>& f)
             : scene(s), mask(m), triggers(t), origin(o), dir(d), length(l), found(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return HasOurShape(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!HasOurShape(proxy)) return false;
+            // A collider the query refuses anyway (another layer, a trigger) is left before its
+            // shape is solved: a guard's fan of view rays passes many figures' capsules.
+            const ColliderProxy* single =
+                scene.SingleCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return !single || scene.QueryAccepts(*single, mask, triggers);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             ColliderProxy* p = scene.ResolveObject(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
             if (!p || !scene.QueryAccepts(*p, mask, triggers)) return m_closestHitFraction;

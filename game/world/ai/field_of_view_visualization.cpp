@@ -30,8 +30,12 @@ engine::Vector3 FieldOfViewVisualization::DirFromAngle(float angleInDegrees, boo
 }
 
 FieldOfViewVisualization::ViewCastInfo FieldOfViewVisualization::ViewCast(float globalAngle) const {
+    return ViewCastFrom(transform().position(), globalAngle);
+}
+
+FieldOfViewVisualization::ViewCastInfo FieldOfViewVisualization::ViewCastFrom(const engine::Vector3& origin,
+                                                                              float globalAngle) const {
     const engine::Vector3 dir = DirFromAngle(globalAngle, true);
-    const engine::Vector3 origin = transform().position();
     engine::RaycastHit hit;
     if (engine::Physics::Raycast(origin, dir, hit, viewRadius, obstacleMask.value))
         return {true, hit.point, hit.distance, globalAngle};
@@ -40,12 +44,17 @@ FieldOfViewVisualization::ViewCastInfo FieldOfViewVisualization::ViewCast(float 
 
 FieldOfViewVisualization::EdgeInfo FieldOfViewVisualization::FindEdge(const ViewCastInfo& minViewCast,
                                                                       const ViewCastInfo& maxViewCast) const {
+    return FindEdgeFrom(transform().position(), minViewCast, maxViewCast);
+}
+
+FieldOfViewVisualization::EdgeInfo FieldOfViewVisualization::FindEdgeFrom(
+    const engine::Vector3& origin, const ViewCastInfo& minViewCast, const ViewCastInfo& maxViewCast) const {
     float minAngle = minViewCast.angle;
     float maxAngle = maxViewCast.angle;
     EdgeInfo edge;
     for (int i = 0; i < edgeResolveIterations; ++i) {
         const float angle = (minAngle + maxAngle) / 2;
-        const ViewCastInfo cast = ViewCast(angle);
+        const ViewCastInfo cast = ViewCastFrom(origin, angle);
         const bool thresholdExceeded = std::abs(minViewCast.dst - cast.dst) > edgeDstThreshold;
         if (cast.hit == minViewCast.hit && !thresholdExceeded) {
             minAngle = angle;
@@ -95,15 +104,19 @@ void FieldOfViewVisualization::DrawFieldOfView() {
     const int stepCount = StepCount();
     const float stepAngle = viewAngle / static_cast<float>(stepCount);
     const float heading = Heading();
+    // The node's world pose is worked out through its parents at every ask, so the fan's rays and
+    // vertices take it once a frame.
+    const engine::Vector3 origin = transform().position();
+    const engine::Matrix4x4 toLocal = transform().worldToLocalMatrix();
     viewPoints_.clear();
     ViewCastInfo previous;
     for (int i = 0; i <= stepCount; ++i) {
         const float angle = heading - viewAngle / 2 + stepAngle * static_cast<float>(i);
-        const ViewCastInfo cast = ViewCast(angle);
+        const ViewCastInfo cast = ViewCastFrom(origin, angle);
         if (i > 0) {
             const bool thresholdExceeded = std::abs(previous.dst - cast.dst) > edgeDstThreshold;
             if (previous.hit != cast.hit || (previous.hit && cast.hit && thresholdExceeded)) {
-                const EdgeInfo edge = FindEdge(previous, cast);
+                const EdgeInfo edge = FindEdgeFrom(origin, previous, cast);
                 const engine::Vector3 zero{0, 0, 0};
                 if (edge.pointA != zero) viewPoints_.push_back(edge.pointA);
                 if (edge.pointB != zero) viewPoints_.push_back(edge.pointB);
@@ -119,7 +132,7 @@ void FieldOfViewVisualization::DrawFieldOfView() {
     const engine::Vector3 cutaway = engine::Vector3(0, 0, 1) * maskCutawayDst;
     for (int k = 0; k < n; ++k) {
         vertices[static_cast<size_t>(k) + 1] =
-            transform().InverseTransformPoint(viewPoints_[size_t(k)]) + cutaway;
+            engine::MultiplyPoint(toLocal, viewPoints_[size_t(k)]) + cutaway;
         if (k < n - 1) {
             triangles[size_t(k) * 3] = 0;
             triangles[size_t(k) * 3 + 1] = k + 1;

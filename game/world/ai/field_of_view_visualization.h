@@ -82,6 +82,9 @@ class FieldOfViewVisualization : public engine::Behaviour {
   private:
     engine::Routine FindTargetsWithDelay(float delay);
     float Heading() const;
+    ViewCastInfo ViewCastFrom(const engine::Vector3& origin, float globalAngle) const;
+    EdgeInfo FindEdgeFrom(const engine::Vector3& origin, const ViewCastInfo& minViewCast,
+                          const ViewCastInfo& maxViewCast) const;
 
     void StartSearching();
 
