@@ -17,7 +17,7 @@ namespace stash {
 namespace {
 
 TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
-    for (const int level : {1, 2, 3}) {
+    for (const int level : {1, 2, 3, 4}) {
         SCOPED_TRACE("level " + std::to_string(level));
         testing::TempDir data;
         GameSession session(MissionOptions(data.path()));
@@ -29,6 +29,7 @@ TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
 
         ASSERT_NO_FATAL_FAILURE(WinByPlay(player));
         EXPECT_EQ(player.Raised(game::Events::OnWin), 1);
+        EXPECT_EQ(player.Raised(game::Events::OnLoseLife), 0) << "the player walked round every trap";
         EXPECT_EQ(player.game().GameState(), game::GameControllerState::GameFinish);
         EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), level + 1);
         game::Character& figure = *player.figure();
@@ -38,6 +39,13 @@ TEST(MissionWinEndToEnd, EachShippedLevelIsWonByPlay) {
         EXPECT_TRUE(holder.IsCanHold().IsAllow());
         EXPECT_TRUE(holder.IsCanRelease().IsAllow());
         EXPECT_TRUE(holder.IsCanSwing().IsAllow());
+        if (level == 4) {
+            // Past the last template the levels start over from the first.
+            player.game().LoadLevel();
+            game::GameController& next = LoadedGame(session);
+            ASSERT_NE(next.LoadedLevel(), nullptr);
+            EXPECT_EQ(next.LoadedLevel()->gameObject().name, "Level1(Clone)");
+        }
     }
 }
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "engine/nav/nav_graph.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/world.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/mission/game_controller.h"
@@ -19,16 +22,21 @@
 #include "game/world/character/character_mover.h"
 #include "game/world/character/ground_plane.h"
 #include "game/world/holding/holder.h"
+#include "game/world/props/door.h"
+#include "game/world/props/trap.h"
 #include "tests/e2e/mission_session.h"
 #include "tests/e2e/stick_driver.h"
 
 namespace stash {
 
-inline constexpr float kObjectReach = 1.1f;  // ground distance to stand from what the figure picks up
-inline constexpr float kSlotReach = 1.2f;    // and from a slot it fills
-inline constexpr float kCornerReach = 0.3f;  // a corner on the way counts as passed this near
-inline constexpr float kCreep = 0.05f;       // stick deflection for turning on the spot
-inline constexpr int kStandPlaces = 8;       // places around a goal tried as the path's end
+inline constexpr float kObjectReach = 1.1f;   // ground distance to stand from what the figure picks up
+inline constexpr float kSlotReach = 1.2f;     // and from a slot it fills
+inline constexpr float kCornerReach = 0.3f;   // a corner on the way counts as passed this near
+inline constexpr float kCreep = 0.05f;        // stick deflection for turning on the spot
+inline constexpr int kStandPlaces = 8;        // places around a goal tried as the path's end
+inline constexpr float kKeepClear = 0.2f;     // room kept beyond the capsule from what it walks round
+inline constexpr float kDetourStep = 0.5f;    // spacing of the places tried as a detour's midpoint
+inline constexpr float kDetourReach = 10.0f;  // how far beyond both ends a detour may swing
 
 // Plays the shipped mission scene as a player would, with one thumb: it walks the figure by the
 // on-screen stick along a path of the level's navigation graph, and lifting the thumb (a release
@@ -70,7 +78,8 @@ class ScriptedPlayer {
     void WatchEveryFrame(std::function<void()> watch) { stick_->afterFrame = std::move(watch); }
 
     // Walks by the stick to stand `reach` from `goal` on the ground, facing it, and stands still
-    // there with the finger down on the stick's centre.
+    // there with the finger down on the stick's centre. As a player would, it goes round a door
+    // leaf that cannot open (the graph runs through its doorway) and round an armed trap.
     ::testing::AssertionResult WalkBefore(const game::HoldableObject& goal, float reach) {
         const engine::Vector3 point = goal.transform().position();
         const std::string going =
@@ -81,12 +90,12 @@ class ScriptedPlayer {
         return WalkAlong(path, point, going);
     }
 
-    // Walks by the stick to `place` on the graph, then turns to face `facing`.
+    // Walks by the stick to `place` along the graph's own path, whatever lies on it, then turns to
+    // face `facing`.
     ::testing::AssertionResult WalkTo(const engine::Vector3& place, const engine::Vector3& facing) {
         const std::string going = " going to " + GroundText(place);
         engine::NavPath path;
-        if (!engine::NavGraph::active()->CalculatePath(Feet(), place, path) ||
-            path.status != engine::NavPathStatus::PathComplete)
+        if (!Complete(*engine::NavGraph::active(), Feet(), place, path))
             return ::testing::AssertionFailure() << "no path from " << GroundText(Feet()) << going;
         return WalkAlong(path, facing, going);
     }
@@ -153,10 +162,104 @@ class ScriptedPlayer {
   private:
     engine::Vector3 Feet() const { return stick_->Feet(); }
 
-    // The shortest complete path to one of the places around `point`, `reach` away, that lie on the
-    // graph: free objects cut it, so their centres are off it.
+    // A box on the ground the figure keeps out of: its centre, its axes and half sizes there.
+    struct Keepout {
+        engine::Vector3 centre, right, forward;
+        float halfX = 0, halfZ = 0;
+    };
+
+    // What the graph does not know of but a player sees and walks round: the leaves of doors that
+    // cannot open and the traps still armed, grown by the capsule's radius and some room.
+    std::vector<Keepout> Keepouts() const {
+        std::vector<Keepout> out;
+        const auto* capsule = figure_->gameObject().GetComponent<engine::CharacterController>();
+        const float grow = (capsule ? capsule->radius() : 0.5f) + kKeepClear;
+        auto add = [&](const engine::GameObject& owner) {
+            for (auto* box : owner.GetComponents<engine::BoxCollider>()) {
+                const engine::Transform& t = box->transform();
+                const engine::Vector3 half = box->WorldHalfExtents();
+                out.push_back({t.TransformPoint(box->center()), game::Flatten(t.right()),
+                               game::Flatten(t.forward()), half.x + grow, half.z + grow});
+            }
+        };
+        for (game::Door* door : engine::FindObjectsOfType<game::Door>())
+            if (!door->IsCanOpen.IsAllow() && door->collider) add(door->collider->gameObject());
+        for (game::Trap* trap : engine::FindObjectsOfType<game::Trap>())
+            if (trap->IsActiveAndEnabled()) add(trap->gameObject());
+        // One the figure already stands in, it can only walk out of.
+        const engine::Vector3 feet = Feet();
+        std::erase_if(out, [&feet](const Keepout& box) { return Meets(box, feet, feet); });
+        return out;
+    }
+
+    // Whether the ground segment a-b meets the box (clipped against it in the box's axes).
+    static bool Meets(const Keepout& box, const engine::Vector3& a, const engine::Vector3& b) {
+        const engine::Vector3 from = game::Flatten(a - box.centre), step = game::Flatten(b - a);
+        float enter = 0, leave = 1;
+        for (const auto& [axis, half] :
+             {std::pair{box.right, box.halfX}, std::pair{box.forward, box.halfZ}}) {
+            const float start = engine::Dot(from, axis), rate = engine::Dot(step, axis);
+            if (std::abs(rate) < 1e-6f) {
+                if (std::abs(start) > half) return false;
+                continue;
+            }
+            float t0 = (-half - start) / rate, t1 = (half - start) / rate;
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        return true;
+    }
+
+    static bool Clear(const engine::NavPath& path, const std::vector<Keepout>& keepouts) {
+        for (size_t i = 1; i < path.corners.size(); ++i)
+            for (const Keepout& box : keepouts)
+                if (Meets(box, path.corners[i - 1], path.corners[i])) return false;
+        return true;
+    }
+
+    static bool Complete(engine::NavGraph& graph, const engine::Vector3& from, const engine::Vector3& to,
+                         engine::NavPath& path) {
+        return graph.CalculatePath(from, to, path) && path.status == engine::NavPathStatus::PathComplete;
+    }
+
+    // The graph's path from the feet to `to` when it keeps clear of `keepouts`; else the shortest
+    // clear path by way of one place of the graph on a grid around both ends.
+    bool PathAround(const engine::Vector3& to, const std::vector<Keepout>& keepouts,
+                    engine::NavPath& best) const {
+        engine::NavGraph& graph = *engine::NavGraph::active();
+        best.Clear();
+        if (!Complete(graph, Feet(), to, best)) return false;
+        if (Clear(best, keepouts)) return true;
+        best.Clear();
+        const engine::Vector3 feet = Feet();
+        const float west = std::min(feet.x, to.x) - kDetourReach,
+                    east = std::max(feet.x, to.x) + kDetourReach;
+        const float south = std::min(feet.z, to.z) - kDetourReach,
+                    north = std::max(feet.z, to.z) + kDetourReach;
+        for (float x = std::floor(west); x <= east; x += kDetourStep)
+            for (float z = std::floor(south); z <= north; z += kDetourStep) {
+                engine::NavHit hit;
+                if (!graph.SamplePosition({x, feet.y, z}, hit, kDetourStep / 2)) continue;
+                engine::NavPath first, second;
+                if (!Complete(graph, feet, hit.position, first) || !Clear(first, keepouts)) continue;
+                const float length = first.Length();
+                if (!best.corners.empty() && length + game::GroundDistance(hit.position, to) >= best.Length())
+                    continue;
+                if (!Complete(graph, hit.position, to, second) || !Clear(second, keepouts)) continue;
+                if (!best.corners.empty() && length + second.Length() >= best.Length()) continue;
+                best = first;
+                best.corners.insert(best.corners.end(), second.corners.begin() + 1, second.corners.end());
+            }
+        return !best.corners.empty();
+    }
+
+    // The shortest complete path, clear of what the figure walks round, to one of the places around
+    // `point`, `reach` away, that lie on the graph: free objects cut it, so their centres are off it.
     bool PathBefore(const engine::Vector3& point, float reach, engine::NavPath& best) const {
         engine::NavGraph& graph = *engine::NavGraph::active();
+        const std::vector<Keepout> keepouts = Keepouts();
         best.Clear();
         for (int i = 0; i < kStandPlaces; ++i) {
             const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kStandPlaces;
@@ -166,9 +269,7 @@ class ScriptedPlayer {
             if (!graph.SamplePosition(place, hit, 0.5f) || game::GroundDistance(hit.position, place) > 0.05f)
                 continue;
             engine::NavPath path;
-            if (!graph.CalculatePath(Feet(), hit.position, path) ||
-                path.status != engine::NavPathStatus::PathComplete)
-                continue;
+            if (!PathAround(hit.position, keepouts, path)) continue;
             if (best.corners.empty() || path.Length() < best.Length()) best = path;
         }
         return !best.corners.empty();

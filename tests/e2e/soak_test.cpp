@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/prefs/player_prefs.h"
 #include "engine/time/time.h"
 #include "game/core/prefs_keys.h"
+#include "game/mission/level_controller.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/world_fixture.h"
 
@@ -52,12 +55,14 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
     const long allowedPercent = minutes ? 10 : 25;
     std::vector<long> peaks(windows, 0);
     int wins = 0, reloads = 0;
+    std::set<std::string> won;  // the level templates won, by their loaded names
     for (int cycle = 0; engine::Time::timeAsDouble() - start < total; ++cycle) {
         {
             ScriptedPlayer player(session);
             ASSERT_TRUE(player.ready());
             if (cycle % 4 == 3) {
                 const int before = engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 1);
+                won.insert(player.game().LoadedLevel()->gameObject().name);
                 ASSERT_NO_FATAL_FAILURE(WinByPlay(player));
                 ++wins;
                 ASSERT_EQ(player.Raised(game::Events::OnWin), 1);
@@ -81,10 +86,15 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
         peak = std::max(peak, ResidentKb());
     }
     std::printf(
-        "soak: %.0f s of game time, %d reloads, %d wins; peak resident memory first window %ld KB, "
-        "last window %ld KB (windows of a minute, or of a tenth in short runs)\n",
-        engine::Time::timeAsDouble() - start, reloads, wins, peaks.front(), peaks.back());
+        "soak: %.0f s of game time, %d reloads, %d wins over %zu levels; peak resident memory first "
+        "window %ld KB, last window %ld KB (windows of a minute, or of a tenth in short runs)\n",
+        engine::Time::timeAsDouble() - start, reloads, wins, won.size(), peaks.front(), peaks.back());
     EXPECT_GT(wins, 0);
+    // The first wins take the levels in order: a run with as many wins as templates won each.
+    const int templates = game::LevelController::Instance()->TemplateCount();
+    if (wins >= templates) {
+        EXPECT_EQ(won.size(), static_cast<size_t>(templates)) << "every level was won";
+    }
     EXPECT_LE(peaks.back(), peaks.front() * (100 + allowedPercent) / 100) << "memory grows";
 }
 
