@@ -424,6 +424,7 @@ ENGINE_REGISTER(GameObject) {
 namespace {
 const bool kSceneLoaderInstalled = [] {
     SceneManager::SetDocumentLoader(&LoadSceneDocument);
+    SceneManager::SetSceneListSource([] { return ProjectSettings::Get().scenes; });
     return true;
 }();
 }  // namespace

@@ -53,6 +53,15 @@ ProjectSettings Read() {
             s.tags.push_back((*it)[i].get<std::string>());
         }
     }
+    if (auto it = d.find("scenes"); it != d.end()) {
+        if (!it->is_array()) throw DataError(shown, "/scenes", "expected an array of scene names");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const Json& entry = (*it)[i];
+            if (!entry.is_string() || entry.get<std::string>().empty())
+                throw DataError(shown, "/scenes/" + std::to_string(i), "expected a scene name");
+            s.scenes.push_back(entry.get<std::string>());
+        }
+    }
     if (auto it = d.find("layers"); it != d.end()) {
         if (!it->is_object()) throw DataError(shown, "/layers", "expected an object of layer number to name");
         for (auto l = it->begin(); l != it->end(); ++l) {

@@ -18,6 +18,7 @@ struct ProjectSettings {
     std::vector<std::string> tags;       // besides "Untagged", which always exists
     std::array<std::string, 32> layers;  // empty names for unused layers
     InputLimits limits;                  // "limits": {"maxFileBytes": n, "maxImageSide": n}
+    std::vector<std::string> scenes;     // "scenes": the scene names by build index
     nlohmann::json document;             // the whole file
 
     // Loaded from the content folder on first use, and again when the folder changes (defaults

@@ -202,4 +202,29 @@ void SceneManager::SetDocumentLoader(SceneDocumentLoader loader) {
     DocumentLoader() = std::move(loader);
 }
 
+namespace {
+SceneListSource& SceneList() {
+    static SceneListSource source;
+    return source;
+}
+}  // namespace
+
+void SceneManager::SetSceneListSource(SceneListSource source) {
+    SceneList() = std::move(source);
+}
+
+std::vector<std::string> SceneManager::BuildScenes() {
+    return SceneList() ? SceneList()() : std::vector<std::string>{};
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    const std::vector<std::string> scenes = BuildScenes();
+    if (buildIndex < 0 || buildIndex >= int(scenes.size())) {
+        Log::Error("SceneManager: no scene has build index " + std::to_string(buildIndex) +
+                   " (the project lists " + std::to_string(scenes.size()) + "); nothing is loaded");
+        return;
+    }
+    LoadScene(scenes[size_t(buildIndex)]);
+}
+
 }  // namespace engine

@@ -46,6 +46,9 @@ class Scene {
 // Builds the root objects of a scene document; the objects are not yet awake. Installed by the
 // data module, so that scenes load from JSON without this module knowing the format.
 using SceneDocumentLoader = std::function<std::vector<std::unique_ptr<GameObject>>(const std::string& name)>;
+// The project's scene names by build index; installed by the data module (the project settings'
+// "scenes" list).
+using SceneListSource = std::function<std::vector<std::string>()>;
 
 class SceneManager {
   public:
@@ -56,6 +59,12 @@ class SceneManager {
     // Replaces the active scene by the document `name` at the end of this frame. Loading the
     // active scene's own name reloads it.
     static void LoadScene(const std::string& name);
+    // Loads the project's scene at `buildIndex` the same way; an index outside the project's list
+    // is logged as an error and loads nothing.
+    static void LoadScene(int buildIndex);
+    // The project's scene names, by build index.
+    static std::vector<std::string> BuildScenes();
+    static int sceneCountInBuildSettings() { return int(BuildScenes().size()); }
     // Loads at once; for start-up, tools and tests. Called from inside an engine callback, it is
     // an error: the load waits for the end of the frame's phase (logged).
     static void LoadSceneImmediate(const std::string& name);
@@ -77,6 +86,7 @@ class SceneManager {
     static void AddSceneUnloadingListener(const Object& owner, std::function<void(Scene&)> listener);
     static void RemoveSceneUnloadingListeners(const Object& owner);
     static void SetDocumentLoader(SceneDocumentLoader loader);
+    static void SetSceneListSource(SceneListSource source);
 
     // Called by the frame loop after deferred destruction.
     static void ApplyPendingLoad();

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "engine/core/log.h"
-#include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
@@ -38,26 +37,6 @@ void SetEnabledIfDifferent(AdsProvider& provider, bool enabled) {
 }
 
 }  // namespace
-
-std::vector<std::string> ControlScript::SceneList() {
-    std::vector<std::string> names;
-    const nlohmann::json& document = engine::ProjectSettings::Get().document;
-    if (!document.is_object()) return names;
-    const auto it = document.find("scenes");
-    if (it == document.end()) return names;
-    const auto bad = [](const std::string& path, const char* what) {
-        engine::Log::Error("ProjectSettings.json: " + path + ": " + what + "; no scene is listed");
-        return std::vector<std::string>{};
-    };
-    if (!it->is_array()) return bad("/scenes", "expected an array of scene names");
-    for (size_t i = 0; i < it->size(); ++i) {
-        const auto& entry = (*it)[i];
-        if (!entry.is_string() || entry.get<std::string>().empty())
-            return bad("/scenes/" + std::to_string(i), "expected a scene name");
-        names.push_back(entry.get<std::string>());
-    }
-    return names;
-}
 
 void ControlScript::Start() {
     controller = &AdsController::Instance();
@@ -129,13 +108,7 @@ void ControlScript::AdTypeSelected() {
 }
 
 void ControlScript::LoadScene(int index) {
-    const std::vector<std::string> scenes = SceneList();
-    if (index < 0 || index >= int(scenes.size())) {
-        engine::Log::Error("ControlScript: no scene has build index " + std::to_string(index) +
-                           " (the project lists " + std::to_string(scenes.size()) + "); nothing is loaded");
-        return;
-    }
-    engine::SceneManager::LoadScene(scenes[size_t(index)]);
+    engine::SceneManager::LoadScene(index);
 }
 
 ENGINE_REGISTER(ControlScript) {

@@ -33,8 +33,6 @@ class ControlScript : public engine::Behaviour {
 
     // The kind at the kind drop-down's selection (interstitial when there is none).
     AdsProvider::AdKind SelectedKind() const;
-    // The scene names of the project's "scenes" list, by build index.
-    static std::vector<std::string> SceneList();
 
     template <class V>
     void Fields(V& v) {

@@ -17,6 +17,7 @@
 #include "engine/core/paths.h"
 #include "engine/data/document.h"
 #include "engine/data/fields.h"
+#include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/data/resources.h"
 #include "engine/nav/nav_graph.h"
@@ -1219,16 +1220,15 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
         if (entry.path().extension() == ".json") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     // Scenes are also loaded by build index from the project's list.
-    {
-        engine::LogCapture log;
-        const auto listed = game::ControlScript::SceneList();
-        for (const auto& error : log.Messages(engine::LogLevel::Error))
-            problems.push_back({"ProjectSettings.json", error});
+    try {
+        const auto& listed = engine::ProjectSettings::Get().scenes;
         for (size_t i = 0; i < listed.size(); ++i)
             if (!std::filesystem::exists(dir / (listed[i] + ".json")))
                 problems.push_back({"ProjectSettings.json", "/scenes/" + std::to_string(i) +
                                                                 " names the scene \"" + listed[i] +
                                                                 "\", which is not in scenes/"});
+    } catch (const std::exception& e) {
+        problems.push_back({"ProjectSettings.json", e.what()});
     }
     for (const auto& file : files) {
         ++n;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/core/input_limits.h"
+#include "engine/core/log.h"
 #include "engine/data/document.h"
 #include "engine/data/project_settings.h"
+#include "engine/scene/scene.h"
 #include "test_types.h"
 #include "tests/support/world_fixture.h"
 
@@ -126,6 +128,35 @@ TEST_F(HostileInputTest, FilesLargerThanTheProjectLimitAreRefusedBeforeParsing) 
             << e.what();
     }
     EXPECT_EQ(engine::InputLimits::Current().maxFileBytes, engine::InputLimits{}.maxFileBytes);
+}
+
+// Scenes load by build index from the project's list; a malformed list is refused naming the
+// entry, and an index outside the list loads nothing.
+TEST_F(HostileInputTest, ScenesByBuildIndexComeFromTheProjectList) {
+    WriteContentFile("ProjectSettings.json", R"({"scenes": ["first", "second"]})");
+    engine::ProjectSettings::Reload();
+    EXPECT_EQ(engine::SceneManager::BuildScenes(), (std::vector<std::string>{"first", "second"}));
+    for (int index : {-1, 2}) {
+        engine::LogCapture log;
+        engine::SceneManager::LoadScene(index);
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Error, "no scene has build index " + std::to_string(index)));
+        EXPECT_FALSE(engine::SceneManager::IsLoadPending());
+    }
+    engine::SceneManager::LoadScene(1);
+    EXPECT_TRUE(engine::SceneManager::IsLoadPending());
+
+    for (const char* bad : {R"({"scenes": "first"})", R"({"scenes": ["first", 2]})", R"({"scenes": [""]})"}) {
+        SCOPED_TRACE(bad);
+        WriteContentFile("ProjectSettings.json", bad);
+        try {
+            engine::ProjectSettings::Reload();
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("ProjectSettings.json"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("/scenes"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(HostileInputTest, TemplateCyclesFailNamingTheChain) {

@@ -125,9 +125,11 @@ TEST_F(ControlScriptTest, ASceneIndexOutsideTheListLoadsNothing) {
             log.Contains(engine::LogLevel::Error, "no scene has build index " + std::to_string(index)));
         EXPECT_FALSE(engine::SceneManager::IsLoadPending());
     }
-    const auto scenes = ControlScript::SceneList();
+    const auto scenes = engine::SceneManager::BuildScenes();
     ASSERT_GE(scenes.size(), 2u);
     EXPECT_EQ(scenes[0], "mission");
+    script->LoadScene(1);
+    EXPECT_TRUE(engine::SceneManager::IsLoadPending()) << "the project's second scene, by its index";
 }
 
 }  // namespace
