@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/log.h"
 #include "engine/data/registry.h"
 #include "engine/input/input.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
 
@@ -167,14 +171,107 @@ void Dropdown::RefreshShownValue() {
 }
 
 void Dropdown::Show() {
-    if (!IsActive() || !IsInteractable()) return;
+    if (!IsActive() || !IsInteractable() || expanded_) return;
+    Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+    if (!canvas) {
+        Log::Error("Dropdown " + gameObject().name + " is on no canvas: its list cannot open", this);
+        return;
+    }
     expanded_ = true;
     if (RectTransform* t = templateRect.get()) t->gameObject().SetActive(true);
+    BuildList(canvas->rootCanvas());
+}
+
+void Dropdown::BuildList(Canvas& root) {
+    // Above everything on the root canvas: the blocker, then the list over it.
+    const int order = root.sortingOrder + 30000;
+    auto sorted = [](GameObject& object, int sortingOrder) {
+        Canvas& c = object.AddComponent<Canvas>();
+        c.overrideSorting = true;
+        c.sortingOrder = sortingOrder;
+    };
+
+    GameObject& blocker = GameObject::Create("Blocker", root.transform());
+    RectTransform& cover = EnsureRectTransform(blocker);
+    cover.setAnchorMin({0, 0});
+    cover.setAnchorMax({1, 1});
+    cover.setSizeDelta({0, 0});
+    cover.setAnchoredPosition({0, 0});
+    sorted(blocker, order - 1);
+    blocker.AddComponent<Image>().color = Color(0, 0, 0, 0);
+    DropdownItem& closer = blocker.AddComponent<DropdownItem>();
+    closer.dropdown = this;
+    blocker_ = &cover;
+
+    // The list hangs below the drop-down, as wide as it, an item as tall as it per option.
+    const float height = rectTransform().rect().height;
+    GameObject& list = GameObject::Create("Dropdown List", rectTransform());
+    RectTransform& area = EnsureRectTransform(list);
+    area.setAnchorMin({0, 0});
+    area.setAnchorMax({1, 0});
+    area.setPivot({0.5f, 1});
+    area.setAnchoredPosition({0, 0});
+    area.setSizeDelta({0, height * float(options.size())});
+    sorted(list, order);
+    list_ = &area;
+
+    const Text* caption = captionText.get();
+    const Graphic* look = targetGraphic.get();
+    for (size_t i = 0; i < options.size(); ++i) {
+        GameObject& item = GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, area);
+        RectTransform& r = EnsureRectTransform(item);
+        r.setAnchorMin({0, 1});
+        r.setAnchorMax({1, 1});
+        r.setPivot({0.5f, 1});
+        r.setAnchoredPosition({0, -height * float(i)});
+        r.setSizeDelta({0, height});
+        Image& back = item.AddComponent<Image>();
+        back.color = look ? look->color : Color::white;
+        // The chosen option stands out.
+        if (int(i) == value_) back.color = Lerp(back.color, Color::white, 0.35f);
+        DropdownItem& choice = item.AddComponent<DropdownItem>();
+        choice.dropdown = this;
+        choice.index = int(i);
+
+        GameObject& label = GameObject::Create("Item Label", r);
+        RectTransform& lr = EnsureRectTransform(label);
+        lr.setAnchorMin({0, 0});
+        lr.setAnchorMax({1, 1});
+        lr.setSizeDelta({0, 0});
+        lr.setAnchoredPosition({0, 0});
+        Text& text = label.AddComponent<Text>();
+        if (caption) {
+            text.font = caption->font;
+            text.setFontSize(caption->fontSize());
+            text.color = caption->color;
+            text.alignment = caption->alignment;
+        }
+        text.raycastTarget = false;
+        text.setText(options[i].text);
+    }
 }
 
 void Dropdown::Hide() {
     expanded_ = false;
     if (RectTransform* t = templateRect.get()) t->gameObject().SetActive(false);
+    // Gone from input at once; destroyed at the end of the frame.
+    for (Ref<RectTransform>* part : {&list_, &blocker_}) {
+        if (RectTransform* r = part->get()) {
+            r->gameObject().SetActive(false);
+            Destroy(r->gameObject());
+        }
+        *part = nullptr;
+    }
+}
+
+void Dropdown::ChooseItem(int index) {
+    if (!expanded_) return;
+    if (index < 0 || index >= int(options.size()) || index == value_) {
+        Hide();
+        return;
+    }
+    Set(index, true);
+    Hide();
 }
 
 void Dropdown::OnPointerClick(PointerEventData& eventData) {
@@ -185,10 +282,20 @@ void Dropdown::OnPointerClick(PointerEventData& eventData) {
         Show();
 }
 
+void DropdownItem::OnPointerClick(PointerEventData& eventData) {
+    if (eventData.button != PointerButton::Left) return;
+    if (Dropdown* owner = dropdown.get()) owner->ChooseItem(index);
+}
+
 void Dropdown::OnEnable() {
     Selectable::OnEnable();
     value_ = std::clamp(value_, 0, std::max(0, static_cast<int>(options.size()) - 1));
     RefreshShownValue();
+}
+
+void Dropdown::OnDisable() {
+    Selectable::OnDisable();
+    Hide();
 }
 
 ENGINE_REGISTER(InputField) {

@@ -76,8 +76,12 @@ ENGINE_ENUM_NAMES(InputField::ContentType, {InputField::ContentType::Standard, "
                   {InputField::ContentType::Alphanumeric, "Alphanumeric"},
                   {InputField::ContentType::Password, "Password"})
 
-// Dropdown: a choice among options, shown in its caption. A click opens its template (the list
-// the scene draws the options with) and a value change closes it.
+class Canvas;
+
+// Dropdown: a choice among options, shown in its caption. A click opens its list: an item per
+// option below it, drawn above the rest of its canvas, over a screen-wide blocker. A tap on an
+// item chooses that option; a tap anywhere else closes the list. The template, when the scene
+// gives one, is shown while the list is open.
 class Dropdown : public Selectable, public IPointerClickHandler {
   public:
     struct OptionData {
@@ -109,9 +113,15 @@ class Dropdown : public Selectable, public IPointerClickHandler {
     void Show();
     void Hide();
     bool IsExpanded() const { return expanded_; }
+    // The open list (its items are its children, in option order), or nullptr.
+    RectTransform* list() const { return list_.get(); }
+    // A tap on the list's item `index`: sets the value (raising onValueChanged when it changes)
+    // and closes the list.
+    void ChooseItem(int index);
 
     void OnPointerClick(PointerEventData& eventData) override;
     void OnEnable() override;
+    void OnDisable() override;
 
     template <class V>
     void Fields(V& v) {
@@ -126,8 +136,21 @@ class Dropdown : public Selectable, public IPointerClickHandler {
 
   private:
     void Set(int v, bool notify);
+    void BuildList(Canvas& root);
     int value_ = 0;
     bool expanded_ = false;
+    Ref<RectTransform> list_;
+    Ref<RectTransform> blocker_;
+};
+
+// One item of an open drop-down list, or (index -1) the blocker behind it: a tap chooses the item,
+// or closes the list. It takes the press itself, so that the drop-down it hangs under does not.
+class DropdownItem : public UIBehaviour, public IPointerDownHandler, public IPointerClickHandler {
+  public:
+    Ref<Dropdown> dropdown;
+    int index = -1;
+    void OnPointerDown(PointerEventData&) override {}
+    void OnPointerClick(PointerEventData& eventData) override;
 };
 
 }  // namespace engine

@@ -355,3 +355,56 @@ TEST_F(WidgetsTest, DropdownKeepsItsValueAmongTheOptions) {
 
 }  // namespace
 }  // namespace stash::testing
+
+namespace stash::testing {
+namespace {
+
+// The list opens by a tap, above later siblings that overlap it; a tap on an item chooses it and
+// raises the change once; a tap beside the list, or on the chosen item, only closes it.
+TEST_F(WidgetsTest, DropdownListChoosesByTaps) {
+    auto& canvas = MakeCanvas();
+    auto& box = MakeImage("Dropdown", canvas.rectTransform(), {100, 1000}, {400, 1050});
+    auto& caption = MakeRect("Caption", box.rectTransform()).gameObject().AddComponent<engine::Text>();
+    auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
+    dropdown.captionText = &caption;
+    dropdown.AddOptions(std::vector<std::string>{"low", "mid", "high"});
+    // A later sibling where the list's second item opens: drawn above the drop-down itself.
+    auto& below = MakeImage("Below", canvas.rectTransform(), {100, 900}, {400, 950});
+    int belowClicks = 0;
+    below.gameObject().AddComponent<engine::Button>().onClick.AddListener([&] { ++belowClicks; });
+    std::vector<int> values;
+    dropdown.onValueChanged.AddListener([&](int v) { values.push_back(v); });
+
+    Tap({250, 1025});
+    ASSERT_TRUE(dropdown.IsExpanded());
+    ASSERT_NE(dropdown.list(), nullptr);
+    ASSERT_EQ(dropdown.list()->childCount(), 3);
+    Tap({250, 925});  // the second item, over "Below"
+    EXPECT_EQ(dropdown.value(), 1);
+    EXPECT_EQ(caption.text(), "mid");
+    EXPECT_EQ(values, std::vector<int>{1});
+    EXPECT_EQ(belowClicks, 0);
+    EXPECT_FALSE(dropdown.IsExpanded());
+    EXPECT_EQ(dropdown.list(), nullptr);
+
+    Tap({250, 1025});
+    ASSERT_TRUE(dropdown.IsExpanded());
+    Tap({800, 300});  // beside the list
+    EXPECT_FALSE(dropdown.IsExpanded());
+    Tap({250, 1025});
+    Tap({250, 925});  // the chosen item again
+    EXPECT_FALSE(dropdown.IsExpanded());
+    EXPECT_EQ(values, std::vector<int>{1});
+    Tap({250, 925});  // closed: the tap reaches what lies there
+    EXPECT_EQ(belowClicks, 1);
+
+    Tap({250, 1025});
+    ASSERT_TRUE(dropdown.IsExpanded());
+    box.gameObject().SetActive(false);
+    EXPECT_FALSE(dropdown.IsExpanded()) << "a hidden drop-down closes its list";
+    Tap({800, 300});
+    EXPECT_EQ(engine::FindObjectsOfType<engine::DropdownItem>().size(), 0u) << "blocker and items are gone";
+}
+
+}  // namespace
+}  // namespace stash::testing
