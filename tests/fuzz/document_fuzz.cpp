@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/core/json_text.h"
 #include "engine/data/document.h"
 #include "fuzz_support.h"
 
@@ -42,20 +41,12 @@ void RoundTrip(const engine::GameObject& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    stash::fuzz::Setup();
-    engine::Json document;
-    try {
-        document = engine::ParseJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const engine::JsonTextError&) {
-        return 0;
-    }
-    try {
+    stash::fuzz::WithJsonDocument(data, size, [](const engine::Json& document) {
         if (document.is_object() && document.contains("objects")) {
             for (const auto& root : engine::BuildSceneObjects(document, "fuzz.json")) RoundTrip(*root);
         } else {
             RoundTrip(*engine::BuildTemplateObject(document, "fuzz.json"));
         }
-    } catch (const engine::DataError&) {
-    }
+    });
     return 0;
 }

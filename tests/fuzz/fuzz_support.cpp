@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/scene/world.h"
@@ -24,6 +25,20 @@ void Setup() {
         return true;
     }();
     (void)done;
+}
+
+void WithJsonDocument(const uint8_t* data, size_t size, const std::function<void(const engine::Json&)>& use) {
+    Setup();
+    engine::Json document;
+    try {
+        document = engine::ParseJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const engine::JsonTextError&) {
+        return;
+    }
+    try {
+        use(document);
+    } catch (const engine::DataError&) {
+    }
 }
 
 const fs::path& Scratch() {

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/data/fields.h"
 
 namespace stash::fuzz {
 
@@ -20,6 +23,10 @@ std::string ReadFile(const std::filesystem::path& file);
 
 // Aborts with `what` when `ok` is false: the fuzzer keeps the input.
 void Check(bool ok, std::string_view what);
+
+// After Setup, hands the input to `use` as a JSON document. Input that is no JSON text, and a
+// document that `use` refuses with a DataError, end the run quietly: refusing is the right answer.
+void WithJsonDocument(const uint8_t* data, size_t size, const std::function<void(const engine::Json&)>& use);
 
 // A content folder in the scratch folder (ProjectSettings.json and Resources/ copied from the
 // shipped content), for harnesses that put the input where content files live.

@@ -4,23 +4,14 @@
 #include <string_view>
 
 #include "engine/behaviour/tree_document.h"
-#include "engine/core/json_text.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    stash::fuzz::Setup();
-    engine::Json document;
-    try {
-        document = engine::ParseJsonText(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const engine::JsonTextError&) {
-        return 0;
-    }
-    try {
+    stash::fuzz::WithJsonDocument(data, size, [](const engine::Json& document) {
         auto tree = engine::TreeDocument::FromJson(document, "fuzz.json");
         const engine::Json written = tree->ToJson();
         auto again = engine::TreeDocument::FromJson(written, "written.json");
         stash::fuzz::Check(again->ToJson() == written, "write, read, write again differs");
-    } catch (const engine::DataError&) {
-    }
+    });
     return 0;
 }

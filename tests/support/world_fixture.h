@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/core/paths.h"
 #include "engine/data/resources.h"
@@ -45,6 +47,19 @@ class WorldTest : public ::testing::Test {
             world->Tick(dt);
         }
         return done();
+    }
+
+    // Ticks until `done` holds or `seconds` of wall time have passed, sleeping a little between
+    // frames so that work answering from other threads (stand-ins, servers) gets its time.
+    template <class F>
+    bool WaitFor(F&& done, double seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
 
     engine::GameObject& Make(const std::string& name = "Object") {

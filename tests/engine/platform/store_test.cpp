@@ -66,16 +66,6 @@ class StoreTest : public testing::WorldTest {
         builder.AddProduct("b", engine::ProductType::Consumable);
         Store::Initialize(listener, builder);
     }
-    template <class F>
-    bool WaitFor(F&& done, double seconds = 5) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     void Write(const std::string& name, const std::string& text) {
         std::filesystem::create_directories((data.path() / name).parent_path());
         std::ofstream(data.path() / name) << text;

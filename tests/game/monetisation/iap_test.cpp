@@ -85,17 +85,6 @@ class IAPTest : public testing::WorldTest {
     bool UntilReady() {
         return TickUntil([&] { return controller->Ready(); });
     }
-    // Ticks while the stand-in answers from its thread (wall-clock delays).
-    template <class F>
-    bool WaitFor(F&& done, double seconds = 5) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     int Flag(const std::string& product) const {
         return engine::PlayerPrefs::GetInt(game::PrefsKeys::IapBought(product), 0);
     }
