@@ -48,5 +48,21 @@ def adtest_scene(mc):
     mc.write(mc.CONTENT / "scenes" / "adtest.json", scene)
 
 
+def _shifted(node, delta):
+    # The same objects under other local ids (and the references among them).
+    if isinstance(node, dict):
+        return {k: (v + delta if k in ("id", "ref") and isinstance(v, int) else _shifted(v, delta))
+                for k, v in node.items()}
+    if isinstance(node, list):
+        return [_shifted(v, delta) for v in node]
+    return node
+
+
+def run_ads_controller(mc):
+    """The run scene's advert object: the mission scene's, own advert included, on local ids
+    3400 and up."""
+    return _shifted(mc.ads_controller(), 2500)
+
+
 def write(mc):
     adtest_scene(mc)

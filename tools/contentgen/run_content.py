@@ -5,6 +5,7 @@ import math
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import adtest_content  # noqa: E402
 import analytics_content  # noqa: E402
 import lighting  # noqa: E402
 import mission_content as mc  # noqa: E402
@@ -466,11 +467,8 @@ def run_scene():
                          "lookAtTarget": True}]},
         {"name": "Directional Light", "transform": mc.transform((0, 10, 0), (50, -30, 0)),
          "components": [{"type": "Light", "lightType": "Directional", "color": [1, 0.96, 0.88, 1], "intensity": 0.75}]},
-        # Advert settings and their downloader, and the advert log, as in the mission scene.
-        {"name": "AdsController",
-         "components": [{"type": "AdsSettings", "showAds": [True], "showTopBanner": [True],
-                         "showAdsOnLoad": True, "adsSettingsURL": ""},
-                        {"type": "RAZDownloader"}]},
+        # The advert object and the advert log, as in the mission scene.
+        adtest_content.run_ads_controller(mc),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger"}]},
         # Game starts and wins reach the analytics, as in the mission scene.
         *analytics_content.scene_objects(),
