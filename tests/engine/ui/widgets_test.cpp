@@ -404,6 +404,15 @@ TEST_F(WidgetsTest, DropdownListChoosesByTaps) {
     EXPECT_FALSE(dropdown.IsExpanded()) << "a hidden drop-down closes its list";
     Tap({800, 300});
     EXPECT_EQ(engine::FindObjectsOfType<engine::DropdownItem>().size(), 0u) << "blocker and items are gone";
+
+    box.gameObject().SetActive(true);
+    Tap({250, 1025});
+    ASSERT_TRUE(dropdown.IsExpanded());
+    engine::Destroy(box.gameObject());
+    Tick();
+    EXPECT_EQ(engine::FindObjectsOfType<engine::DropdownItem>().size(), 0u)
+        << "a destroyed drop-down takes its list";
+    Tap({800, 300});
 }
 
 }  // namespace
