@@ -333,13 +333,29 @@ TEST_F(WidgetsTest, InputFieldTakesTypedText) {
     EXPECT_FALSE(field.IsFocused());
 }
 
-TEST_F(WidgetsTest, DropdownKeepsItsValueAmongTheOptions) {
-    auto& canvas = MakeCanvas();
-    auto& box = MakeImage("Dropdown", canvas.rectTransform(), {0, 0}, {300, 50});
-    auto& caption = MakeRect("Caption", box.rectTransform()).gameObject().AddComponent<engine::Text>();
+// A drop-down over [min, max] of the canvas, showing its value in a caption; `values` is where a
+// test records its changes.
+struct DropdownRig {
+    engine::Image* box;
+    engine::Text* caption;
+    engine::Dropdown* dropdown;
+    std::vector<int> values;
+};
+
+DropdownRig MakeDropdown(UITest& t, engine::Canvas& canvas, Vector2 min, Vector2 max) {
+    auto& box = t.MakeImage("Dropdown", canvas.rectTransform(), min, max);
+    auto& caption = t.MakeRect("Caption", box.rectTransform()).gameObject().AddComponent<engine::Text>();
     auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
     dropdown.captionText = &caption;
-    std::vector<int> values;
+    return {&box, &caption, &dropdown, {}};
+}
+
+TEST_F(WidgetsTest, DropdownKeepsItsValueAmongTheOptions) {
+    auto& canvas = MakeCanvas();
+    DropdownRig rig = MakeDropdown(*this, canvas, {0, 0}, {300, 50});
+    engine::Text& caption = *rig.caption;
+    engine::Dropdown& dropdown = *rig.dropdown;
+    std::vector<int>& values = rig.values;
     dropdown.onValueChanged.AddListener([&](int v) { values.push_back(v); });
     dropdown.AddOptions(std::vector<std::string>{"low", "mid", "high"});
     EXPECT_EQ(caption.text(), "low");
@@ -353,27 +369,21 @@ TEST_F(WidgetsTest, DropdownKeepsItsValueAmongTheOptions) {
     EXPECT_EQ(values, std::vector<int>{2});
 }
 
-}  // namespace
-}  // namespace stash::testing
-
-namespace stash::testing {
-namespace {
-
 // The list opens by a tap, above later siblings that overlap it; a tap on an item chooses it and
 // raises the change once; a tap beside the list, or on the chosen item, only closes it.
 TEST_F(WidgetsTest, DropdownListChoosesByTaps) {
     auto& canvas = MakeCanvas();
-    auto& box = MakeImage("Dropdown", canvas.rectTransform(), {100, 1000}, {400, 1050});
-    auto& caption = MakeRect("Caption", box.rectTransform()).gameObject().AddComponent<engine::Text>();
-    auto& dropdown = box.gameObject().AddComponent<engine::Dropdown>();
-    dropdown.captionText = &caption;
-    dropdown.AddOptions(std::vector<std::string>{"low", "mid", "high"});
+    DropdownRig rig = MakeDropdown(*this, canvas, {100, 1000}, {400, 1050});
+    engine::Image& box = *rig.box;
+    engine::Text& caption = *rig.caption;
+    engine::Dropdown& dropdown = *rig.dropdown;
     // A later sibling where the list's second item opens: drawn above the drop-down itself.
     auto& below = MakeImage("Below", canvas.rectTransform(), {100, 900}, {400, 950});
     int belowClicks = 0;
     below.gameObject().AddComponent<engine::Button>().onClick.AddListener([&] { ++belowClicks; });
-    std::vector<int> values;
+    std::vector<int>& values = rig.values;
     dropdown.onValueChanged.AddListener([&](int v) { values.push_back(v); });
+    dropdown.AddOptions(std::vector<std::string>{"low", "mid", "high"});
 
     Tap({250, 1025});
     ASSERT_TRUE(dropdown.IsExpanded());
