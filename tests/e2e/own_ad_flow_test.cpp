@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/runner.h"
@@ -55,6 +56,13 @@ std::map<const engine::GameObject*, bool> RootStates() {
     std::map<const engine::GameObject*, bool> states;
     for (engine::Scene* scene : engine::SceneManager::GetLoadedScenes())
         for (engine::GameObject* root : scene->GetRootGameObjects()) states[root] = root->activeSelf();
+    return states;
+}
+
+// The same by name (a reload brings new objects of the same names), in order.
+std::multiset<std::pair<std::string, bool>> NamedRootStates() {
+    std::multiset<std::pair<std::string, bool>> states;
+    for (const auto& [root, active] : RootStates()) states.emplace(root->name, active);
     return states;
 }
 
@@ -167,7 +175,7 @@ TEST_F(OwnAdEndToEnd, TheRunMenuShowsTheOwnAdvertAfterAGameAndTapsCloseItOrFollo
               std::string::npos);
 
     // Start, then home: the next menu tries a large advert, and the own one shows.
-    const auto before = RootStates();
+    const auto firstMenu = NamedRootStates();
     ASSERT_TRUE(PlayAndGoHome());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Rnd ")) << "TryToShowLargeBanner at the menu";
     ASSERT_TRUE(Own().showing);
@@ -188,14 +196,18 @@ TEST_F(OwnAdEndToEnd, TheRunMenuShowsTheOwnAdvertAfterAGameAndTapsCloseItOrFollo
     Tap(OwnAdButton("Close"));
     EXPECT_FALSE(Own().showing);
     EXPECT_FALSE(Own().adCanvas->gameObject().activeSelf());
-    const auto closed = RootStates();
-    ASSERT_EQ(closed.size(), menuRoots.size());
-    for (const auto& [root, active] : closed) {
-        // What the menu's scene had active before the show is active again (hidden ones stay so).
-        bool wasActive = true;
-        if (auto it = before.find(root); it != before.end()) wasActive = it->second;
-        EXPECT_EQ(active, wasActive || root == &ownRoot) << root->name;
+    EXPECT_EQ(RootStates().size(), menuRoots.size());
+    // The menu as the first one was, roots inactive there inactive again; a root made since (the
+    // log's) is active.
+    std::multiset<std::pair<std::string, bool>> known;
+    for (const auto& state : NamedRootStates()) {
+        const bool seen = firstMenu.count({state.first, true}) + firstMenu.count({state.first, false}) > 0;
+        if (seen)
+            known.insert(state);
+        else
+            EXPECT_TRUE(state.second) << state.first;
     }
+    EXPECT_EQ(known, firstMenu);
     EXPECT_GT(MobileCalls("ShowBanner"), bannerShows) << "the banner asked for again";
     EXPECT_TRUE(MusicPlaying());
     const size_t opened = engine::Application::openedURLs().size();
