@@ -12,6 +12,8 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "game/core/prefs_keys.h"
+#include "game/ui/formatted_text.h"
+#include "game/ui/win_panel.h"
 #include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
@@ -50,6 +52,21 @@ int GameStates() {
         p.Tick();
     }
     return ::testing::AssertionFailure() << "the run did not end within " << limit << " frames";
+}
+
+// The win panel after "OnWin": the status picture of `status` runs survived and `award`, then
+// "Collect" after its 1 s wait, tapped: the balance stored becomes `balance`.
+void TakeTheAward(RunPlayer& p, int status, const std::string& award, int balance) {
+    auto* panel = engine::FindObjectOfType<game::WinPanel>();
+    ASSERT_NE(panel, nullptr) << "the win panel shows";
+    ASSERT_TRUE(panel->status);
+    EXPECT_EQ(panel->status->sprite, panel->statuses.at(status)) << "the status of " << status << " runs";
+    EXPECT_EQ(panel->awardText->text->text(), award);
+    ASSERT_TRUE(p.Until([] { return Shown("Collect Button"); }, 60, "Collect shown"));
+    const int finishes = p.Raised(game::Events::OnWinPanelFinish);
+    p.Click(Element("Collect Button"));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWinPanelFinish) > finishes; }, 10, "paid"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), balance);
 }
 
 TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
@@ -123,18 +140,19 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         }
     }
 
-    // 4. Won: one "OnWin", the mission level advanced; home goes back to the menu.
+    // 4. Won: one "OnWin", the mission level advanced; the win panel shows the status of three
+    // runs survived and pays its reward on a tap of "Collect", and the menu returns.
     EXPECT_TRUE(p.state().playerWon);
     EXPECT_EQ(p.Raised(game::Events::OnWin), 1);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 2);
     log.Clear();
     p.LetGo();
     testing::GamesFinished finished;
-    p.Click(Element("Home Button"));
-    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 2; }, 10, "at the menu"));
+    ASSERT_NO_FATAL_FAILURE(TakeTheAward(p, 3, "100", 100));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 2; }, 50, "at the menu"));
     EXPECT_EQ(p.state().runNum, 0);
     EXPECT_FALSE(p.state().playerWon);
-    EXPECT_EQ(finished.scores, std::vector<float>{0});
+    EXPECT_EQ(finished.scores, std::vector<float>{1});
     EXPECT_EQ(GameStates(), 1);
 
     // 5. A second game: into the water, put back, then the field finishes without the player.
@@ -183,6 +201,11 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 3)
         << "a lost game advances it too";
     EXPECT_EQ(GameStates(), 1);
+
+    // Out in run 0: the first status and reward, added to the balance kept from the first game.
+    ASSERT_NO_FATAL_FAILURE(TakeTheAward(p, 0, "10", 110));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 3; }, 50, "at the menu again"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), 110);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ class RunPlayer {
         ++loads_;
         for (const char* name :
              {game::Events::OnMainMenu, game::Events::Matchmaking, game::Events::OnLevelLoaded,
-              game::Events::Blink, game::Events::OnWin, game::Events::OnWaterEnter, game::Events::OnFinished})
+              game::Events::Blink, game::Events::OnWin, game::Events::OnWaterEnter, game::Events::OnFinished,
+              game::Events::OnWinPanelFinish})
             bus->AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
                                                         [this, name](engine::Payload) { ++raised_[name]; }));
     }

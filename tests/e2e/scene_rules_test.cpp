@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ class SceneRulesTest : public testing::WorldTest {
     void Write(const std::string& name, const Json& scene) {
         std::ofstream(dir.path() / "scenes" / (name + ".json")) << scene.dump(2);
     }
-    // Writes every case's scene, checks them all and compares each scene's problems.
-    void ExpectProblems(const std::vector<SceneCase>& cases) {
+    // Writes every case's scene, checks them all and compares each scene's problems, leaving out
+    // those containing `ignored`.
+    void ExpectProblems(const std::vector<SceneCase>& cases, const char* ignored = nullptr) {
         for (const auto& c : cases) Write(c.name, c.scene);
         int checked = 0;
         const auto problems = CheckScenes(&checked);
@@ -57,7 +59,9 @@ class SceneRulesTest : public testing::WorldTest {
             SCOPED_TRACE(c.name);
             std::vector<std::string> found;
             for (const auto& p : problems)
-                if (p.where == std::string("scenes/") + c.name) found.push_back(p.message);
+                if (p.where == std::string("scenes/") + c.name &&
+                    (!ignored || p.message.find(ignored) == std::string::npos))
+                    found.push_back(p.message);
             if (!c.problem) {
                 EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
                 continue;
@@ -825,6 +829,155 @@ TEST_F(SceneRulesTest, OptionsPanelsShowersHelpersAndOneWriterPerAxis) {
          "Keys Horizontal (AxisController)"},
         {"stickandkeys", Scene({Stick(), Keys("Vertical")}), "the axis \"Vertical\" has 2 writers"},
     });
+}
+
+// The end panels of a mission or run scene as shipped, each part open to one change.
+struct EndScene {
+    bool run = false;
+    Json rewards = Json::array({50});
+    int statuses = 1;
+    const char* unsetWin = nullptr;   // a win panel field left out
+    const char* unsetFail = nullptr;  // a fail panel field left out
+    bool failListener = true;
+    bool winListenerActive = true;
+    bool gameOverReload = true;
+    bool runReload = false;
+};
+
+Json EndPanels(const EndScene& e) {
+    auto call = [](int target, const char* method, Json arg = nullptr) {
+        Json c = {{"target", {{"ref", target}}}, {"method", method}};
+        if (!arg.is_null()) c["arg"] = arg;
+        return c;
+    };
+    auto handler = [](const char* name, const char* event, Json actions, std::optional<float> delay = {}) {
+        Json c = {{"type", "EventHandler"}, {"events", Json::array({event})}, {"action", actions}};
+        if (delay) c.update({{"useDelay", true}, {"delayTime", *delay}});
+        return Json{{"name", name}, {"components", Json::array({c})}};
+    };
+    Json statuses = Json::array();
+    for (int i = 0; i < e.statuses; ++i) statuses.push_back("Sprites/Status");
+    Json win = {{"type", "WinPanel"},
+                {"id", 11},
+                {"awardText", {{"ref", 14}}},
+                {"flyingFrom", {{"ref", 15}}},
+                {"flyingTo", {{"ref", 15}}},
+                {"levelDoneSound", "Audio/Step"},
+                {"continueHandler", {{"ref", 16}}},
+                {"status", {{"ref", 17}}},
+                {"statuses", statuses},
+                {"rewards", e.rewards}};
+    if (e.unsetWin) win.erase(e.unsetWin);
+    Json fail = {{"type", "FailPanel"},
+                 {"id", 21},
+                 {"countDownProgressImage", {{"ref", 22}}},
+                 {"countDownProgressText", {{"ref", 23}}}};
+    if (e.unsetFail) fail.erase(e.unsetFail);
+    Json children = Json::array(
+        {{{"id", 10},
+          {"name", "Win"},
+          {"active", false},
+          {"components", Json::array({win})},
+          {"children", Json::array({{{"id", 12},
+                                     {"name", "Award"},
+                                     {"transform", {{"type", "RectTransform"}, {"id", 15}}},
+                                     {"components", Json::array({{{"type", "Text"}, {"id", 13}},
+                                                                 {{"type", "FormattedText"},
+                                                                  {"id", 14},
+                                                                  {"text", {{"ref", 13}}},
+                                                                  {"values", Json::array({"0"})}}})}},
+                                    {{"id", 16}, {"name", "Continue"}},
+                                    {{"name", "Status"},
+                                     {"components", Json::array({{{"type", "Image"}, {"id", 17}}})}}})}}});
+    Json objects =
+        Json::array({{{"name", "EventManager"}, {"components", Json::array({{{"type", "EventManager"}}})}}});
+    if (e.run) {
+        objects.push_back(
+            {{"name", "GameController"},
+             {"components", Json::array({{{"type", "GameControllerMax"},
+                                          {"runSettings", Json::array({Json::object(), Json::object(),
+                                                                       Json::object()})}}})}});
+    } else {
+        objects.push_back(
+            {{"name", "GameController"}, {"components", Json::array({{{"type", "GameController"}}})}});
+        children.push_back(
+            {{"id", 20},
+             {"name", "Fail"},
+             {"active", false},
+             {"components", Json::array({fail})},
+             {"children",
+              Json::array(
+                  {{{"name", "Ring"}, {"components", Json::array({{{"type", "Image"}, {"id", 22}}})}},
+                   {{"name", "Seconds"}, {"components", Json::array({{{"type", "Text"}, {"id", 23}}})}}})}});
+        objects.push_back(
+            {{"name", "Reloader"}, {"components", Json::array({{{"type", "SceneReloader"}, {"id", 31}}})}});
+    }
+    objects.push_back({{"name", "Canvas"}, {"children", children}});
+    Json winListener =
+        handler("Win Listener", "OnWin", Json::array({call(10, "SetActive", true), call(11, "Activate")}));
+    if (!e.winListenerActive) winListener["active"] = false;
+    objects.push_back(winListener);
+    if (!e.run) {
+        if (e.failListener)
+            objects.push_back(handler("Fail Listener", "OnFail",
+                                      Json::array({call(20, "SetActive", true), call(21, "Activate")})));
+        if (e.gameOverReload)
+            objects.push_back(
+                handler("Game Over Reload", "OnGameOver", Json::array({call(31, "ReloadActiveScene")}), 2));
+        objects.push_back(
+            handler("Finish Reload", "OnWinPanelFinish", Json::array({call(31, "ReloadActiveScene")}), 1));
+    } else if (e.runReload) {
+        objects.push_back(
+            {{"name", "Reloader"}, {"components", Json::array({{{"type", "SceneReloader"}, {"id", 31}}})}});
+        objects.push_back(
+            handler("Finish Reload", "OnWinPanelFinish", Json::array({call(31, "ReloadActiveScene")})));
+    }
+    return Json{{"objects", objects}};
+}
+
+TEST_F(SceneRulesTest, EndPanelsAreWholeOpenedByTheirEventsAndFollowedByTheirReloads) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "Sprites");
+    std::filesystem::create_directories(resources / "Audio");
+    std::ofstream(resources / "Sprites" / "Status.json") << R"({"type": "Sprite"})";
+    std::filesystem::copy_file(std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Audio" / "Step.wav",
+                               resources / "Audio" / "Step.wav");
+    auto with = [](std::function<void(EndScene&)> change) {
+        EndScene e;
+        change(e);
+        return EndPanels(e);
+    };
+    auto runScene = [](std::function<void(EndScene&)> change) {
+        EndScene e;
+        e.run = true;
+        e.rewards = Json::array({10, 25, 50, 100});
+        e.statuses = 4;
+        change(e);
+        return EndPanels(e);
+    };
+    const std::vector<SceneCase> cases = {
+        {"endmission", with([](EndScene&) {}), nullptr},
+        {"endshort", with([](EndScene& e) { e.rewards = Json::array(); }),
+         "Win: a WinPanel has 0 rewards for 1 results"},
+        {"endnegative", with([](EndScene& e) { e.rewards = Json::array({-5}); }),
+         "has the negative reward -5 at 0"},
+        {"endunset", with([](EndScene& e) { e.unsetWin = "flyingTo"; }), "Win: a WinPanel without flyingTo"},
+        {"endfailunset", with([](EndScene& e) { e.unsetFail = "countDownProgressText"; }),
+         "Fail: a FailPanel without countDownProgressText"},
+        {"endunshown", with([](EndScene& e) { e.failListener = false; }),
+         "Fail: no active listener of \"OnWin\" or \"OnFail\" shows and activates this FailPanel"},
+        {"enddeaf", with([](EndScene& e) { e.winListenerActive = false; }),
+         "Win: no active listener of \"OnWin\" or \"OnFail\" shows and activates this WinPanel"},
+        {"endnoreload", with([](EndScene& e) { e.gameOverReload = false; }),
+         "the mission scene does not reload on \"OnGameOver\""},
+        {"endrun", runScene([](EndScene&) {}), nullptr},
+        {"endrunshort", runScene([](EndScene& e) { e.statuses = 3; }),
+         "Win: a WinPanel has 3 statuses for 4 results"},
+        {"endrunreload", runScene([](EndScene& e) { e.runReload = true; }),
+         "the run scene reloads on \"OnWinPanelFinish\""},
+    };
+    // These run scenes have no racers; that rule has its own cases.
+    ExpectProblems(cases, "racer");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ import analytics_content  # noqa: E402
 import coins  # noqa: E402
 import controls_content  # noqa: E402
 import door_level  # noqa: E402
+import end_panels  # noqa: E402
 import guards  # noqa: E402
 import lighting  # noqa: E402
 import presentation_content  # noqa: E402
@@ -842,6 +843,7 @@ def mission_scene():
                   tutorial_panel(),
                   # A later sibling than the stick: its taps never start it.
                   options_panel(1500),
+                  *end_panels.mission_canvas_children(SHOP_HELPERS, coins.IDS["icon_rect"]),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
@@ -878,7 +880,7 @@ def mission_scene():
         ads_controller(),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
         shop_camera,
-    ] + analytics_content.scene_objects() + purchases_content.scene_objects()}
+    ] + analytics_content.scene_objects() + purchases_content.scene_objects() + end_panels.mission_scene_objects()}
     write(CONTENT / "scenes" / "mission.json", scene)
 
 
@@ -896,6 +898,7 @@ if __name__ == "__main__":
     coins.write(SHOP_HELPERS)
     mission_step_icon()
     controls_content.write(sys.modules[__name__])
+    end_panels.write_assets(SHOP_HELPERS)
     mission_scene()
     run_content.write()
     adtest_content.write(sys.modules[__name__])

@@ -6,6 +6,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import analytics_content  # noqa: E402
+import end_panels  # noqa: E402
 import lighting  # noqa: E402
 import mission_content as mc  # noqa: E402
 import presentation_content  # noqa: E402
@@ -436,6 +437,7 @@ def run_scene():
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
               # The purchase buttons lie under the menu and the lobby, which cover them while shown.
               "children": [stick(), hud(), *purchases_content.hud_children(), menu(), lobby(), blink(),
+                           *end_panels.run_canvas_children(mc.SHOP_HELPERS),
                            panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
                            purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
@@ -477,7 +479,7 @@ def run_scene():
         practice_ground(),
         player_racer(),
         ai,
-    ] + purchases_content.scene_objects()}
+    ] + purchases_content.scene_objects() + end_panels.run_scene_objects()}
     mc.write(mc.CONTENT / "scenes" / "run.json", scene)
 
 

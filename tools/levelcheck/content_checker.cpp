@@ -76,6 +76,7 @@
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
 #include "tools/levelcheck/control_rules.h"
+#include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
 
 namespace stash {
@@ -1264,6 +1265,7 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             for (const auto& root : roots) all.push_back(&*root);
             std::vector<std::string> awards;
             CheckCoinAwards(all, awards);
+            CheckEndPanels(all, awards);
             for (auto& p : awards) problems.push_back({where, std::move(p)});
             for (auto& p : CheckControlRules({all.begin(), all.end()}))
                 problems.push_back({where, std::move(p)});
