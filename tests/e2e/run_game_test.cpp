@@ -37,14 +37,14 @@ int GameStates() {
     return static_cast<int>(engine::FindObjectsOfType<game::GameState>(true).size());
 }
 
-// Holds the stick forward until the run ends or the scene reloads.
+// Steers for the finish until the run ends or the scene reloads.
 ::testing::AssertionResult RunForward(RunPlayer& p, int limit = 3000) {
     const int loads = p.loads();
     const int wins = p.Raised(game::Events::OnWin);
     for (int i = 0; i < limit; ++i) {
         if (p.loads() > loads || p.Raised(game::Events::OnWin) > wins) return ::testing::AssertionSuccess();
         if (p.game().isLevelLoaded() && p.racer()) {
-            p.Hold({0, 1});
+            p.RunForTheFinish();
             if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "no stick";
         }
         p.Tick();
