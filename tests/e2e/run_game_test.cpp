@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "game/core/prefs_keys.h"
+#include "game/run/run_level.h"
 #include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
@@ -94,7 +96,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         drawn.insert(engine::PlayerPrefs::GetInt(game::PrefsKeys::RunLevel(run), 0));
     EXPECT_EQ(drawn, (std::set<int>{1, 2, 3}));
 
-    // 3. Three runs, each on its drawn template, the player finishing first in each.
+    // 3. Three runs, each on its drawn template, the player steering for the finish and qualifying in each.
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_TRUE(p.Until([&] { return p.game().isLevelLoaded(); }, 10, "loaded"));
@@ -113,11 +115,16 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         const int blinks = p.Raised(game::Events::Blink);
         log.Clear();
         ASSERT_TRUE(RunForward(p));
-        std::string first;
-        for (const auto& line : log.Messages(engine::LogLevel::Error))
-            if (first.empty() && line.starts_with("Finished ")) first = line;
-        EXPECT_EQ(first, "Finished Player Racer (CharacterControllerMax) True")
-            << "the player finished first";
+        // Among the qualifiers: on the obstacle course a runner may get through first.
+        int place = 0;
+        bool qualified = false;
+        for (const auto& line : log.Messages(engine::LogLevel::Error)) {
+            if (!line.starts_with("Finished ")) continue;
+            ++place;
+            if (line == "Finished Player Racer (CharacterControllerMax) True")
+                qualified = place <= p.game().runSettings[run].numWinners;
+        }
+        EXPECT_TRUE(qualified) << "the player finished among the qualifiers";
         if (run < 2) {
             EXPECT_EQ(p.Raised(game::Events::Blink), blinks + 1);
         }
@@ -148,6 +155,11 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     // Along the course to the gap in the right wall, then right into the channel.
     p.Hold({0, 1});
     ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    // The marker row the player passed last.
+    float lastRow = -1;
+    for (auto* way : engine::FindObjectsOfType<game::ChooseWay>())
+        if (way->transform().position().z < p.racer()->transform().position().z - 0.5f)
+            lastRow = std::max(lastRow, way->transform().position().z);
     p.Hold({1, 0});
     const int splashes = SoundStarts("Splash");
     const int entries = p.Raised(game::Events::OnWaterEnter);
@@ -175,7 +187,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     EXPECT_GT(splash.time(), 0.5f) << "the one splash played on";
     const engine::Vector3 back = p.racer()->transform().position();
     EXPECT_LT(back.x, 11) << "back on the course";
-    EXPECT_NEAR(back.z, 5, 0.01f) << "at the marker row passed last";
+    EXPECT_NEAR(back.z, lastRow, 0.01f) << "at the marker row passed last";
     p.LetGo();
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWin) == 2; }, 3000, "the run over"));
     EXPECT_FALSE(p.state().playerWon);

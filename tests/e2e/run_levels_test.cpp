@@ -9,6 +9,7 @@
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/world.h"
 #include "game/core/prefs_keys.h"
+#include "game/run/ai_zones.h"
 #include "game/run/false_doors.h"
 #include "game/run/npc.h"
 #include "game/run/spin_door.h"
@@ -22,6 +23,7 @@ constexpr int kRunLevels = 3;
 constexpr int kSeedsPerLevel = 3;
 // An AI racer must finish run 0 this long after the countdown.
 constexpr int kFinishFrames = static_cast<int>(90 / RunPlayer::kDt);
+constexpr int kPastTheHurdle = static_cast<int>(10 / RunPlayer::kDt);
 
 // The level run 0 plays for `seed`: drawn at the Start click and stored.
 int RunZeroLevel(uint32_t seed) {
@@ -102,6 +104,14 @@ TEST_P(RunLevelsEndToEnd, AnAIRacerFinishesRunZeroOnEachSeedWithThePlayerIdle) {
             }
         }
         EXPECT_GT(p.Raised(game::Events::OnFinished), finished) << "no AI racer finished within 90 s";
+        // Over a hurdle the jump zone before it sends every runner on: none is left behind it.
+        if (auto* jump = engine::FindObjectOfType<game::AIJump>()) {
+            for (; frames < kPastTheHurdle && p.game().isLevelLoaded(); ++frames) p.Tick();
+            const float bar = jump->transform().position().z + 1;
+            for (const auto& racer : p.game().racers())
+                if (racer && racer.get() != p.racer() && racer->gameObject().activeSelf())
+                    EXPECT_GT(racer->transform().position().z, bar) << racer->gameObject().name;
+        }
         EXPECT_TRUE(finite) << "a racer's pose or velocity was not finite";
         for (const auto& line : log.Messages(engine::LogLevel::Error)) EXPECT_TRUE(OwnLine(line)) << line;
         if (level == 1) {

@@ -204,6 +204,7 @@ def level1(run_level):
 
 
 HURDLE_HEIGHT = 0.4
+JUMP_BEFORE, JUMP_DEPTH = 0.6, 0.8  # from a stride before the bar up to its face
 
 
 def hurdle():
@@ -211,6 +212,6 @@ def hurdle():
     z, height = 4, HURDLE_HEIGHT
     bar = kinematic(part("Hurdle", (0, height / 2, z), (2 * HALF_WIDTH, height, 0.4), "Hazard"))
     bar["layer"] = "Obstacle"
-    # Shallow, so that a runner crossing it jumps once, at speed, a stride before the bar.
-    jump = zone("Jump Zone", (0, 1, z - 1.2), (2 * HALF_WIDTH, 2, 0.4), HURDLE_JUMP_ID, extra=[{"type": "AIJump"}])
+    jump = zone("Jump Zone", (0, 1, z - JUMP_BEFORE), (2 * HALF_WIDTH, 2, JUMP_DEPTH), HURDLE_JUMP_ID,
+                extra=[{"type": "AIJump"}])
     return [bar, jump]
