@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/core/prefs_keys.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/win_panel.h"
+#include "game/run/run_level.h"
 #include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
@@ -39,14 +41,14 @@ int GameStates() {
     return static_cast<int>(engine::FindObjectsOfType<game::GameState>(true).size());
 }
 
-// Holds the stick forward until the run ends or the scene reloads.
+// Steers for the finish until the run ends or the scene reloads.
 ::testing::AssertionResult RunForward(RunPlayer& p, int limit = 3000) {
     const int loads = p.loads();
     const int wins = p.Raised(game::Events::OnWin);
     for (int i = 0; i < limit; ++i) {
         if (p.loads() > loads || p.Raised(game::Events::OnWin) > wins) return ::testing::AssertionSuccess();
         if (p.game().isLevelLoaded() && p.racer()) {
-            p.Hold({0, 1});
+            p.RunForTheFinish();
             if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "no stick";
         }
         p.Tick();
@@ -111,7 +113,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         drawn.insert(engine::PlayerPrefs::GetInt(game::PrefsKeys::RunLevel(run), 0));
     EXPECT_EQ(drawn, (std::set<int>{1, 2, 3}));
 
-    // 3. Three runs, each on its drawn template, the player finishing first in each.
+    // 3. Three runs, each on its drawn template, the player steering for the finish and qualifying in each.
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_TRUE(p.Until([&] { return p.game().isLevelLoaded(); }, 10, "loaded"));
@@ -130,11 +132,16 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         const int blinks = p.Raised(game::Events::Blink);
         log.Clear();
         ASSERT_TRUE(RunForward(p));
-        std::string first;
-        for (const auto& line : log.Messages(engine::LogLevel::Error))
-            if (first.empty() && line.starts_with("Finished ")) first = line;
-        EXPECT_EQ(first, "Finished Player Racer (CharacterControllerMax) True")
-            << "the player finished first";
+        // Among the qualifiers: on the obstacle course a runner may get through first.
+        int place = 0;
+        bool qualified = false;
+        for (const auto& line : log.Messages(engine::LogLevel::Error)) {
+            if (!line.starts_with("Finished ")) continue;
+            ++place;
+            if (line == "Finished Player Racer (CharacterControllerMax) True")
+                qualified = place <= p.game().runSettings[run].numWinners;
+        }
+        EXPECT_TRUE(qualified) << "the player finished among the qualifiers";
         if (run < 2) {
             EXPECT_EQ(p.Raised(game::Events::Blink), blinks + 1);
         }
@@ -166,6 +173,11 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     // Along the course to the gap in the right wall, then right into the channel.
     p.Hold({0, 1});
     ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    // The marker row the player passed last.
+    float lastRow = -1;
+    for (auto* way : engine::FindObjectsOfType<game::ChooseWay>())
+        if (way->transform().position().z < p.racer()->transform().position().z - 0.5f)
+            lastRow = std::max(lastRow, way->transform().position().z);
     p.Hold({1, 0});
     const int splashes = SoundStarts("Splash");
     const int entries = p.Raised(game::Events::OnWaterEnter);
@@ -193,7 +205,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     EXPECT_GT(splash.time(), 0.5f) << "the one splash played on";
     const engine::Vector3 back = p.racer()->transform().position();
     EXPECT_LT(back.x, 11) << "back on the course";
-    EXPECT_NEAR(back.z, 5, 0.01f) << "at the marker row passed last";
+    EXPECT_NEAR(back.z, lastRow, 0.01f) << "at the marker row passed last";
     p.LetGo();
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWin) == 2; }, 3000, "the run over"));
     EXPECT_FALSE(p.state().playerWon);

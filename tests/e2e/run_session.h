@@ -12,13 +12,18 @@
 
 #include "app/runner.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_graph.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/touch_controls.h"
+#include "game/run/ai_zones.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/player.h"
+#include "game/run/press.h"
+#include "game/run/run_level.h"
 #include "tests/e2e/stick_driver.h"
 
 namespace stash {
@@ -38,6 +43,28 @@ inline engine::RectTransform& Element(const std::string& name) {
     for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
         if (r->gameObject().name == name) return *r;
     throw std::runtime_error("no interface element " + name);
+}
+
+// The stick a player would hold to run for the finish as they see the course: along the way
+// around the walls (the level's graph, cut by the doors already known false), waiting before the
+// press while its plate is not fully up. Forward when the course shows no way.
+inline engine::Vector2 TowardsTheFinish(const engine::Vector3& at) {
+    auto* finish = engine::FindObjectOfType<game::FinishPoint>();
+    auto* graph = engine::NavGraph::active();
+    if (!finish || !graph) return {0, 1};
+    for (auto* press : engine::FindObjectsOfType<game::Press>()) {
+        const engine::Vector3 p = press->transform().position();
+        const bool before = at.z > p.z - 4 && at.z < p.z - 1.2f && std::abs(at.x - p.x) < 3;
+        constexpr float kPlateUp = 3.65f;  // the upper zone's height with the plate at the top
+        if (before && press->col1 && press->col1->transform().position().y < kPlateUp) return {0, 0};
+    }
+    engine::NavPath path;
+    graph->CalculatePath(at, finish->transform().position(), path);
+    for (const engine::Vector3& corner : path.corners) {
+        const engine::Vector2 d(corner.x - at.x, corner.z - at.z);
+        if (engine::Magnitude(d) > 0.3f) return engine::Normalized(d);
+    }
+    return {0, 1};
 }
 
 class RunPlayer {
@@ -96,6 +123,18 @@ class RunPlayer {
             Watch();
         }
         driver_->Drag(deflection);
+    }
+    // The thumb steering the racer for the finish, as a player watching the course would, and
+    // the jump key pressed over the zone before a hurdle.
+    void RunForTheFinish() {
+        if (!racer()) return;
+        const engine::Vector3 at = racer()->transform().position();
+        Hold(TowardsTheFinish(at));
+        bool jump = false;
+        for (auto* zone : engine::FindObjectsOfType<game::AIJump>())
+            if (auto* box = zone->GetComponent<engine::BoxCollider>())
+                jump = jump || box->bounds().Contains(at + engine::Vector3(0, 0.5f, 0));
+        engine::Input::Feed().SetKey(engine::KeyCode::Space, jump);
     }
     void LetGo() {
         if (driver_ && driver_->pressed()) driver_->Lift();

@@ -92,7 +92,7 @@ TEST(RunStickEndToEnd, AQualifyingRunBlinksAndTheFadeReportsBothMoments) {
     ASSERT_TRUE(p.Until(
         [&] {
             if (p.loads() > loads) return true;
-            if (p.racer()) p.Hold({0, 1});
+            if (p.racer()) p.RunForTheFinish();
             return false;
         },
         3000, "in the next run"));

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base64.h"
 #include "engine/core/paths.h"
 #include "engine/data/fields.h"
+#include "engine/nav/nav_bake.h"
+#include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/png_writer.h"
+#include "engine/scene/world.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
@@ -413,14 +417,36 @@ TEST_F(SceneRulesTest, ARunSceneHasOnePlayerRacerARunAndItsStateAlone) {
     });
 }
 
+// The graph of floors (centre, size) baked as navbake would, as the level's "bytes" hold it.
+std::string FloorsGraph(const std::vector<std::pair<engine::Vector3, engine::Vector3>>& floors) {
+    std::vector<engine::GameObject*> roots;
+    for (const auto& [centre, size] : floors) {
+        auto& floor = engine::GameObject::Create("Floor");
+        floor.transform().setPosition(centre);
+        floor.AddComponent<engine::BoxCollider>().setSize(size);
+        roots.push_back(&floor);
+    }
+    const auto bytes =
+        engine::BakeNavGraph(engine::CollectNavGeometry(roots, engine::LayerMask::Everything), {});
+    for (auto* root : roots) engine::DestroyImmediate(*root);
+    return engine::Base64Encode(bytes);
+}
+
+// A floor around the origin, where the reduced run levels' parts stand.
+std::string FloorGraph() {
+    static const std::string graph = FloorsGraph({{{0, -0.5f, 0}, {10, 1, 10}}});
+    return graph;
+}
+
 // A run level as the generator writes it, reduced to two spawn points, with one part left out.
 Json RunLevel(const char* without) {
     Json level = Json::parse(R"({"name": "RunLevel", "components": [
         {"type": "MaxLevel", "aiTemplate": {"asset": "Racers/Racer"}, "spawnPoints": [{"ref": 1}, {"ref": 2}]},
-        {"type": "NavGraph", "bytes": "AAAA"}],
+        {"type": "NavGraph"}],
       "children": [{"name": "Spawn 1", "transform": {"id": 1}}, {"name": "Spawn 2", "transform": {"id": 2}},
         {"name": "Finish", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Finish"}]},
         {"name": "Way", "components": [{"type": "ChooseWay"}]}]})");
+    level["components"][1]["bytes"] = FloorGraph();
     const std::string part = without ? without : "";
     if (part == "aiTemplate") level["components"][0].erase("aiTemplate");
     if (part == "spawn") level["components"][0]["spawnPoints"].erase(1);
@@ -452,6 +478,22 @@ Json RunLevel(const char* without) {
     return level;
 }
 
+// Writes `level` as a run level of the two-racer test run and checks it: no problem, or the one
+// problem whose message holds `problem`.
+void ExpectRunLevelProblem(const std::filesystem::path& resources, const std::string& name, const Json& level,
+                           const char* problem) {
+    std::ofstream(resources / "RunLevels" / (name + ".json")) << level.dump();
+    const auto problems = CheckRunLevel("RunLevels/" + name, 2);
+    if (!problem) {
+        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty()
+                                           ? ""
+                                           : problems[0].message + " / " + problems.back().message);
+    EXPECT_NE(problems[0].message.find(problem), std::string::npos) << problems[0].message;
+}
+
 TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph) {
     const auto resources = dir.path() / "Resources";
     std::filesystem::create_directories(resources / "RunLevels");
@@ -475,22 +517,93 @@ TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph
                           {"spin", "has an Obstacle without trigger or obstacle"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.without ? c.without : "whole");
-        const std::string name = std::string("Level ") + (c.without ? c.without : "whole");
-        std::ofstream(resources / "RunLevels" / (name + ".json")) << RunLevel(c.without).dump();
-        const auto problems = CheckRunLevel("RunLevels/" + name, 2);
-        if (!c.problem) {
-            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
-            continue;
-        }
-        ASSERT_EQ(problems.size(), 1u)
-            << (problems.empty() ? "" : problems[0].message + " / " + problems.back().message);
-        EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+        ExpectRunLevelProblem(resources, std::string("Level ") + (c.without ? c.without : "whole"),
+                              RunLevel(c.without), c.problem);
     }
     // Missing run levels are named.
     const auto missing = CheckRunLevels();
     ASSERT_EQ(missing.size(), 3u);
     EXPECT_EQ(missing[0].where, "RunLevels/Level1 Variant");
     EXPECT_EQ(missing[0].message, "no such run level");
+}
+
+// A laid-out false-doors level on a floor from z -2 to 12: spawn points at the start, a press at
+// z 5 with a marker behind it and one past it, a door at z 9; then one fault of its layout.
+Json LaidOutLevel(const std::string& fault) {
+    static const std::string floors =
+        FloorsGraph({{{0, -0.5f, 5}, {10, 1, 14}}, {{40, -0.5f, 5}, {6, 1, 6}}});
+    Json level = Json::parse(R"({"name": "RunLevel", "components": [
+        {"type": "FalseDoorsLevel", "aiTemplate": {"asset": "Racers/Racer"}, "spawnPoints": [{"ref": 1}, {"ref": 2}],
+         "settings": [{"doors": [{"ref": 50}], "numTrue": 1}]},
+        {"type": "NavGraph"}],
+      "children": [
+        {"name": "Spawn 1", "transform": {"id": 1, "position": [0, 0, 0]}},
+        {"name": "Spawn 2", "transform": {"id": 2, "position": [1, 0, 0]}},
+        {"name": "Finish", "transform": {"position": [0, 2, 11]},
+         "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Finish"}]},
+        {"name": "Way Before", "transform": {"position": [0, 0, 3]}, "components": [{"type": "ChooseWay"}]},
+        {"name": "Way After", "transform": {"position": [0, 0, 7]}, "components": [{"type": "ChooseWay"}]},
+        {"name": "Press", "transform": {"position": [0, 0, 5]},
+         "components": [{"type": "Press", "id": 60}, {"type": "Animator", "controller": "Animators/Plates"}],
+         "children": [{"name": "Plate", "components": [
+           {"type": "BoxCollider", "isTrigger": true, "id": 61},
+           {"type": "TriggerEvent", "myCollider": {"ref": 61},
+            "onTriggerEnter": [{"target": {"ref": 60}, "method": "OnEnter", "dynamic": true}],
+            "onTriggerExit": [{"target": {"ref": 60}, "method": "OnExit", "dynamic": true}]}]}]},
+        {"name": "Door", "transform": {"position": [2, 0, 9]}, "components": [{"type": "FalseDoor", "id": 50}],
+         "children": [{"name": "Door Trigger", "components": [
+           {"type": "BoxCollider", "isTrigger": true, "id": 51},
+           {"type": "TriggerEvent", "myCollider": {"ref": 51},
+            "onTriggerEnter": [{"target": {"ref": 50}, "method": "OnEnter", "dynamic": true}]}]}]}]})");
+    level["components"][1]["bytes"] = floors;
+    auto& children = level["children"];
+    if (fault == "press-unbacked") children.erase(3);
+    if (fault == "door-buried")
+        children.push_back(Json::parse(R"({"name": "Pillar", "transform": {"position": [2, 0.5, 9]},
+            "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]})"));
+    if (fault == "island-marker")
+        children.push_back(Json::parse(
+            R"({"name": "Way Island", "transform": {"position": [40, 0, 5]}, "components": [{"type": "ChooseWay"}]})"));
+    if (fault == "off-graph-door") children[6]["transform"]["position"] = Json::array({2, 0, 30});
+    if (fault == "curve-nowhere") children[5]["components"][1]["controller"] = "Animators/Ghost";
+    return level;
+}
+
+TEST_F(SceneRulesTest, ARunLevelsLayoutBacksItsPressesClearsItsDoorsAndIsReachedAndAnimated) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "RunLevels");
+    std::filesystem::create_directories(resources / "Racers");
+    std::filesystem::create_directories(resources / "Animators");
+    std::ofstream(resources / "Racers" / "Racer.json")
+        << R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"}, {"type": "Rigidbody"}]})";
+    auto controller = [](const char* path) {
+        return std::string(
+                   R"({"type": "AnimatorController", "clips": [{"name": "Shut", "length": 2, "loop": true,
+            "curves": [{"path": ")") +
+               path + R"(", "property": "localPosition", "y": {"keys": [[0, 3], [1, 1], [2, 3]]}}]}],
+            "layers": [{"name": "Base Layer", "defaultState": "Shut", "states": [{"name": "Shut", "clip": "Shut"}]}]})";
+    };
+    std::ofstream(resources / "Animators" / "Plates.json") << controller("Plate");
+    std::ofstream(resources / "Animators" / "Ghost.json") << controller("Upper Plate");
+    struct Case {
+        const char* fault;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"press-unbacked", "the press Press has no respawn point behind it"},
+        {"door-buried", "the door Door's node is inside the collider of Pillar"},
+        {"island-marker",
+         "the marker Way Island is not reached over the navigation graph from the spawn point Spawn 1"},
+        {"off-graph-door", "the door Door is not reached"},
+        {"curve-nowhere",
+         "the clip Shut of Press has a curve for \"Upper Plate\", which names no node below it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ExpectRunLevelProblem(resources, std::string("Laid out ") + c.fault, LaidOutLevel(c.fault),
+                              c.problem);
+    }
 }
 
 // The advert object as shipped: a root with the controller, its banner and one provider child.

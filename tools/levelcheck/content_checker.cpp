@@ -78,6 +78,7 @@
 #include "tools/levelcheck/control_rules.h"
 #include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
+#include "tools/levelcheck/run_level_rules.h"
 
 namespace stash {
 namespace {
@@ -1374,6 +1375,7 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
         problem("no baked navigation graph (a NavGraph at the root with its bytes)");
     for (auto& p : CheckSharedRules(root)) problem(std::move(p));
     CheckRunObstacles(root, problem);
+    CheckRunLevelLayout(root, problem);
     return problems;
 }
 
