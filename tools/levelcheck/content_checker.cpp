@@ -77,6 +77,7 @@
 #include "game/world/props/water.h"
 #include "tools/levelcheck/control_rules.h"
 #include "tools/levelcheck/lightmap_rules.h"
+#include "tools/levelcheck/movers_check.h"
 
 namespace stash {
 namespace {
@@ -1372,6 +1373,7 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
         problem("no baked navigation graph (a NavGraph at the root with its bytes)");
     for (auto& p : CheckSharedRules(root)) problem(std::move(p));
     CheckRunObstacles(root, problem);
+    CheckMazesAndMovers(root, problem);
     return problems;
 }
 
