@@ -148,7 +148,7 @@ def maze_level(number):
 
 # Run level 3's shuttles: their rail across the narrows, and the two of them.
 RAIL_Z = 21.5
-RAIL_HALF = 6
+RAIL_HALF = 4  # lanes by the walls stay clear of the shuttles
 
 
 def shuttle(name, x):
@@ -181,6 +181,6 @@ def level3_movers():
                    "Spring", "Obstacle")
         b["components"].append({"type": "Spring", "pushForce": 120})
         bumpers.append(b)
-    return [belt("Belt Along", (0, 7.5), (8, 1, 4), True, 20, 7, 3502, top=0.03),
+    return [belt("Belt Along", (0, 7.5), (8, 1, 4), True, 10, 4.5, 3502, top=0.03),
             belt("Belt Across", (0, 18.25), (14, 1, 2.5), False, -15, 4, 3503, top=0.03),
             *ends, rail, shuttle("Shuttle 1", -3), shuttle("Shuttle 2", 3), pad, *bumpers]
