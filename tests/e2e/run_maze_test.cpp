@@ -144,6 +144,7 @@ TEST(RunMazeEndToEnd, OnLevelThreeARacerFinishesAfterRidingABelt) {
     std::map<const game::RailBit*, int> turns;
     std::map<const game::RailBit*, const engine::Transform*> heading;
     float closest = 1e9f;
+    float highest = 0;  // of a racer over the spring pad
     Finishers finishers(p);
     std::set<const game::CharacterControllerMax*> rode;
     bool finite = true;
@@ -162,12 +163,15 @@ TEST(RunMazeEndToEnd, OnLevelThreeARacerFinishesAfterRidingABelt) {
         for (const auto& racer : p.game().racers()) {
             if (!racer) continue;
             auto* body = racer->GetComponent<engine::Rigidbody>();
-            if (!Finite(racer->transform().position()) || (body && !Finite(body->velocity()))) finite = false;
+            const engine::Vector3 at = racer->transform().position();
+            if (!Finite(at) || (body && !Finite(body->velocity()))) finite = false;
+            if (std::abs(at.z - 24.5f) < 2 && std::abs(at.x) < 2.5f) highest = std::max(highest, at.y);
         }
     }
     ASSERT_FALSE(finishers.order.empty()) << "no computer racer finished within 90 s";
     EXPECT_TRUE(rode.count(finishers.order[0].get())) << "the first finisher rode no belt";
     EXPECT_TRUE(finite) << "a racer's position or velocity was not finite";
+    EXPECT_GT(highest, 0.3f) << "the spring pad threw no racer up";
     // The shuttles turned at their ends and where they met.
     EXPECT_LT(closest, 1.7f);
     for (const auto* shuttle : shuttles) EXPECT_GE(turns[shuttle], 2) << shuttle->gameObject().name;
