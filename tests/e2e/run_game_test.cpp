@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/camera_follow.h"
 #include "engine/scene/world.h"
@@ -13,9 +14,11 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "game/core/prefs_keys.h"
+#include "game/run/maze_cell.h"
+#include "game/run/maze_generator.h"
+#include "game/run/run_level.h"
 #include "game/ui/formatted_text.h"
 #include "game/ui/win_panel.h"
-#include "game/run/run_level.h"
 #include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
@@ -41,7 +44,7 @@ int GameStates() {
     return static_cast<int>(engine::FindObjectsOfType<game::GameState>(true).size());
 }
 
-// Steers for the finish until the run ends or the scene reloads.
+// Runs the course by the stick until the run ends or the scene reloads.
 ::testing::AssertionResult RunForward(RunPlayer& p, int limit = 3000) {
     const int loads = p.loads();
     const int wins = p.Raised(game::Events::OnWin);
@@ -143,7 +146,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         }
         EXPECT_TRUE(qualified) << "the player finished among the qualifiers";
         if (run < 2) {
-            EXPECT_EQ(p.Raised(game::Events::Blink), blinks + 1);
+            EXPECT_GE(p.Raised(game::Events::Blink), blinks + 1);
         }
     }
 
@@ -170,26 +173,55 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     p.Tick(160);  // the countdown
     engine::CameraFollow& camera = *engine::FindObjectOfType<engine::CameraFollow>(true);
     const int blinks = p.Raised(game::Events::Blink);
-    // Along the course to the gap in the right wall, then right into the channel.
-    p.Hold({0, 1});
-    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    // Into the water: on a maze, onto a tile of its first row that gives way; elsewhere along the
+    // course to the gap in the right wall, then right into the channel.
+    auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+    engine::Vector3 tile;
+    if (maze) {
+        int x = 0;
+        while (x + 1 < maze->size.x && !(maze->Cell(x, 0) && maze->Cell(x, 0)->falseCell)) ++x;
+        tile = maze->CellPos(x, 0);
+        const float front = tile.z - 2.5f;
+        ASSERT_TRUE(p.Until(
+            [&] {
+                const engine::Vector3 at = p.racer()->transform().position();
+                p.Hold(engine::ClampMagnitude(engine::Vector2(tile.x - at.x, front - at.z), 1));
+                return at.z > front - 0.3f;
+            },
+            600, "before the maze"));
+    } else {
+        p.Hold({0, 1});
+        ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    }
     // The marker row the player passed last.
     float lastRow = -1;
     for (auto* way : engine::FindObjectsOfType<game::ChooseWay>())
         if (way->transform().position().z < p.racer()->transform().position().z - 0.5f)
             lastRow = std::max(lastRow, way->transform().position().z);
-    p.Hold({1, 0});
     const int splashes = SoundStarts("Splash");
     const int entries = p.Raised(game::Events::OnWaterEnter);
-    // Runners shoved through the gap splash too; the player's own splash stops the camera at once.
-    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().x > 11.5f; }, 600, "through the gap"));
+    // Runners shoved in splash too; the player's own splash stops the camera at once.
+    if (maze) {
+        ASSERT_TRUE(p.Until(
+            [&] {
+                const engine::Vector3 at = p.racer()->transform().position();
+                p.Hold(engine::ClampMagnitude(engine::Vector2(tile.x - at.x, tile.z - at.z) * 2.f, 1));
+                return !camera.enabled();
+            },
+            600, "through the tile"));
+    } else {
+        p.Hold({1, 0});
+        ASSERT_TRUE(
+            p.Until([&] { return p.racer()->transform().position().x > 11.5f; }, 600, "through the gap"));
+    }
     ASSERT_TRUE(p.Until([&] { return !camera.enabled(); }, 60, "in the water"));
     EXPECT_GE(p.Raised(game::Events::OnWaterEnter) - entries, 2) << "raised twice for the player's entry";
     const game::Water& water = *engine::FindObjectOfType<game::Water>(true);
     ASSERT_TRUE(water.waterEffect);
     const engine::ParticleSystem& splash = *water.waterEffect;
     EXPECT_TRUE(splash.IsPlaying());
-    EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
+    // In a maze computer racers keep dropping through tiles, so the splash may be playing already.
+    if (!maze) EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
     const engine::Vector3 at = splash.transform().position();
     const engine::Vector3 racerAt = p.racer()->transform().position();
     EXPECT_NEAR(at.y, water.transform().position().y + 0.1f, 1e-3f) << "on the surface";

@@ -3,17 +3,21 @@
 // thumb on its stick, fed as input. Bus events are counted across the reloads between runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/runner.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
@@ -21,6 +25,8 @@
 #include "game/run/ai_zones.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
+#include "game/run/maze_cell.h"
+#include "game/run/maze_generator.h"
 #include "game/run/player.h"
 #include "game/run/press.h"
 #include "game/run/run_level.h"
@@ -65,6 +71,36 @@ inline engine::Vector2 TowardsTheFinish(const engine::Vector3& at) {
         if (engine::Magnitude(d) > 0.3f) return engine::Normalized(d);
     }
     return {0, 1};
+}
+
+// The solid way through the loaded maze, as a player who has learnt it would run it: in front of
+// its entry tile, over each of its tiles, then on past the last row. Empty without a maze.
+inline std::deque<engine::Vector3> MazeWay() {
+    std::deque<engine::Vector3> way;
+    auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+    if (!maze) return way;
+    const int w = maze->size.x, h = maze->size.y;
+    auto solid = [&](int x, int y) { return maze->Cell(x, y) && !maze->Cell(x, y)->falseCell; };
+    std::map<std::pair<int, int>, std::pair<int, int>> from;
+    std::deque<std::pair<int, int>> open;
+    for (int x = 0; x < w; ++x)
+        if (solid(x, 0)) open.emplace_back(x, 0), from[{x, 0}] = {-1, -1};
+    std::pair<int, int> end{-1, -1};
+    while (!open.empty() && end.first < 0) {
+        auto [x, y] = open.front();
+        open.pop_front();
+        if (y == h - 1) end = {x, y};
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            if (solid(x + dx, y + dy) && !from.count({x + dx, y + dy})) {
+                from[{x + dx, y + dy}] = {x, y};
+                open.emplace_back(x + dx, y + dy);
+            }
+    }
+    for (auto at = end; at.first >= 0; at = from[at]) way.push_front(maze->CellPos(at.first, at.second));
+    if (way.empty()) return way;
+    way.push_front(way.front() - engine::Vector3(0, 0, 3));
+    way.push_back(way.back() + engine::Vector3(0, 0, 4));
+    return way;
 }
 
 class RunPlayer {
@@ -126,9 +162,34 @@ class RunPlayer {
     }
     // The thumb steering the racer for the finish, as a player watching the course would, and
     // the jump key pressed over the zone before a hurdle.
+    // Through a maze it follows the solid way, planned afresh for each maze and after each fall.
     void RunForTheFinish() {
         if (!racer()) return;
         const engine::Vector3 at = racer()->transform().position();
+        auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+        const uint64_t mazeId = maze ? maze->GetInstanceID() : 0;
+        if (mazeId != mazeId_ || Raised(game::Events::OnWaterEnter) != mazeFalls_) {
+            mazeId_ = mazeId;
+            mazeFalls_ = Raised(game::Events::OnWaterEnter);
+            mazeWay_ = MazeWay();
+            // Picked up where the racer stands: at the start, after being put back, or mid-maze.
+            auto nearest = mazeWay_.begin();
+            for (auto it = mazeWay_.begin(); it != mazeWay_.end(); ++it)
+                if (engine::Distance(*it, at) < engine::Distance(*nearest, at)) nearest = it;
+            mazeWay_.erase(mazeWay_.begin(), nearest);
+        }
+        while (!mazeWay_.empty() && engine::Distance(engine::Vector2(mazeWay_.front().x, mazeWay_.front().z),
+                                                     engine::Vector2(at.x, at.z)) < 0.4f)
+            mazeWay_.pop_front();
+        if (!mazeWay_.empty()) {
+            // Toward the tile, checking the drift across it, so a turn does not carry it off.
+            const engine::Vector3 d = mazeWay_.front() - at;
+            const engine::Vector3 v = racer()->GetComponent<engine::Rigidbody>()->velocity();
+            Hold(engine::ClampMagnitude(engine::Vector2(d.x, d.z) * 2.f - engine::Vector2(v.x, v.z) * 0.3f,
+                                        1));
+            engine::Input::Feed().SetKey(engine::KeyCode::Space, false);
+            return;
+        }
         Hold(TowardsTheFinish(at));
         bool jump = false;
         for (auto* zone : engine::FindObjectsOfType<game::AIJump>())
@@ -170,6 +231,9 @@ class RunPlayer {
     int loads_ = 0;
     std::map<std::string, int> raised_;
     std::unique_ptr<StickDriver> driver_;
+    uint64_t mazeId_ = 0;
+    int mazeFalls_ = 0;
+    std::deque<engine::Vector3> mazeWay_;
     int stickScene_ = -1;
 };
 

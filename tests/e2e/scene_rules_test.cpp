@@ -606,6 +606,102 @@ TEST_F(SceneRulesTest, ARunLevelsLayoutBacksItsPressesClearsItsDoorsAndIsReached
     }
 }
 
+// A maze level: the whole run level, a 2 x 2 maze over water with a respawn point before it, and
+// each of the maze's and the movers' faults.
+Json MazeLevel(const std::string& fault) {
+    Json level = RunLevel(nullptr);
+    Json maze = Json::parse(R"({"name": "Maze", "transform": {"position": [0, 0, 2]}, "components": [
+        {"type": "MazeGenerator", "size": {"x": 2, "y": 2}, "cellTemplate": {"asset": "RunLevels/Tile"},
+         "cellSize": [2, 2]}]})");
+    Json water = Json::parse(R"({"name": "Water", "transform": {"position": [1, -0.5, 3]}, "components": [
+        {"type": "BoxCollider", "size": [6, 2, 6], "center": [0, -1, 0], "isTrigger": true},
+        {"type": "Water", "layerMask": 1024, "waterEffect": {"ref": 81}}],
+      "children": [{"name": "Splash", "components": [{"type": "ParticleSystem", "id": 81}]}]})");
+    Json way = Json::parse(R"({"name": "Before", "transform": {"position": [0, 0, -1]},
+        "components": [{"type": "ChooseWay"}]})");
+    level["children"].erase(3);  // the level's own marker stands at the origin: inside row 0
+    if (fault == "small") maze["components"][0]["size"]["y"] = 1;
+    if (fault == "rotated") maze["transform"]["rotation"] = Json::array({0, 30, 0});
+    if (fault == "scaled") maze["transform"]["scale"] = Json::array({2, 1, 2});
+    if (fault == "bare tile") maze["components"][0]["cellTemplate"] = {{"asset", "RunLevels/Bare Tile"}};
+    if (fault != "no water") level["children"].push_back(water);
+    if (fault == "water short") level["children"].back()["components"][0]["size"] = Json::array({6, 2, 2});
+    if (fault == "no respawn") way["transform"]["position"] = Json::array({0, 0, 3});  // over row 0
+    level["children"].push_back(way);
+    level["children"].push_back(maze);
+    if (fault == "belt" || fault == "belt index")
+        level["children"].push_back(Json::parse(R"({"name": "Belt", "components": [
+            {"type": "MeshRenderer", "id": 70, "materials": ["Materials/Belt"]},
+            {"type": "Accelerator", "rend": {"ref": 70}, "maxSpeed": 0}]})"));
+    if (fault == "belt index") {
+        level["children"].back()["components"][1]["maxSpeed"] = 3;
+        level["children"].back()["components"][1]["materialIndex"] = 1;
+    }
+    if (fault == "spring")
+        level["children"].push_back(Json::parse(R"({"name": "Pad", "components": [{"type": "Spring"}]})"));
+    if (fault == "shuttle")
+        level["children"].push_back(Json::parse(R"({"name": "Shuttle", "components": [
+            {"type": "RailBit", "speed": 0, "point1": {"ref": 1}}]})"));
+    return level;
+}
+
+TEST_F(SceneRulesTest, MazeAndMoverRules) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "RunLevels");
+    std::filesystem::create_directories(resources / "Racers");
+    std::filesystem::create_directories(resources / "Materials");
+    std::ofstream(resources / "Racers" / "Racer.json")
+        << R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"}, {"type": "Rigidbody"}]})";
+    std::ofstream(resources / "Materials" / "Belt.json") << R"({"type": "Material", "shader": "Standard"})";
+    std::ofstream(resources / "RunLevels" / "Tile.json") << R"({"name": "Tile", "components": [
+        {"type": "Rigidbody", "id": 2, "isKinematic": true}, {"type": "BoxCollider", "id": 3},
+        {"type": "MeshRenderer", "id": 4, "materials": ["Materials/Belt"]},
+        {"type": "MazeCell", "rend": {"ref": 4}, "activeMat": "Materials/Belt", "inactiveMat": "Materials/Belt",
+         "rb": {"ref": 2}, "col": {"ref": 3}}]})";
+    std::ofstream(resources / "RunLevels" / "Bare Tile.json")
+        << R"({"name": "Bare Tile", "components": [{"type": "MazeCell"}]})";
+    std::ofstream(resources / "RunLevels" / "Broken Tile.json")
+        << R"({"name": "Broken Tile", "components": [{"type": "MazeCell", "falseCell": "yes"}]})";
+    struct Case {
+        const char* fault;
+        std::vector<const char*> problems;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"small", {"the maze Maze is 2 x 1, below 2 x 2"}},
+        {"rotated", {"the maze Maze is rotated or scaled"}},
+        {"scaled", {"the maze Maze is rotated or scaled", "no water trigger below the whole maze"}},
+        {"bare tile",
+         {"its tile template has no body", "its tile template has no collider",
+          "its tile template needs rend, activeMat and inactiveMat"}},
+        {"no water", {"the maze Maze has no water trigger below the whole maze"}},
+        {"water short", {"the maze Maze has no water trigger below the whole maze"}},
+        {"no respawn", {"the maze Maze has no respawn point before its first row"}},
+        {"belt", {"the conveyor Belt has maxSpeed 0.000000, not above 0"}},
+        {"belt index", {"the conveyor Belt: materialIndex 1 is beyond its renderer's 1 materials"}},
+        {"spring", {"the spring Pad has pushForce 0"}},
+        {"shuttle", {"the shuttle Shuttle needs both point1 and point2", "the shuttle Shuttle has speed 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string name = std::string("Maze ") + c.fault;
+        std::ofstream(resources / "RunLevels" / (name + ".json")) << MazeLevel(c.fault).dump();
+        const auto problems = CheckRunLevel("RunLevels/" + name, 2);
+        ASSERT_EQ(problems.size(), c.problems.size())
+            << (problems.empty() ? "" : problems[0].message + " / " + problems.back().message);
+        for (size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].message.find(c.problems[i]), std::string::npos) << problems[i].message;
+    }
+    // A tile template that does not load fails the level, naming the file and the field.
+    Json broken = MazeLevel("");
+    broken["children"].back()["components"][0]["cellTemplate"] = {{"asset", "RunLevels/Broken Tile"}};
+    std::ofstream(resources / "RunLevels" / "Maze broken.json") << broken.dump();
+    const auto problems = CheckRunLevel("RunLevels/Maze broken", 2);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("Broken Tile"), std::string::npos) << problems[0].message;
+    EXPECT_NE(problems[0].message.find("falseCell"), std::string::npos) << problems[0].message;
+}
+
 // The advert object as shipped: a root with the controller, its banner and one provider child.
 Json AdvertObject() {
     return Json::parse(R"({"id": 1, "name": "AdsController", "components": [

@@ -8,6 +8,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import analytics_content  # noqa: E402
 import end_panels  # noqa: E402
 import lighting  # noqa: E402
+import maze_content  # noqa: E402
 import run_obstacles  # noqa: E402
 import mission_content as mc  # noqa: E402
 import presentation_content  # noqa: E402
@@ -219,19 +220,12 @@ def run_levels():
     mc.material("Finish", [0.95, 0.95, 0.95])
     # 1: the false doors, behind a pendulum, a mill, a press and a spin door.
     run_obstacles.level1(run_level)
-    # 2: a hill across the course.
-    hill = (10, 15, 20, 1.2)
-
-    def hill_height(z):
-        if z <= hill[0] or z >= hill[2]:
-            return 0
-        return hill[3] * ((z - hill[0]) / (hill[1] - hill[0]) if z <= hill[1] else (hill[2] - z) / (hill[2] - hill[1]))
-    run_level(2, "Over the hill to the finish!", hill_height,
-              [slope("Hill Up", 0, 2 * COURSE_HALF_WIDTH, hill[0], 0, hill[1], hill[3]),
-               slope("Hill Down", 0, 2 * COURSE_HALF_WIDTH, hill[1], hill[3], hill[2], 0)])
-    # 3: the course narrows to half its width.
+    # 2: a maze of tiles over water.
+    maze_content.maze_level(2)
+    # 3: the course narrows to half its width, a hurdle first, then belts, shuttles and springs.
     narrowing = (10, 16, 7)
-    run_level(3, "Squeeze through the narrows!", lambda z: 0, run_obstacles.hurdle(), narrowing=narrowing,
+    run_level(3, "Squeeze through the narrows!", lambda z: 0,
+              run_obstacles.hurdle() + maze_content.level3_movers(), narrowing=narrowing,
               way_half_width=lambda z: 9 if z < narrowing[0] else 6)
 
 

@@ -79,6 +79,7 @@
 #include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
 #include "tools/levelcheck/run_level_rules.h"
+#include "tools/levelcheck/movers_check.h"
 
 namespace stash {
 namespace {
@@ -1376,6 +1377,7 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
     for (auto& p : CheckSharedRules(root)) problem(std::move(p));
     CheckRunObstacles(root, problem);
     CheckRunLevelLayout(root, problem);
+    CheckMazesAndMovers(root, problem);
     return problems;
 }
 
