@@ -26,8 +26,8 @@ import guards  # noqa: E402
 import lighting  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
-import screen_layout  # noqa: E402
 import run_content  # noqa: E402
+import screen_layout  # noqa: E402
 import shop  # noqa: E402
 import sounds  # noqa: E402
 import tutorial  # noqa: E402
