@@ -1191,3 +1191,28 @@ TEST_F(SceneRulesTest, EndPanelsAreWholeOpenedByTheirEventsAndFollowedByTheirRel
 
 }  // namespace
 }  // namespace stash
+
+// ---- camera shake --------------------------------------------------------------------------------
+
+namespace stash {
+namespace {
+
+TEST_F(SceneRulesTest, AShakerSharesNoNodeWithAFollowController) {
+    const Json shaker = {{"type", "CameraShaker"}};
+    const Json follow = {{"type", "CameraFollow"}};
+    auto rig = [&](bool together) {
+        Json root = {{"name", "Camera Rig"}, {"components", Json::array({follow})}};
+        if (together)
+            root["components"].push_back(shaker);
+        else
+            root["children"] = Json::array({{{"name", "Shake"}, {"components", Json::array({shaker})}}});
+        return root;
+    };
+    ExpectProblems({
+        {"rig", Scene({rig(false)}), nullptr},
+        {"together", Scene({rig(true)}), "Camera Rig: a CameraFollow and a CameraShaker on one node"},
+    });
+}
+
+}  // namespace
+}  // namespace stash

@@ -13,6 +13,7 @@ import run_obstacles  # noqa: E402
 import mission_content as mc  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
+import screen_layout  # noqa: E402
 
 RACER_LAYER = "Racer"
 # The practice ground lies well clear of the run levels, which are laid out from the origin; it
@@ -474,6 +475,7 @@ def run_scene():
         player_racer(),
         ai,
     ] + purchases_content.scene_objects() + end_panels.run_scene_objects()}
+    screen_layout.run_menu(mc, scene, IDS["menu"])
     mc.write(mc.CONTENT / "scenes" / "run.json", scene)
 
 

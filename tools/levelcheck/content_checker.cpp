@@ -75,6 +75,7 @@
 #include "game/world/props/door.h"
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
+#include "tools/levelcheck/camera_rules.h"
 #include "tools/levelcheck/control_rules.h"
 #include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
@@ -967,6 +968,7 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     CheckMissionPanels(root, problems);
     CheckOptionsPanels(root, problems);
     CheckLightmapData(root, problems);
+    CheckCameraShakers(root, problems);
     return problems;
 }
 
