@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 namespace bench {
 
@@ -69,6 +70,16 @@ inline double ThreadMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// A benchmark program's main: runs the benchmarks asked for, then `report` prints the figures
+// (it checks that the ones it needs were measured).
+inline int RunThenReport(int argc, char** argv, const std::function<void()>& report) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
 }
 
 }  // namespace bench

@@ -102,14 +102,11 @@ BENCHMARK(BM_RacerStepWithControllers)->Unit(benchmark::kMicrosecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_ms[0] > 0 && g_ms[1] > 0)
-        std::printf(
-            "%d racers, processor time per fixed step: baseline %.4f ms, with controllers %.4f ms; added "
-            "%.4f ms "
-            "(goal <= 0.1), ratio %.2f\n",
-            kRacers, g_ms[0], g_ms[1], g_ms[1] - g_ms[0], g_ms[1] / g_ms[0]);
-    return 0;
+    return bench::RunThenReport(argc, argv, [] {
+        if (g_ms[0] > 0 && g_ms[1] > 0)
+            std::printf(
+                "%d racers, processor time per fixed step: baseline %.4f ms, with controllers %.4f ms; "
+                "added %.4f ms (goal <= 0.1), ratio %.2f\n",
+                kRacers, g_ms[0], g_ms[1], g_ms[1] - g_ms[0], g_ms[1] / g_ms[0]);
+    });
 }

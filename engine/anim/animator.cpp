@@ -697,6 +697,7 @@ void Animator::Evaluate(float deltaTime) {
         }
     }
     --evaluating_;
+    ApplyCurves();
     ApplyPending();
     for (AnimatorMoveReceiver* receiver : GetComponents<AnimatorMoveReceiver>()) {
         auto* component = dynamic_cast<Component*>(receiver);
@@ -704,6 +705,88 @@ void Animator::Evaluate(float deltaTime) {
         if (!IsAlive()) return;
     }
     onAnimatorMove.Invoke();
+}
+
+// ---- clip curves -------------------------------------------------------------------------------
+
+Transform* Animator::CurveNode(const AnimationClip& clip, const ClipCurve& curve) {
+    if (curve.path.empty()) return &transform();
+    if (auto it = curveNodes_.find(curve.path); it != curveNodes_.end() && it->second)
+        return it->second.get();
+    Transform* found = transform().Find(curve.path);
+    if (found)
+        curveNodes_[curve.path] = found;
+    else
+        WarnOnce("curve:" + clip.name + ":" + curve.path, "clip \"" + clip.name + "\" has a curve for \"" +
+                                                              curve.path + "\", which names no node below " +
+                                                              gameObject().ToString());
+    return found;
+}
+
+void Animator::ApplyCurves() {
+    struct Pose {
+        Transform* node;
+        ClipProperty property;
+        Vector3 value;
+    };
+    auto sample = [&](int layer, const Playing& p, std::vector<Pose>& out) {
+        if (p.state < 0) return;
+        const AnimationClip* clip = ClipOf(layer, p.state);
+        if (!clip || clip->curves.empty()) return;
+        const double length = clip->length;
+        double t = p.time;
+        if (clip->loop && length > kTimeEpsilon)
+            t = std::fmod(t, length);
+        else
+            t = std::clamp(t, 0.0, length);
+        for (const ClipCurve& c : clip->curves) {
+            Transform* node = CurveNode(*clip, c);
+            if (!node) continue;
+            Vector3 v =
+                c.property == ClipProperty::LocalPosition ? node->localPosition() : node->localEulerAngles();
+            if (c.x) v.x = c.x->Evaluate(float(t));
+            if (c.y) v.y = c.y->Evaluate(float(t));
+            if (c.z) v.z = c.z->Evaluate(float(t));
+            out.push_back({node, c.property, v});
+        }
+    };
+    auto apply = [](const Pose& pose) {
+        if (pose.property == ClipProperty::LocalPosition)
+            pose.node->setLocalPosition(pose.value);
+        else
+            pose.node->setLocalEulerAngles(pose.value);
+    };
+    for (int l = 0; l < layerCount(); ++l) {
+        const Layer& L = layers_[size_t(l)];
+        std::vector<Pose> current, next;
+        sample(l, L.current, current);
+        if (L.blending) sample(l, L.next, next);
+        if (current.empty() && next.empty()) continue;
+        const float w =
+            L.blending && L.blendDuration > 0 ? std::clamp(L.blendElapsed / L.blendDuration, 0.f, 1.f) : 0.f;
+        // A node only one side moves blends from (or towards) the pose it already has.
+        for (Pose& pose : current) {
+            auto it = std::find_if(next.begin(), next.end(), [&](const Pose& n) {
+                return n.node == pose.node && n.property == pose.property;
+            });
+            if (it != next.end()) {
+                pose.value = pose.value + (it->value - pose.value) * w;
+                next.erase(it);
+            } else if (L.blending) {
+                const Vector3 own = pose.property == ClipProperty::LocalPosition
+                                        ? pose.node->localPosition()
+                                        : pose.node->localEulerAngles();
+                pose.value = pose.value + (own - pose.value) * w;
+            }
+            apply(pose);
+        }
+        for (Pose& pose : next) {
+            const Vector3 own = pose.property == ClipProperty::LocalPosition ? pose.node->localPosition()
+                                                                             : pose.node->localEulerAngles();
+            pose.value = own + (pose.value - own) * w;
+            apply(pose);
+        }
+    }
 }
 
 // ---- rig ---------------------------------------------------------------------------------------

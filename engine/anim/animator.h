@@ -271,6 +271,9 @@ class Animator : public Behaviour {
     bool Dispatch(const AnimationEvent& event, const AnimationClip& clip);
     void ApplyPending();
     void WarnOnce(const std::string& key, const std::string& message) const;
+    // Poses the nodes the playing clips' curves name, blending a crossfade by its weight.
+    void ApplyCurves();
+    Transform* CurveNode(const AnimationClip& clip, const ClipCurve& curve);
     template <class F>
     void ForBehaviours(int layer, const Playing& p, F&& f);
 
@@ -287,6 +290,7 @@ class Animator : public Behaviour {
     std::optional<std::shared_ptr<RuntimeAnimatorController>> pendingController_;
     mutable std::map<std::string, bool> warned_;
     mutable std::map<std::string, Ref<Transform>, std::less<>> boneCache_;
+    std::map<std::string, Ref<Transform>, std::less<>> curveNodes_;
 };
 
 // The animation step for animators; tweens run before it.

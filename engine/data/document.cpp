@@ -8,6 +8,7 @@
 #include "engine/data/project_settings.h"
 #include "engine/data/registry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_reloader.h"
 #include "engine/scene/world_internals.h"
 
 namespace engine {
@@ -419,6 +420,9 @@ GameObject& Instantiate(const Prefab& prefab, const Vector3& position, const Qua
 ENGINE_REGISTER(Transform) {}
 ENGINE_REGISTER(GameObject) {
     type.Op("SetActive", &GameObject::SetActive);
+}
+ENGINE_REGISTER(SceneReloader) {
+    type.Op("ReloadActiveScene", &SceneReloader::ReloadActiveScene);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "engine/scene/scene.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -63,16 +64,21 @@ using SceneListeners = std::vector<detail::WorldInternals::SceneLoadedListener>;
 // Calls every listener whose owner still lives, dropping the others.
 void TellSceneListeners(SceneListeners& list, Scene& scene, const char* what) {
     std::erase_if(list, [](const auto& l) { return !l.owner; });
-    // A copy: listeners may add or remove listeners.
+    // A copy: listeners may add or remove listeners. One removed by an earlier listener of
+    // this raise is not called; one added during it hears the next raise.
     const auto listeners = list;
     for (const auto& l : listeners) {
         if (!l.owner) continue;
+        const bool listed =
+            std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.id == l.id; });
+        if (!listed) continue;
         World::Guard(l.owner.get(), what, [&] { l.call(scene); });
     }
 }
 
 void AddSceneListener(SceneListeners& list, const Object& owner, std::function<void(Scene&)> listener) {
-    list.push_back({Ref<Object>(const_cast<Object*>(&owner)), std::move(listener)});
+    list.push_back(
+        {Ref<Object>(const_cast<Object*>(&owner)), std::move(listener), ++In().nextSceneListenerId});
 }
 
 void RemoveSceneListeners(SceneListeners& list, const Object& owner) {

@@ -1,5 +1,6 @@
 #pragma once
 // Private state of the frame loop, shared by the scene module's .cpp files.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,9 @@ struct WorldInternals {
     struct SceneLoadedListener {
         Ref<Object> owner;
         std::function<void(Scene&)> call;
+        uint64_t id = 0;  // tells a listener removed during a raise from one added again
     };
+    uint64_t nextSceneListenerId = 0;
     std::vector<SceneLoadedListener> sceneLoaded;
     // The same shape for the listeners told as a scene is about to go.
     std::vector<SceneLoadedListener> sceneUnloading;

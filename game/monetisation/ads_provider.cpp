@@ -1,7 +1,11 @@
 #include "game/monetisation/ads_provider.h"
 
+#include <atomic>
+#include <memory>
+
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
+#include "engine/platform/application.h"
 #include "engine/scene/game_object.h"
 
 namespace game {
@@ -32,6 +36,17 @@ void AdsProvider::ShowAd(AdKind, Callback callback) {
 
 void AdsProvider::Answer(const Callback& callback, bool value) {
     if (callback) callback(value);
+}
+
+AdsProvider::Callback AdsProvider::FirstOnMainThread(Callback callback) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    return [answered, callback = std::move(callback)](bool result) {
+        if (answered->exchange(true) || !callback) return;
+        if (engine::Application::IsMainThread())
+            callback(result);
+        else
+            engine::Application::RunOnMainThread([callback, result] { callback(result); });
+    };
 }
 
 AdsProvider::Callback AdsProvider::OnceOnly(Callback callback, std::string what) {

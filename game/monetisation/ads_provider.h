@@ -43,6 +43,9 @@ class AdsProvider : public engine::Behaviour {
     static Callback OnceOnly(Callback callback, std::string what);
     // Calls `callback` with `value` when there is one.
     static void Answer(const Callback& callback, bool value);
+    // A callback that passes on its first answer only, run on the main thread (now when it
+    // comes there, else at the next frame); a later answer is dropped silently.
+    static Callback FirstOnMainThread(Callback callback);
 
     template <class V>
     void Fields(V& v) {

@@ -1,13 +1,11 @@
 #include "game/monetisation/coins_for_ads_manager.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/data/registry.h"
-#include "engine/platform/application.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/scene/game_object.h"
 #include "game/core/event_manager.h"
@@ -87,7 +85,6 @@ void CoinsForAdsManager::GetCoinsForAds(int amount, int images, const engine::Tr
     engine::Ref<CoinsForAdsManager> self(this);
     engine::Ref<const engine::Transform> from(&source);
     engine::Ref<const engine::Transform> to(&target);
-    auto answered = std::make_shared<std::atomic<bool>>(false);
     auto pay = [self, from, to, amount, images, done = std::move(done)](bool watched) {
         if (!watched) return;
         if (self && from && to)
@@ -95,14 +92,8 @@ void CoinsForAdsManager::GetCoinsForAds(int amount, int images, const engine::Tr
         else
             PayWithoutCoins(amount, done);
     };
-    AdsController::Instance().ShowAd(
-        AdsController::AdKind::unskipablevideo, [answered, pay = std::move(pay)](bool watched) {
-            if (answered->exchange(true)) return;
-            if (engine::Application::IsMainThread())
-                pay(watched);
-            else
-                engine::Application::RunOnMainThread([pay, watched] { pay(watched); });
-        });
+    AdsController::Instance().ShowAd(AdsController::AdKind::unskipablevideo,
+                                     AdsProvider::FirstOnMainThread(std::move(pay)));
 }
 
 bool CoinsForAdsManager::GetCoins(int amount, int images, const engine::Transform& source,

@@ -44,8 +44,8 @@ class CoinsForAdsManager : public Singleton<CoinsForAdsManager> {
         v("flyingTo", flyingTo);
     }
 
-  private:
-    // The same award without the animation: raised, credited and completed at once.
+    // The same award without the animation: raised, credited and completed at once; also for
+    // an award whose panel is gone.
     static void PayWithoutCoins(int amount, Done done);
 };
 

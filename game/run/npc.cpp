@@ -112,10 +112,10 @@ void NPC::Update() {
 
         bool counting = true;
         if (hold_) {
-            if (jumpFrames_-- <= 0) {
-                hold_ = false;
-                counting = false;
-            }
+            // The hold counts down whatever is asked meanwhile: a runner kept jumping by a zone
+            // would otherwise never steer again, and stay in the zone for good.
+            counting = false;
+            if (jumpFrames_-- <= 0) hold_ = false;
         } else if (jumpFrames_ > kJumpHoldAfter) {
             hold_ = true;
             counting = false;

@@ -80,6 +80,7 @@ class NPC : public engine::Behaviour {
     void Choose(engine::Transform& t);
     void StartRepathRoutine();
     engine::Vector3 Position() const { return transform().position(); }
+    void setMove(const engine::Vector2& value) { move_ = value; }
     // The routine's own repath (counted apart from those a choice makes).
     void RoutineRepath();
 

@@ -39,29 +39,11 @@ class GuardBehaviourEndToEnd : public ::testing::Test {
         mover = guard->GetComponent<engine::SplineMover>();
         ASSERT_NE(mover, nullptr);
     }
-    game::HoldableObject* Named(const std::string& name) const {
-        for (const auto& ref : player->game().AllHoldableObjects())
-            if (ref && !ref->IsMission() && ref->gameObject().name == name) return ref.get();
-        return nullptr;
-    }
     game::HoldableObject* ReturnObject() const {
         return guard->behaviourTree->Variable<engine::Ref<game::HoldableObject>>("ReturnObject").get();
     }
     bool Patrolling() const {
         return mover->IsStarted() && guard->behaviourTree->HasActiveTask<game::PatrolSpline>();
-    }
-    // Ticks until `done`, at most `seconds` of game time; false when it never held.
-    template <class F>
-    bool Within(float seconds, F&& done) {
-        for (int i = 0; i < static_cast<int>(seconds * kFramesPerSecond); ++i) {
-            if (done()) return true;
-            player->Tick();
-        }
-        return done();
-    }
-    std::string Places() const {
-        return " (the figure at " + GroundText(player->figure()->transform().position()) + ", the guard at " +
-               GroundText(guard->transform().position()) + ")";
     }
 
     testing::TempDir data;
@@ -72,10 +54,10 @@ class GuardBehaviourEndToEnd : public ::testing::Test {
 };
 
 TEST_F(GuardBehaviourEndToEnd, ThePatrolGuardChasesACarrierStrikesItAndCarriesTheDropBack) {
-    ASSERT_TRUE(Within(5, [&] { return Patrolling(); })) << "on patrol" << Places();
+    ASSERT_TRUE(player->Within(5, [&] { return Patrolling(); })) << "on patrol" << player->Places(*guard);
 
     // The chase: carrying the barrel, the figure steps into the guard's view by the wall.
-    game::HoldableObject* barrel = Named("Barrel");
+    game::HoldableObject* barrel = player->Free("Barrel");
     ASSERT_NE(barrel, nullptr);
     const Vector3 barrelStart = barrel->transform().position();
     ASSERT_TRUE(player->WalkBefore(*barrel, kObjectReach));
@@ -83,14 +65,15 @@ TEST_F(GuardBehaviourEndToEnd, ThePatrolGuardChasesACarrierStrikesItAndCarriesTh
     ASSERT_TRUE(player->Await(game::Events::OnGetObject));
     ASSERT_EQ(player->figure()->GetHolder()->HoldingObject(), barrel);
     ASSERT_EQ(player->game().LivesCount(), 3);
-    ASSERT_TRUE(player->WalkTo({-4.5f, 0, -5.6f}, {-4.5f, 0, -7.45f})) << "to the wall" << Places();
+    ASSERT_TRUE(player->WalkTo({-4.5f, 0, -5.6f}, {-4.5f, 0, -7.45f}))
+        << "to the wall" << player->Places(*guard);
     bool tinted = false;
-    ASSERT_TRUE(Within(20,
-                       [&] {
-                           tinted = tinted || (guard->ShowsChasing() && !mover->IsStarted());
-                           return player->game().LivesCount() < 3;
-                       }))
-        << "chase: no blow landed" << Places();
+    ASSERT_TRUE(player->Within(20,
+                               [&] {
+                                   tinted = tinted || (guard->ShowsChasing() && !mover->IsStarted());
+                                   return player->game().LivesCount() < 3;
+                               }))
+        << "chase: no blow landed" << player->Places(*guard);
     EXPECT_TRUE(tinted) << "chase: the cone was tinted off the spline";
     EXPECT_EQ(player->game().LivesCount(), 2);
     EXPECT_EQ(player->Raised(game::Events::OnLoseLife), 1);
@@ -98,19 +81,20 @@ TEST_F(GuardBehaviourEndToEnd, ThePatrolGuardChasesACarrierStrikesItAndCarriesTh
 
     // The carry back: the guard takes the barrel back to where it lay at the start.
     const int installs = player->Raised(game::Events::OnWasInstalled);
-    ASSERT_TRUE(Within(30, [&] { return guard->GetHolder()->HoldingObject() == barrel; }))
-        << "carry back: never picked up" << Places();
-    ASSERT_TRUE(Within(30,
-                       [&] {
-                           return !guard->GetHolder()->IsHolding() &&
-                                  player->Raised(game::Events::OnWasInstalled) > installs;
-                       }))
-        << "carry back: never put down" << Places();
+    ASSERT_TRUE(player->Within(30, [&] { return guard->GetHolder()->HoldingObject() == barrel; }))
+        << "carry back: never picked up" << player->Places(*guard);
+    ASSERT_TRUE(player->Within(30,
+                               [&] {
+                                   return !guard->GetHolder()->IsHolding() &&
+                                          player->Raised(game::Events::OnWasInstalled) > installs;
+                               }))
+        << "carry back: never put down" << player->Places(*guard);
     EXPECT_LT(game::GroundDistance(barrel->transform().position(), barrelStart), 0.05f)
         << "carry back: lies at " << GroundText(barrel->transform().position());
     EXPECT_TRUE(barrel->GetPhysicsBody()->isKinematic());
     EXPECT_EQ(ReturnObject(), nullptr);
-    EXPECT_TRUE(Within(10, [&] { return Patrolling(); })) << "carry back: not back on patrol" << Places();
+    EXPECT_TRUE(player->Within(10, [&] { return Patrolling(); }))
+        << "carry back: not back on patrol" << player->Places(*guard);
     EXPECT_EQ(player->game().LivesCount(), 2);
 }
 

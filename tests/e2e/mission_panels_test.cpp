@@ -7,6 +7,8 @@
 #include "engine/path/spline_mover.h"
 #include "engine/scene/world.h"
 #include "game/mission/level_controller.h"
+#include "game/monetisation/ads_controller.h"
+#include "game/ui/fail_panel.h"
 #include "game/ui/lives_panel.h"
 #include "game/ui/mission_step_panel.h"
 #include "game/world/ai/behaviour_tasks.h"
@@ -17,8 +19,6 @@
 namespace stash {
 namespace {
 
-constexpr int kFramesPerSecond = 50;
-
 // The shipped second level (steps Barrel and Ball, one slot each, and a Crate slot no step names)
 // with the mission scene's two panels, played by the stick.
 class MissionPanelsEndToEnd : public ::testing::Test {
@@ -27,6 +27,7 @@ class MissionPanelsEndToEnd : public ::testing::Test {
         RunOptions options = MissionOptions(data.path());
         options.seed = 20;
         session.emplace(options);
+        ScriptAdverts(true);
         game::LevelController::OverrideCurrentPrefsIndex(2);
         player.emplace(*session);
         ASSERT_EQ(player->game().LoadedLevel()->gameObject().name, "Level2(Clone)");
@@ -53,40 +54,6 @@ class MissionPanelsEndToEnd : public ::testing::Test {
     static std::string Shows(const game::MissionStepIcon& icon) {
         static const char* const names[] = {"future", "now", "finish"};
         return icon.countText->text() + " " + (icon.mode ? names[static_cast<int>(*icon.mode)] : "-");
-    }
-    game::HoldableObject* Free(const std::string& name) const {
-        for (const auto& ref : player->game().AllHoldableObjects())
-            if (ref && !ref->IsMission() && ref->gameObject().name == name) return ref.get();
-        return nullptr;
-    }
-    game::HoldableObject* SlotOf(const std::string& kind) const {
-        for (const auto& ref : player->game().AllHoldableObjects())
-            if (ref && ref->IsMission() && ref->holdableType && ref->holdableType->name == kind)
-                return ref.get();
-        return nullptr;
-    }
-    // Picks `object` up and puts it into `slot`, by the stick and the thumb.
-    void Carry(game::HoldableObject& object, game::HoldableObject& slot) {
-        SCOPED_TRACE(object.gameObject().name + " into " + slot.gameObject().name);
-        ASSERT_TRUE(player->WalkBefore(object, kObjectReach)) << "walking to pick up";
-        player->LetGo();
-        ASSERT_TRUE(player->Await(game::Events::OnGetObject)) << "nothing picked up";
-        ASSERT_TRUE(player->WalkBefore(slot, kSlotReach)) << "walking to the slot";
-        player->LetGo();
-        ASSERT_TRUE(player->Await(game::Events::OnWasInstalled)) << "nothing installed";
-        ASSERT_EQ(slot.InstalledObject(), &object);
-    }
-    template <class F>
-    bool Within(float seconds, F&& done) {
-        for (int i = 0; i < static_cast<int>(seconds * kFramesPerSecond); ++i) {
-            if (done()) return true;
-            player->Tick();
-        }
-        return done();
-    }
-    std::string Places() const {
-        return " (the figure at " + GroundText(player->figure()->transform().position()) + ", the guard at " +
-               GroundText(guard->transform().position()) + ")";
     }
 
     testing::TempDir data;
@@ -119,44 +86,41 @@ TEST_F(MissionPanelsEndToEnd, TheStepsAndTheLivesFollowPlay) {
     // The barrel step, then the crate slot that no step names.
     int barrelFinishes = 0;
     barrel.onFinish.AddListener([&] { ++barrelFinishes; });
-    game::HoldableObject* barrelObject = Free("Barrel");
-    game::HoldableObject* crateObject = Free("Crate");
-    ASSERT_TRUE(barrelObject && crateObject && SlotOf("Barrel") && SlotOf("Crate")) << "steps";
-    ASSERT_NO_FATAL_FAILURE(Carry(*barrelObject, *SlotOf("Barrel")));
+    game::HoldableObject* barrelObject = player->Free("Barrel");
+    game::HoldableObject* crateObject = player->Free("Crate");
+    ASSERT_TRUE(barrelObject && crateObject && player->SlotOf("Barrel") && player->SlotOf("Crate"))
+        << "steps";
+    ASSERT_TRUE(player->Install(*barrelObject, *player->SlotOf("Barrel"))) << "steps";
     EXPECT_EQ(Shows(barrel), "0 finish") << "steps";
     EXPECT_EQ(Shows(ball), "1 now") << "steps";
     EXPECT_EQ(StepSounds(), 1) << "steps";
     EXPECT_EQ(barrelFinishes, 1);
-    ASSERT_NO_FATAL_FAILURE(Carry(*crateObject, *SlotOf("Crate")));
+    ASSERT_TRUE(player->Install(*crateObject, *player->SlotOf("Crate"))) << "steps";
     EXPECT_EQ(barrelFinishes, 2) << "steps: a finished step hears every slot change";
     EXPECT_EQ(StepSounds(), 1) << "steps: and sounds only once";
     EXPECT_EQ(Shows(ball), "1 now");
 
     // Struck three times carrying the ball by the patrol guard's wall: a marker darkens each time.
-    game::HoldableObject* ballObject = Free("Ball");
+    game::HoldableObject* ballObject = player->Free("Ball");
     ASSERT_NE(ballObject, nullptr);
     for (int strike = 1; strike <= 3; ++strike) {
         SCOPED_TRACE("strike " + std::to_string(strike));
-        const int before = player->game().LivesCount();
-        ASSERT_TRUE(Within(30,
-                           [&] {
-                               return !guard->GetHolder()->IsHolding() &&
-                                      player->figure()->IsCanMove().IsAllow() &&
-                                      guard->behaviourTree->HasActiveTask<game::PatrolSpline>();
-                           }))
-            << "strikes: the guard is not back on patrol" << Places();
-        ASSERT_TRUE(player->WalkBefore(*ballObject, kObjectReach)) << "strikes: to the ball" << Places();
-        player->LetGo();
-        ASSERT_TRUE(player->Await(game::Events::OnGetObject))
-            << "strikes: the ball not picked up" << Places();
-        ASSERT_TRUE(player->WalkTo({-4.5f, 0, -5.6f}, {-4.5f, 0, -7.45f}))
-            << "strikes: to the wall" << Places();
-        ASSERT_TRUE(Within(20, [&] { return player->game().LivesCount() < before; }))
-            << "strikes: no blow landed" << Places();
+        ASSERT_TRUE(player->StruckCarrying(*ballObject, *guard)) << "strikes";
         EXPECT_EQ(Lit(), 3 - strike) << "strikes";
     }
     EXPECT_EQ(player->game().LivesCount(), 0);
     EXPECT_EQ(Lit(), 0);
+
+    // The fail panel's advert continues, the stand-in filling: the first marker lights again.
+    auto* fail = engine::FindObjectOfType<game::FailPanel>();
+    ASSERT_NE(fail, nullptr) << "continue: the fail panel is shown";
+    ASSERT_TRUE(player->Within(10, [] {
+        return game::AdsController::Instance().IsAdReady(game::AdsProvider::AdKind::unskipablevideo);
+    })) << "continue: no advert ready";
+    ASSERT_TRUE(player->Tap(*fail->transform().Find("Ads Button"))) << "continue";
+    ASSERT_TRUE(player->Within(5, [&] { return player->game().LivesCount() == 1; }))
+        << "continue: no life back";
+    EXPECT_EQ(Lit(), 1) << "continue";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/player_prefs.h"
 #include "engine/render/camera_follow.h"
 #include "engine/scene/world.h"
@@ -12,6 +14,11 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "game/core/prefs_keys.h"
+#include "game/run/maze_cell.h"
+#include "game/run/maze_generator.h"
+#include "game/run/run_level.h"
+#include "game/ui/formatted_text.h"
+#include "game/ui/win_panel.h"
 #include "game/world/props/water.h"
 #include "tests/e2e/run_session.h"
 #include "tests/support/games_finished.h"
@@ -37,19 +44,34 @@ int GameStates() {
     return static_cast<int>(engine::FindObjectsOfType<game::GameState>(true).size());
 }
 
-// Holds the stick forward until the run ends or the scene reloads.
+// Runs the course by the stick until the run ends or the scene reloads.
 ::testing::AssertionResult RunForward(RunPlayer& p, int limit = 3000) {
     const int loads = p.loads();
     const int wins = p.Raised(game::Events::OnWin);
     for (int i = 0; i < limit; ++i) {
         if (p.loads() > loads || p.Raised(game::Events::OnWin) > wins) return ::testing::AssertionSuccess();
         if (p.game().isLevelLoaded() && p.racer()) {
-            p.Hold({0, 1});
+            p.RunForTheFinish();
             if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << "no stick";
         }
         p.Tick();
     }
     return ::testing::AssertionFailure() << "the run did not end within " << limit << " frames";
+}
+
+// The win panel after "OnWin": the status picture of `status` runs survived and `award`, then
+// "Collect" after its 1 s wait, tapped: the balance stored becomes `balance`.
+void TakeTheAward(RunPlayer& p, int status, const std::string& award, int balance) {
+    auto* panel = engine::FindObjectOfType<game::WinPanel>();
+    ASSERT_NE(panel, nullptr) << "the win panel shows";
+    ASSERT_TRUE(panel->status);
+    EXPECT_EQ(panel->status->sprite, panel->statuses.at(status)) << "the status of " << status << " runs";
+    EXPECT_EQ(panel->awardText->text->text(), award);
+    ASSERT_TRUE(p.Until([] { return Shown("Collect Button"); }, 60, "Collect shown"));
+    const int finishes = p.Raised(game::Events::OnWinPanelFinish);
+    p.Click(Element("Collect Button"));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWinPanelFinish) > finishes; }, 10, "paid"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), balance);
 }
 
 TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
@@ -94,7 +116,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         drawn.insert(engine::PlayerPrefs::GetInt(game::PrefsKeys::RunLevel(run), 0));
     EXPECT_EQ(drawn, (std::set<int>{1, 2, 3}));
 
-    // 3. Three runs, each on its drawn template, the player finishing first in each.
+    // 3. Three runs, each on its drawn template, the player steering for the finish and qualifying in each.
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_TRUE(p.Until([&] { return p.game().isLevelLoaded(); }, 10, "loaded"));
@@ -113,28 +135,34 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
         const int blinks = p.Raised(game::Events::Blink);
         log.Clear();
         ASSERT_TRUE(RunForward(p));
-        std::string first;
-        for (const auto& line : log.Messages(engine::LogLevel::Error))
-            if (first.empty() && line.starts_with("Finished ")) first = line;
-        EXPECT_EQ(first, "Finished Player Racer (CharacterControllerMax) True")
-            << "the player finished first";
+        // Among the qualifiers: on the obstacle course a runner may get through first.
+        int place = 0;
+        bool qualified = false;
+        for (const auto& line : log.Messages(engine::LogLevel::Error)) {
+            if (!line.starts_with("Finished ")) continue;
+            ++place;
+            if (line == "Finished Player Racer (CharacterControllerMax) True")
+                qualified = place <= p.game().runSettings[run].numWinners;
+        }
+        EXPECT_TRUE(qualified) << "the player finished among the qualifiers";
         if (run < 2) {
-            EXPECT_EQ(p.Raised(game::Events::Blink), blinks + 1);
+            EXPECT_GE(p.Raised(game::Events::Blink), blinks + 1);
         }
     }
 
-    // 4. Won: one "OnWin", the mission level advanced; home goes back to the menu.
+    // 4. Won: one "OnWin", the mission level advanced; the win panel shows the status of three
+    // runs survived and pays its reward on a tap of "Collect", and the menu returns.
     EXPECT_TRUE(p.state().playerWon);
     EXPECT_EQ(p.Raised(game::Events::OnWin), 1);
     EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 2);
     log.Clear();
     p.LetGo();
     testing::GamesFinished finished;
-    p.Click(Element("Home Button"));
-    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 2; }, 10, "at the menu"));
+    ASSERT_NO_FATAL_FAILURE(TakeTheAward(p, 3, "100", 100));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 2; }, 50, "at the menu"));
     EXPECT_EQ(p.state().runNum, 0);
     EXPECT_FALSE(p.state().playerWon);
-    EXPECT_EQ(finished.scores, std::vector<float>{0});
+    EXPECT_EQ(finished.scores, std::vector<float>{1});
     EXPECT_EQ(GameStates(), 1);
 
     // 5. A second game: into the water, put back, then the field finishes without the player.
@@ -145,21 +173,55 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     p.Tick(160);  // the countdown
     engine::CameraFollow& camera = *engine::FindObjectOfType<engine::CameraFollow>(true);
     const int blinks = p.Raised(game::Events::Blink);
-    // Along the course to the gap in the right wall, then right into the channel.
-    p.Hold({0, 1});
-    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
-    p.Hold({1, 0});
+    // Into the water: on a maze, onto a tile of its first row that gives way; elsewhere along the
+    // course to the gap in the right wall, then right into the channel.
+    auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+    engine::Vector3 tile;
+    if (maze) {
+        int x = 0;
+        while (x + 1 < maze->size.x && !(maze->Cell(x, 0) && maze->Cell(x, 0)->falseCell)) ++x;
+        tile = maze->CellPos(x, 0);
+        const float front = tile.z - 2.5f;
+        ASSERT_TRUE(p.Until(
+            [&] {
+                const engine::Vector3 at = p.racer()->transform().position();
+                p.Hold(engine::ClampMagnitude(engine::Vector2(tile.x - at.x, front - at.z), 1));
+                return at.z > front - 0.3f;
+            },
+            600, "before the maze"));
+    } else {
+        p.Hold({0, 1});
+        ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+    }
+    // The marker row the player passed last.
+    float lastRow = -1;
+    for (auto* way : engine::FindObjectsOfType<game::ChooseWay>())
+        if (way->transform().position().z < p.racer()->transform().position().z - 0.5f)
+            lastRow = std::max(lastRow, way->transform().position().z);
     const int splashes = SoundStarts("Splash");
     const int entries = p.Raised(game::Events::OnWaterEnter);
-    // Runners shoved through the gap splash too; the player's own splash stops the camera at once.
-    ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().x > 11.5f; }, 600, "through the gap"));
+    // Runners shoved in splash too; the player's own splash stops the camera at once.
+    if (maze) {
+        ASSERT_TRUE(p.Until(
+            [&] {
+                const engine::Vector3 at = p.racer()->transform().position();
+                p.Hold(engine::ClampMagnitude(engine::Vector2(tile.x - at.x, tile.z - at.z) * 2.f, 1));
+                return !camera.enabled();
+            },
+            600, "through the tile"));
+    } else {
+        p.Hold({1, 0});
+        ASSERT_TRUE(
+            p.Until([&] { return p.racer()->transform().position().x > 11.5f; }, 600, "through the gap"));
+    }
     ASSERT_TRUE(p.Until([&] { return !camera.enabled(); }, 60, "in the water"));
     EXPECT_GE(p.Raised(game::Events::OnWaterEnter) - entries, 2) << "raised twice for the player's entry";
     const game::Water& water = *engine::FindObjectOfType<game::Water>(true);
     ASSERT_TRUE(water.waterEffect);
     const engine::ParticleSystem& splash = *water.waterEffect;
     EXPECT_TRUE(splash.IsPlaying());
-    EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
+    // In a maze computer racers keep dropping through tiles, so the splash may be playing already.
+    if (!maze) EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
     const engine::Vector3 at = splash.transform().position();
     const engine::Vector3 racerAt = p.racer()->transform().position();
     EXPECT_NEAR(at.y, water.transform().position().y + 0.1f, 1e-3f) << "on the surface";
@@ -175,7 +237,7 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     EXPECT_GT(splash.time(), 0.5f) << "the one splash played on";
     const engine::Vector3 back = p.racer()->transform().position();
     EXPECT_LT(back.x, 11) << "back on the course";
-    EXPECT_NEAR(back.z, 5, 0.01f) << "at the marker row passed last";
+    EXPECT_NEAR(back.z, lastRow, 0.01f) << "at the marker row passed last";
     p.LetGo();
     ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnWin) == 2; }, 3000, "the run over"));
     EXPECT_FALSE(p.state().playerWon);
@@ -183,6 +245,11 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 3)
         << "a lost game advances it too";
     EXPECT_EQ(GameStates(), 1);
+
+    // Out in run 0: the first status and reward, added to the balance kept from the first game.
+    ASSERT_NO_FATAL_FAILURE(TakeTheAward(p, 0, "10", 110));
+    ASSERT_TRUE(p.Until([&] { return p.Raised(game::Events::OnMainMenu) == 3; }, 50, "at the menu again"));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::Coins, 0), 110);
 }
 
 }  // namespace

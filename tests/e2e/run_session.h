@@ -3,22 +3,33 @@
 // thumb on its stick, fed as input. Bus events are counted across the reloads between runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/runner.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_graph.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/touch_controls.h"
+#include "game/run/ai_zones.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
+#include "game/run/maze_cell.h"
+#include "game/run/maze_generator.h"
 #include "game/run/player.h"
+#include "game/run/press.h"
+#include "game/run/run_level.h"
 #include "tests/e2e/stick_driver.h"
 
 namespace stash {
@@ -38,6 +49,58 @@ inline engine::RectTransform& Element(const std::string& name) {
     for (auto* r : engine::FindObjectsOfType<engine::RectTransform>())
         if (r->gameObject().name == name) return *r;
     throw std::runtime_error("no interface element " + name);
+}
+
+// The stick a player would hold to run for the finish as they see the course: along the way
+// around the walls (the level's graph, cut by the doors already known false), waiting before the
+// press while its plate is not fully up. Forward when the course shows no way.
+inline engine::Vector2 TowardsTheFinish(const engine::Vector3& at) {
+    auto* finish = engine::FindObjectOfType<game::FinishPoint>();
+    auto* graph = engine::NavGraph::active();
+    if (!finish || !graph) return {0, 1};
+    for (auto* press : engine::FindObjectsOfType<game::Press>()) {
+        const engine::Vector3 p = press->transform().position();
+        const bool before = at.z > p.z - 4 && at.z < p.z - 1.2f && std::abs(at.x - p.x) < 3;
+        constexpr float kPlateUp = 3.65f;  // the upper zone's height with the plate at the top
+        if (before && press->col1 && press->col1->transform().position().y < kPlateUp) return {0, 0};
+    }
+    engine::NavPath path;
+    graph->CalculatePath(at, finish->transform().position(), path);
+    for (const engine::Vector3& corner : path.corners) {
+        const engine::Vector2 d(corner.x - at.x, corner.z - at.z);
+        if (engine::Magnitude(d) > 0.3f) return engine::Normalized(d);
+    }
+    return {0, 1};
+}
+
+// The solid way through the loaded maze, as a player who has learnt it would run it: in front of
+// its entry tile, over each of its tiles, then on past the last row. Empty without a maze.
+inline std::deque<engine::Vector3> MazeWay() {
+    std::deque<engine::Vector3> way;
+    auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+    if (!maze) return way;
+    const int w = maze->size.x, h = maze->size.y;
+    auto solid = [&](int x, int y) { return maze->Cell(x, y) && !maze->Cell(x, y)->falseCell; };
+    std::map<std::pair<int, int>, std::pair<int, int>> from;
+    std::deque<std::pair<int, int>> open;
+    for (int x = 0; x < w; ++x)
+        if (solid(x, 0)) open.emplace_back(x, 0), from[{x, 0}] = {-1, -1};
+    std::pair<int, int> end{-1, -1};
+    while (!open.empty() && end.first < 0) {
+        auto [x, y] = open.front();
+        open.pop_front();
+        if (y == h - 1) end = {x, y};
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            if (solid(x + dx, y + dy) && !from.count({x + dx, y + dy})) {
+                from[{x + dx, y + dy}] = {x, y};
+                open.emplace_back(x + dx, y + dy);
+            }
+    }
+    for (auto at = end; at.first >= 0; at = from[at]) way.push_front(maze->CellPos(at.first, at.second));
+    if (way.empty()) return way;
+    way.push_front(way.front() - engine::Vector3(0, 0, 3));
+    way.push_back(way.back() + engine::Vector3(0, 0, 4));
+    return way;
 }
 
 class RunPlayer {
@@ -97,6 +160,43 @@ class RunPlayer {
         }
         driver_->Drag(deflection);
     }
+    // The thumb steering the racer for the finish, as a player watching the course would, and
+    // the jump key pressed over the zone before a hurdle.
+    // Through a maze it follows the solid way, planned afresh for each maze and after each fall.
+    void RunForTheFinish() {
+        if (!racer()) return;
+        const engine::Vector3 at = racer()->transform().position();
+        auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
+        const uint64_t mazeId = maze ? maze->GetInstanceID() : 0;
+        if (mazeId != mazeId_ || Raised(game::Events::OnWaterEnter) != mazeFalls_) {
+            mazeId_ = mazeId;
+            mazeFalls_ = Raised(game::Events::OnWaterEnter);
+            mazeWay_ = MazeWay();
+            // Picked up where the racer stands: at the start, after being put back, or mid-maze.
+            auto nearest = mazeWay_.begin();
+            for (auto it = mazeWay_.begin(); it != mazeWay_.end(); ++it)
+                if (engine::Distance(*it, at) < engine::Distance(*nearest, at)) nearest = it;
+            mazeWay_.erase(mazeWay_.begin(), nearest);
+        }
+        while (!mazeWay_.empty() && engine::Distance(engine::Vector2(mazeWay_.front().x, mazeWay_.front().z),
+                                                     engine::Vector2(at.x, at.z)) < 0.4f)
+            mazeWay_.pop_front();
+        if (!mazeWay_.empty()) {
+            // Toward the tile, checking the drift across it, so a turn does not carry it off.
+            const engine::Vector3 d = mazeWay_.front() - at;
+            const engine::Vector3 v = racer()->GetComponent<engine::Rigidbody>()->velocity();
+            Hold(engine::ClampMagnitude(engine::Vector2(d.x, d.z) * 2.f - engine::Vector2(v.x, v.z) * 0.3f,
+                                        1));
+            engine::Input::Feed().SetKey(engine::KeyCode::Space, false);
+            return;
+        }
+        Hold(TowardsTheFinish(at));
+        bool jump = false;
+        for (auto* zone : engine::FindObjectsOfType<game::AIJump>())
+            if (auto* box = zone->GetComponent<engine::BoxCollider>())
+                jump = jump || box->bounds().Contains(at + engine::Vector3(0, 0.5f, 0));
+        engine::Input::Feed().SetKey(engine::KeyCode::Space, jump);
+    }
     void LetGo() {
         if (driver_ && driver_->pressed()) driver_->Lift();
         driver_.reset();
@@ -120,7 +220,8 @@ class RunPlayer {
         ++loads_;
         for (const char* name :
              {game::Events::OnMainMenu, game::Events::Matchmaking, game::Events::OnLevelLoaded,
-              game::Events::Blink, game::Events::OnWin, game::Events::OnWaterEnter, game::Events::OnFinished})
+              game::Events::Blink, game::Events::OnWin, game::Events::OnWaterEnter, game::Events::OnFinished,
+              game::Events::OnWinPanelFinish})
             bus->AddListener<engine::Payload>(name, std::function<void(engine::Payload)>(
                                                         [this, name](engine::Payload) { ++raised_[name]; }));
     }
@@ -130,6 +231,9 @@ class RunPlayer {
     int loads_ = 0;
     std::map<std::string, int> raised_;
     std::unique_ptr<StickDriver> driver_;
+    uint64_t mazeId_ = 0;
+    int mazeFalls_ = 0;
+    std::deque<engine::Vector3> mazeWay_;
     int stickScene_ = -1;
 };
 

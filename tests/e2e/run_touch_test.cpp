@@ -15,6 +15,9 @@ namespace {
 
 using engine::Vector2;
 constexpr uint32_t kSeed = 2027;
+// A draw in which the steering below qualifies in run 0: on the narrowing level, with its hurdle,
+// belts and shuttles, it does not always beat ten computer racers.
+constexpr uint32_t kQualifyingSeed = 2028;
 
 Vector2 Axes() {
     auto& input = game::InputManager::Instance();
@@ -84,7 +87,7 @@ TEST(RunStickEndToEnd, TheStickAndTheKeysSteerTheRacerAndAFingerOnAButtonHoldsTh
 TEST(RunStickEndToEnd, AQualifyingRunBlinksAndTheFadeReportsBothMoments) {
     testing::TempDir data;
     engine::LogCapture log;
-    GameSession session(RunSceneOptions(data.path(), kSeed));
+    GameSession session(RunSceneOptions(data.path(), kQualifyingSeed));
     RunPlayer p(session);
     ASSERT_TRUE(RaceStarted(p));
     const int loads = p.loads();
@@ -92,7 +95,7 @@ TEST(RunStickEndToEnd, AQualifyingRunBlinksAndTheFadeReportsBothMoments) {
     ASSERT_TRUE(p.Until(
         [&] {
             if (p.loads() > loads) return true;
-            if (p.racer()) p.Hold({0, 1});
+            if (p.racer()) p.RunForTheFinish();
             return false;
         },
         3000, "in the next run"));

@@ -3,13 +3,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/base64.h"
 #include "engine/core/paths.h"
 #include "engine/data/fields.h"
+#include "engine/nav/nav_bake.h"
+#include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/png_writer.h"
+#include "engine/scene/world.h"
 #include "tests/support/world_fixture.h"
 #include "tools/levelcheck/content_checker.h"
 
@@ -47,8 +52,9 @@ class SceneRulesTest : public testing::WorldTest {
     void Write(const std::string& name, const Json& scene) {
         std::ofstream(dir.path() / "scenes" / (name + ".json")) << scene.dump(2);
     }
-    // Writes every case's scene, checks them all and compares each scene's problems.
-    void ExpectProblems(const std::vector<SceneCase>& cases) {
+    // Writes every case's scene, checks them all and compares each scene's problems, leaving out
+    // those containing `ignored`.
+    void ExpectProblems(const std::vector<SceneCase>& cases, const char* ignored = nullptr) {
         for (const auto& c : cases) Write(c.name, c.scene);
         int checked = 0;
         const auto problems = CheckScenes(&checked);
@@ -57,7 +63,9 @@ class SceneRulesTest : public testing::WorldTest {
             SCOPED_TRACE(c.name);
             std::vector<std::string> found;
             for (const auto& p : problems)
-                if (p.where == std::string("scenes/") + c.name) found.push_back(p.message);
+                if (p.where == std::string("scenes/") + c.name &&
+                    (!ignored || p.message.find(ignored) == std::string::npos))
+                    found.push_back(p.message);
             if (!c.problem) {
                 EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
                 continue;
@@ -409,14 +417,36 @@ TEST_F(SceneRulesTest, ARunSceneHasOnePlayerRacerARunAndItsStateAlone) {
     });
 }
 
+// The graph of floors (centre, size) baked as navbake would, as the level's "bytes" hold it.
+std::string FloorsGraph(const std::vector<std::pair<engine::Vector3, engine::Vector3>>& floors) {
+    std::vector<engine::GameObject*> roots;
+    for (const auto& [centre, size] : floors) {
+        auto& floor = engine::GameObject::Create("Floor");
+        floor.transform().setPosition(centre);
+        floor.AddComponent<engine::BoxCollider>().setSize(size);
+        roots.push_back(&floor);
+    }
+    const auto bytes =
+        engine::BakeNavGraph(engine::CollectNavGeometry(roots, engine::LayerMask::Everything), {});
+    for (auto* root : roots) engine::DestroyImmediate(*root);
+    return engine::Base64Encode(bytes);
+}
+
+// A floor around the origin, where the reduced run levels' parts stand.
+std::string FloorGraph() {
+    static const std::string graph = FloorsGraph({{{0, -0.5f, 0}, {10, 1, 10}}});
+    return graph;
+}
+
 // A run level as the generator writes it, reduced to two spawn points, with one part left out.
 Json RunLevel(const char* without) {
     Json level = Json::parse(R"({"name": "RunLevel", "components": [
         {"type": "MaxLevel", "aiTemplate": {"asset": "Racers/Racer"}, "spawnPoints": [{"ref": 1}, {"ref": 2}]},
-        {"type": "NavGraph", "bytes": "AAAA"}],
+        {"type": "NavGraph"}],
       "children": [{"name": "Spawn 1", "transform": {"id": 1}}, {"name": "Spawn 2", "transform": {"id": 2}},
         {"name": "Finish", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Finish"}]},
         {"name": "Way", "components": [{"type": "ChooseWay"}]}]})");
+    level["components"][1]["bytes"] = FloorGraph();
     const std::string part = without ? without : "";
     if (part == "aiTemplate") level["components"][0].erase("aiTemplate");
     if (part == "spawn") level["components"][0]["spawnPoints"].erase(1);
@@ -448,6 +478,22 @@ Json RunLevel(const char* without) {
     return level;
 }
 
+// Writes `level` as a run level of the two-racer test run and checks it: no problem, or the one
+// problem whose message holds `problem`.
+void ExpectRunLevelProblem(const std::filesystem::path& resources, const std::string& name, const Json& level,
+                           const char* problem) {
+    std::ofstream(resources / "RunLevels" / (name + ".json")) << level.dump();
+    const auto problems = CheckRunLevel("RunLevels/" + name, 2);
+    if (!problem) {
+        EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty()
+                                           ? ""
+                                           : problems[0].message + " / " + problems.back().message);
+    EXPECT_NE(problems[0].message.find(problem), std::string::npos) << problems[0].message;
+}
+
 TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph) {
     const auto resources = dir.path() / "Resources";
     std::filesystem::create_directories(resources / "RunLevels");
@@ -471,22 +517,189 @@ TEST_F(SceneRulesTest, ARunLevelHasItsRacerSpawnPointsFinishRespawnPointAndGraph
                           {"spin", "has an Obstacle without trigger or obstacle"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.without ? c.without : "whole");
-        const std::string name = std::string("Level ") + (c.without ? c.without : "whole");
-        std::ofstream(resources / "RunLevels" / (name + ".json")) << RunLevel(c.without).dump();
-        const auto problems = CheckRunLevel("RunLevels/" + name, 2);
-        if (!c.problem) {
-            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].message);
-            continue;
-        }
-        ASSERT_EQ(problems.size(), 1u)
-            << (problems.empty() ? "" : problems[0].message + " / " + problems.back().message);
-        EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+        ExpectRunLevelProblem(resources, std::string("Level ") + (c.without ? c.without : "whole"),
+                              RunLevel(c.without), c.problem);
     }
     // Missing run levels are named.
     const auto missing = CheckRunLevels();
     ASSERT_EQ(missing.size(), 3u);
     EXPECT_EQ(missing[0].where, "RunLevels/Level1 Variant");
     EXPECT_EQ(missing[0].message, "no such run level");
+}
+
+// A laid-out false-doors level on a floor from z -2 to 12: spawn points at the start, a press at
+// z 5 with a marker behind it and one past it, a door at z 9; then one fault of its layout.
+Json LaidOutLevel(const std::string& fault) {
+    static const std::string floors =
+        FloorsGraph({{{0, -0.5f, 5}, {10, 1, 14}}, {{40, -0.5f, 5}, {6, 1, 6}}});
+    Json level = Json::parse(R"({"name": "RunLevel", "components": [
+        {"type": "FalseDoorsLevel", "aiTemplate": {"asset": "Racers/Racer"}, "spawnPoints": [{"ref": 1}, {"ref": 2}],
+         "settings": [{"doors": [{"ref": 50}], "numTrue": 1}]},
+        {"type": "NavGraph"}],
+      "children": [
+        {"name": "Spawn 1", "transform": {"id": 1, "position": [0, 0, 0]}},
+        {"name": "Spawn 2", "transform": {"id": 2, "position": [1, 0, 0]}},
+        {"name": "Finish", "transform": {"position": [0, 2, 11]},
+         "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Finish"}]},
+        {"name": "Way Before", "transform": {"position": [0, 0, 3]}, "components": [{"type": "ChooseWay"}]},
+        {"name": "Way After", "transform": {"position": [0, 0, 7]}, "components": [{"type": "ChooseWay"}]},
+        {"name": "Press", "transform": {"position": [0, 0, 5]},
+         "components": [{"type": "Press", "id": 60}, {"type": "Animator", "controller": "Animators/Plates"}],
+         "children": [{"name": "Plate", "components": [
+           {"type": "BoxCollider", "isTrigger": true, "id": 61},
+           {"type": "TriggerEvent", "myCollider": {"ref": 61},
+            "onTriggerEnter": [{"target": {"ref": 60}, "method": "OnEnter", "dynamic": true}],
+            "onTriggerExit": [{"target": {"ref": 60}, "method": "OnExit", "dynamic": true}]}]}]},
+        {"name": "Door", "transform": {"position": [2, 0, 9]}, "components": [{"type": "FalseDoor", "id": 50}],
+         "children": [{"name": "Door Trigger", "components": [
+           {"type": "BoxCollider", "isTrigger": true, "id": 51},
+           {"type": "TriggerEvent", "myCollider": {"ref": 51},
+            "onTriggerEnter": [{"target": {"ref": 50}, "method": "OnEnter", "dynamic": true}]}]}]}]})");
+    level["components"][1]["bytes"] = floors;
+    auto& children = level["children"];
+    if (fault == "press-unbacked") children.erase(3);
+    if (fault == "door-buried")
+        children.push_back(Json::parse(R"({"name": "Pillar", "transform": {"position": [2, 0.5, 9]},
+            "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]})"));
+    if (fault == "island-marker")
+        children.push_back(Json::parse(
+            R"({"name": "Way Island", "transform": {"position": [40, 0, 5]}, "components": [{"type": "ChooseWay"}]})"));
+    if (fault == "off-graph-door") children[6]["transform"]["position"] = Json::array({2, 0, 30});
+    if (fault == "curve-nowhere") children[5]["components"][1]["controller"] = "Animators/Ghost";
+    return level;
+}
+
+TEST_F(SceneRulesTest, ARunLevelsLayoutBacksItsPressesClearsItsDoorsAndIsReachedAndAnimated) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "RunLevels");
+    std::filesystem::create_directories(resources / "Racers");
+    std::filesystem::create_directories(resources / "Animators");
+    std::ofstream(resources / "Racers" / "Racer.json")
+        << R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"}, {"type": "Rigidbody"}]})";
+    auto controller = [](const char* path) {
+        return std::string(
+                   R"({"type": "AnimatorController", "clips": [{"name": "Shut", "length": 2, "loop": true,
+            "curves": [{"path": ")") +
+               path + R"(", "property": "localPosition", "y": {"keys": [[0, 3], [1, 1], [2, 3]]}}]}],
+            "layers": [{"name": "Base Layer", "defaultState": "Shut", "states": [{"name": "Shut", "clip": "Shut"}]}]})";
+    };
+    std::ofstream(resources / "Animators" / "Plates.json") << controller("Plate");
+    std::ofstream(resources / "Animators" / "Ghost.json") << controller("Upper Plate");
+    struct Case {
+        const char* fault;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"press-unbacked", "the press Press has no respawn point behind it"},
+        {"door-buried", "the door Door's node is inside the collider of Pillar"},
+        {"island-marker",
+         "the marker Way Island is not reached over the navigation graph from the spawn point Spawn 1"},
+        {"off-graph-door", "the door Door is not reached"},
+        {"curve-nowhere",
+         "the clip Shut of Press has a curve for \"Upper Plate\", which names no node below it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ExpectRunLevelProblem(resources, std::string("Laid out ") + c.fault, LaidOutLevel(c.fault),
+                              c.problem);
+    }
+}
+
+// A maze level: the whole run level, a 2 x 2 maze over water with a respawn point before it, and
+// each of the maze's and the movers' faults.
+Json MazeLevel(const std::string& fault) {
+    Json level = RunLevel(nullptr);
+    Json maze = Json::parse(R"({"name": "Maze", "transform": {"position": [0, 0, 2]}, "components": [
+        {"type": "MazeGenerator", "size": {"x": 2, "y": 2}, "cellTemplate": {"asset": "RunLevels/Tile"},
+         "cellSize": [2, 2]}]})");
+    Json water = Json::parse(R"({"name": "Water", "transform": {"position": [1, -0.5, 3]}, "components": [
+        {"type": "BoxCollider", "size": [6, 2, 6], "center": [0, -1, 0], "isTrigger": true},
+        {"type": "Water", "layerMask": 1024, "waterEffect": {"ref": 81}}],
+      "children": [{"name": "Splash", "components": [{"type": "ParticleSystem", "id": 81}]}]})");
+    Json way = Json::parse(R"({"name": "Before", "transform": {"position": [0, 0, -1]},
+        "components": [{"type": "ChooseWay"}]})");
+    level["children"].erase(3);  // the level's own marker stands at the origin: inside row 0
+    if (fault == "small") maze["components"][0]["size"]["y"] = 1;
+    if (fault == "rotated") maze["transform"]["rotation"] = Json::array({0, 30, 0});
+    if (fault == "scaled") maze["transform"]["scale"] = Json::array({2, 1, 2});
+    if (fault == "bare tile") maze["components"][0]["cellTemplate"] = {{"asset", "RunLevels/Bare Tile"}};
+    if (fault != "no water") level["children"].push_back(water);
+    if (fault == "water short") level["children"].back()["components"][0]["size"] = Json::array({6, 2, 2});
+    if (fault == "no respawn") way["transform"]["position"] = Json::array({0, 0, 3});  // over row 0
+    level["children"].push_back(way);
+    level["children"].push_back(maze);
+    if (fault == "belt" || fault == "belt index")
+        level["children"].push_back(Json::parse(R"({"name": "Belt", "components": [
+            {"type": "MeshRenderer", "id": 70, "materials": ["Materials/Belt"]},
+            {"type": "Accelerator", "rend": {"ref": 70}, "maxSpeed": 0}]})"));
+    if (fault == "belt index") {
+        level["children"].back()["components"][1]["maxSpeed"] = 3;
+        level["children"].back()["components"][1]["materialIndex"] = 1;
+    }
+    if (fault == "spring")
+        level["children"].push_back(Json::parse(R"({"name": "Pad", "components": [{"type": "Spring"}]})"));
+    if (fault == "shuttle")
+        level["children"].push_back(Json::parse(R"({"name": "Shuttle", "components": [
+            {"type": "RailBit", "speed": 0, "point1": {"ref": 1}}]})"));
+    return level;
+}
+
+TEST_F(SceneRulesTest, MazeAndMoverRules) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "RunLevels");
+    std::filesystem::create_directories(resources / "Racers");
+    std::filesystem::create_directories(resources / "Materials");
+    std::ofstream(resources / "Racers" / "Racer.json")
+        << R"({"name": "Racer", "components": [{"type": "CharacterControllerMax"}, {"type": "Rigidbody"}]})";
+    std::ofstream(resources / "Materials" / "Belt.json") << R"({"type": "Material", "shader": "Standard"})";
+    std::ofstream(resources / "RunLevels" / "Tile.json") << R"({"name": "Tile", "components": [
+        {"type": "Rigidbody", "id": 2, "isKinematic": true}, {"type": "BoxCollider", "id": 3},
+        {"type": "MeshRenderer", "id": 4, "materials": ["Materials/Belt"]},
+        {"type": "MazeCell", "rend": {"ref": 4}, "activeMat": "Materials/Belt", "inactiveMat": "Materials/Belt",
+         "rb": {"ref": 2}, "col": {"ref": 3}}]})";
+    std::ofstream(resources / "RunLevels" / "Bare Tile.json")
+        << R"({"name": "Bare Tile", "components": [{"type": "MazeCell"}]})";
+    std::ofstream(resources / "RunLevels" / "Broken Tile.json")
+        << R"({"name": "Broken Tile", "components": [{"type": "MazeCell", "falseCell": "yes"}]})";
+    struct Case {
+        const char* fault;
+        std::vector<const char*> problems;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"small", {"the maze Maze is 2 x 1, below 2 x 2"}},
+        {"rotated", {"the maze Maze is rotated or scaled"}},
+        {"scaled", {"the maze Maze is rotated or scaled", "no water trigger below the whole maze"}},
+        {"bare tile",
+         {"its tile template has no body", "its tile template has no collider",
+          "its tile template needs rend, activeMat and inactiveMat"}},
+        {"no water", {"the maze Maze has no water trigger below the whole maze"}},
+        {"water short", {"the maze Maze has no water trigger below the whole maze"}},
+        {"no respawn", {"the maze Maze has no respawn point before its first row"}},
+        {"belt", {"the conveyor Belt has maxSpeed 0.000000, not above 0"}},
+        {"belt index", {"the conveyor Belt: materialIndex 1 is beyond its renderer's 1 materials"}},
+        {"spring", {"the spring Pad has pushForce 0"}},
+        {"shuttle", {"the shuttle Shuttle needs both point1 and point2", "the shuttle Shuttle has speed 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string name = std::string("Maze ") + c.fault;
+        std::ofstream(resources / "RunLevels" / (name + ".json")) << MazeLevel(c.fault).dump();
+        const auto problems = CheckRunLevel("RunLevels/" + name, 2);
+        ASSERT_EQ(problems.size(), c.problems.size())
+            << (problems.empty() ? "" : problems[0].message + " / " + problems.back().message);
+        for (size_t i = 0; i < problems.size(); ++i)
+            EXPECT_NE(problems[i].message.find(c.problems[i]), std::string::npos) << problems[i].message;
+    }
+    // A tile template that does not load fails the level, naming the file and the field.
+    Json broken = MazeLevel("");
+    broken["children"].back()["components"][0]["cellTemplate"] = {{"asset", "RunLevels/Broken Tile"}};
+    std::ofstream(resources / "RunLevels" / "Maze broken.json") << broken.dump();
+    const auto problems = CheckRunLevel("RunLevels/Maze broken", 2);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("Broken Tile"), std::string::npos) << problems[0].message;
+    EXPECT_NE(problems[0].message.find("falseCell"), std::string::npos) << problems[0].message;
 }
 
 // The advert object as shipped: a root with the controller, its banner and one provider child.
@@ -824,6 +1037,180 @@ TEST_F(SceneRulesTest, OptionsPanelsShowersHelpersAndOneWriterPerAxis) {
          "the axis \"Horizontal\" has 2 writers, and the last write wins: Arrows (AxisControllerUIButton), "
          "Keys Horizontal (AxisController)"},
         {"stickandkeys", Scene({Stick(), Keys("Vertical")}), "the axis \"Vertical\" has 2 writers"},
+    });
+}
+
+// The end panels of a mission or run scene as shipped, each part open to one change.
+struct EndScene {
+    bool run = false;
+    Json rewards = Json::array({50});
+    int statuses = 1;
+    const char* unsetWin = nullptr;   // a win panel field left out
+    const char* unsetFail = nullptr;  // a fail panel field left out
+    bool failListener = true;
+    bool winListenerActive = true;
+    bool gameOverReload = true;
+    bool runReload = false;
+};
+
+Json EndPanels(const EndScene& e) {
+    auto call = [](int target, const char* method, Json arg = nullptr) {
+        Json c = {{"target", {{"ref", target}}}, {"method", method}};
+        if (!arg.is_null()) c["arg"] = arg;
+        return c;
+    };
+    auto handler = [](const char* name, const char* event, Json actions, std::optional<float> delay = {}) {
+        Json c = {{"type", "EventHandler"}, {"events", Json::array({event})}, {"action", actions}};
+        if (delay) c.update({{"useDelay", true}, {"delayTime", *delay}});
+        return Json{{"name", name}, {"components", Json::array({c})}};
+    };
+    Json statuses = Json::array();
+    for (int i = 0; i < e.statuses; ++i) statuses.push_back("Sprites/Status");
+    Json win = {{"type", "WinPanel"},
+                {"id", 11},
+                {"awardText", {{"ref", 14}}},
+                {"flyingFrom", {{"ref", 15}}},
+                {"flyingTo", {{"ref", 15}}},
+                {"levelDoneSound", "Audio/Step"},
+                {"continueHandler", {{"ref", 16}}},
+                {"status", {{"ref", 17}}},
+                {"statuses", statuses},
+                {"rewards", e.rewards}};
+    if (e.unsetWin) win.erase(e.unsetWin);
+    Json fail = {{"type", "FailPanel"},
+                 {"id", 21},
+                 {"countDownProgressImage", {{"ref", 22}}},
+                 {"countDownProgressText", {{"ref", 23}}}};
+    if (e.unsetFail) fail.erase(e.unsetFail);
+    Json children = Json::array(
+        {{{"id", 10},
+          {"name", "Win"},
+          {"active", false},
+          {"components", Json::array({win})},
+          {"children", Json::array({{{"id", 12},
+                                     {"name", "Award"},
+                                     {"transform", {{"type", "RectTransform"}, {"id", 15}}},
+                                     {"components", Json::array({{{"type", "Text"}, {"id", 13}},
+                                                                 {{"type", "FormattedText"},
+                                                                  {"id", 14},
+                                                                  {"text", {{"ref", 13}}},
+                                                                  {"values", Json::array({"0"})}}})}},
+                                    {{"id", 16}, {"name", "Continue"}},
+                                    {{"name", "Status"},
+                                     {"components", Json::array({{{"type", "Image"}, {"id", 17}}})}}})}}});
+    Json objects =
+        Json::array({{{"name", "EventManager"}, {"components", Json::array({{{"type", "EventManager"}}})}}});
+    if (e.run) {
+        objects.push_back(
+            {{"name", "GameController"},
+             {"components", Json::array({{{"type", "GameControllerMax"},
+                                          {"runSettings", Json::array({Json::object(), Json::object(),
+                                                                       Json::object()})}}})}});
+    } else {
+        objects.push_back(
+            {{"name", "GameController"}, {"components", Json::array({{{"type", "GameController"}}})}});
+        children.push_back(
+            {{"id", 20},
+             {"name", "Fail"},
+             {"active", false},
+             {"components", Json::array({fail})},
+             {"children",
+              Json::array(
+                  {{{"name", "Ring"}, {"components", Json::array({{{"type", "Image"}, {"id", 22}}})}},
+                   {{"name", "Seconds"}, {"components", Json::array({{{"type", "Text"}, {"id", 23}}})}}})}});
+        objects.push_back(
+            {{"name", "Reloader"}, {"components", Json::array({{{"type", "SceneReloader"}, {"id", 31}}})}});
+    }
+    objects.push_back({{"name", "Canvas"}, {"children", children}});
+    Json winListener =
+        handler("Win Listener", "OnWin", Json::array({call(10, "SetActive", true), call(11, "Activate")}));
+    if (!e.winListenerActive) winListener["active"] = false;
+    objects.push_back(winListener);
+    if (!e.run) {
+        if (e.failListener)
+            objects.push_back(handler("Fail Listener", "OnFail",
+                                      Json::array({call(20, "SetActive", true), call(21, "Activate")})));
+        if (e.gameOverReload)
+            objects.push_back(
+                handler("Game Over Reload", "OnGameOver", Json::array({call(31, "ReloadActiveScene")}), 2));
+        objects.push_back(
+            handler("Finish Reload", "OnWinPanelFinish", Json::array({call(31, "ReloadActiveScene")}), 1));
+    } else if (e.runReload) {
+        objects.push_back(
+            {{"name", "Reloader"}, {"components", Json::array({{{"type", "SceneReloader"}, {"id", 31}}})}});
+        objects.push_back(
+            handler("Finish Reload", "OnWinPanelFinish", Json::array({call(31, "ReloadActiveScene")})));
+    }
+    return Json{{"objects", objects}};
+}
+
+TEST_F(SceneRulesTest, EndPanelsAreWholeOpenedByTheirEventsAndFollowedByTheirReloads) {
+    const auto resources = dir.path() / "Resources";
+    std::filesystem::create_directories(resources / "Sprites");
+    std::filesystem::create_directories(resources / "Audio");
+    std::ofstream(resources / "Sprites" / "Status.json") << R"({"type": "Sprite"})";
+    std::filesystem::copy_file(std::filesystem::path(STASH_CONTENT_DIR) / "Resources" / "Audio" / "Step.wav",
+                               resources / "Audio" / "Step.wav");
+    auto with = [](std::function<void(EndScene&)> change) {
+        EndScene e;
+        change(e);
+        return EndPanels(e);
+    };
+    auto runScene = [](std::function<void(EndScene&)> change) {
+        EndScene e;
+        e.run = true;
+        e.rewards = Json::array({10, 25, 50, 100});
+        e.statuses = 4;
+        change(e);
+        return EndPanels(e);
+    };
+    const std::vector<SceneCase> cases = {
+        {"endmission", with([](EndScene&) {}), nullptr},
+        {"endshort", with([](EndScene& e) { e.rewards = Json::array(); }),
+         "Win: a WinPanel has 0 rewards for 1 results"},
+        {"endnegative", with([](EndScene& e) { e.rewards = Json::array({-5}); }),
+         "has the negative reward -5 at 0"},
+        {"endunset", with([](EndScene& e) { e.unsetWin = "flyingTo"; }), "Win: a WinPanel without flyingTo"},
+        {"endfailunset", with([](EndScene& e) { e.unsetFail = "countDownProgressText"; }),
+         "Fail: a FailPanel without countDownProgressText"},
+        {"endunshown", with([](EndScene& e) { e.failListener = false; }),
+         "Fail: no active listener of \"OnWin\" or \"OnFail\" shows and activates this FailPanel"},
+        {"enddeaf", with([](EndScene& e) { e.winListenerActive = false; }),
+         "Win: no active listener of \"OnWin\" or \"OnFail\" shows and activates this WinPanel"},
+        {"endnoreload", with([](EndScene& e) { e.gameOverReload = false; }),
+         "the mission scene does not reload on \"OnGameOver\""},
+        {"endrun", runScene([](EndScene&) {}), nullptr},
+        {"endrunshort", runScene([](EndScene& e) { e.statuses = 3; }),
+         "Win: a WinPanel has 3 statuses for 4 results"},
+        {"endrunreload", runScene([](EndScene& e) { e.runReload = true; }),
+         "the run scene reloads on \"OnWinPanelFinish\""},
+    };
+    // These run scenes have no racers; that rule has its own cases.
+    ExpectProblems(cases, "racer");
+}
+
+}  // namespace
+}  // namespace stash
+
+// ---- camera shake --------------------------------------------------------------------------------
+
+namespace stash {
+namespace {
+
+TEST_F(SceneRulesTest, AShakerSharesNoNodeWithAFollowController) {
+    const Json shaker = {{"type", "CameraShaker"}};
+    const Json follow = {{"type", "CameraFollow"}};
+    auto rig = [&](bool together) {
+        Json root = {{"name", "Camera Rig"}, {"components", Json::array({follow})}};
+        if (together)
+            root["components"].push_back(shaker);
+        else
+            root["children"] = Json::array({{{"name", "Shake"}, {"components", Json::array({shaker})}}});
+        return root;
+    };
+    ExpectProblems({
+        {"rig", Scene({rig(false)}), nullptr},
+        {"together", Scene({rig(true)}), "Camera Rig: a CameraFollow and a CameraShaker on one node"},
     });
 }
 

@@ -11,13 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/mission/game_controller.h"
+#include "game/world/ai/behaviour_tasks.h"
+#include "game/world/ai/character_ai.h"
 #include "game/world/character/character.h"
 #include "game/world/character/character_mover.h"
 #include "game/world/character/ground_plane.h"
@@ -55,6 +59,7 @@ class ScriptedPlayer {
         if (mover_) {
             figure_ = dynamic_cast<game::Character*>(mover_->GetCharacter());
             stick_.emplace(session, *mover_->joystick, mover_->transform());
+            start_ = Feet();
         }
     }
 
@@ -115,6 +120,7 @@ class ScriptedPlayer {
                 return ::testing::AssertionFailure()
                        << "corner " << i << " of " << count - 1 << going << ": " << walked.message();
         }
+        if (stick_->stopWalking && stick_->stopWalking()) return ::testing::AssertionSuccess();
         if (auto faced = TurnToward(point); !faced)
             return ::testing::AssertionFailure() << faced.message() << going;
         stick_->Drag({0, 0});
@@ -125,6 +131,105 @@ class ScriptedPlayer {
   public:
     // The thumb leaves the stick: the release that toggles holding.
     void LetGo() { stick_->Lift(); }
+    bool ThumbDown() const { return stick_ && stick_->pressed(); }
+
+    // Ticks until `done` holds, at most `seconds` of game time; false when it never held.
+    template <class F>
+    bool Within(float seconds, F&& done) {
+        const long frames = std::lround(seconds / StickDriver::kDt);
+        for (long i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Tick();
+        }
+        return done();
+    }
+    // Where the figure and `other` (a guard, by default) stand, for failure messages.
+    std::string Places(const engine::Component& other, const std::string& who = "the guard") const {
+        return " (the figure at " + GroundText(figure_->transform().position()) + ", " + who + " at " +
+               GroundText(other.transform().position()) + ")";
+    }
+
+    // Picks `object` up and puts it into `slot`, by the stick and the thumb.
+    ::testing::AssertionResult Install(game::HoldableObject& object, game::HoldableObject& slot) {
+        const std::string what = " (" + object.gameObject().name + " into " + slot.gameObject().name + ")";
+        if (auto walked = WalkBefore(object, kObjectReach); !walked)
+            return ::testing::AssertionFailure() << "walking to pick up: " << walked.message() << what;
+        LetGo();
+        if (auto got = Await(game::Events::OnGetObject); !got)
+            return ::testing::AssertionFailure() << "nothing picked up: " << got.message() << what;
+        if (auto walked = WalkBefore(slot, kSlotReach); !walked)
+            return ::testing::AssertionFailure() << "walking to the slot: " << walked.message() << what;
+        LetGo();
+        if (auto put = Await(game::Events::OnWasInstalled); !put)
+            return ::testing::AssertionFailure() << "nothing installed: " << put.message() << what;
+        if (slot.InstalledObject() != &object)
+            return ::testing::AssertionFailure() << "another object installed" << what;
+        return ::testing::AssertionSuccess();
+    }
+
+    // A tap at the centre of `element` with a second finger, the thumb first leaving the stick
+    // (the stick follows one finger at a time; the next walk puts the thumb back).
+    ::testing::AssertionResult Tap(const engine::Component& element) {
+        const auto* rect = dynamic_cast<const engine::RectTransform*>(&element.transform());
+        if (!rect || !element.gameObject().activeInHierarchy())
+            return ::testing::AssertionFailure()
+                   << element.gameObject().name << " is not a shown interface element";
+        if (stick_->pressed()) {
+            stick_->Lift();
+            Tick();
+        }
+        engine::Input::Feed().BeginTouch(1, ScreenCentre(*rect));
+        Tick();
+        engine::Input::Feed().EndTouch(1);
+        Tick(2);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Once `guard` is back on patrol, carries `object` to the patrol guard's wall on level 2 and
+    // waits there until a blow costs a life (which may come on the way).
+    ::testing::AssertionResult StruckCarrying(game::HoldableObject& object, const game::CharacterAI& guard) {
+        const int before = game_.LivesCount();
+        auto ready = [&] {
+            return !guard.GetHolder()->IsHolding() && figure_->IsCanMove().IsAllow() &&
+                   guard.behaviourTree->HasActiveTask<game::PatrolSpline>();
+        };
+        // A figure knocked between the guard and the drop it carries back stands in its way: after
+        // a while it walks back to where it started.
+        if (!Within(5, ready)) {
+            if (auto back = WalkTo(start_, start_ + engine::Vector3(0, 0, 1)); !back)
+                return ::testing::AssertionFailure() << "out of the guard's way: " << back.message();
+            if (!Within(25, ready))
+                return ::testing::AssertionFailure()
+                       << "the guard is not back on patrol (tasks" << ActiveTasks(guard) << ", returning "
+                       << ReturnText(guard) << ")" << Places(guard);
+        }
+        if (figure_->GetHolder()->HoldingObject() != &object) {
+            if (auto walked = WalkBefore(object, kObjectReach); !walked)
+                return ::testing::AssertionFailure() << "to the object: " << walked.message();
+            LetGo();
+            if (auto got = Await(game::Events::OnGetObject); !got)
+                return ::testing::AssertionFailure() << "not picked up: " << got.message();
+        }
+        // The guard may strike on the way; by the wall, a figure that cannot turn is still in view.
+        stick_->stopWalking = [&] { return game_.LivesCount() < before; };
+        auto walked = WalkTo({-4.5f, 0, -5.6f}, {-4.5f, 0, -7.45f});
+        stick_->stopWalking = {};
+        if (!Within(20, [&] { return game_.LivesCount() < before; }))
+            return ::testing::AssertionFailure() << "no blow landed" << Places(guard)
+                                                 << (walked ? "" : "; to the wall: ") << walked.message();
+        return ::testing::AssertionSuccess();
+    }
+
+    static std::string ReturnText(const game::CharacterAI& guard) {
+        auto r = guard.behaviourTree->Variable<engine::Ref<game::HoldableObject>>("ReturnObject");
+        return r ? r->gameObject().name + " at " + GroundText(r->transform().position())
+                 : std::string("nothing");
+    }
+    static std::string ActiveTasks(const game::CharacterAI& guard) {
+        std::string names;
+        for (const engine::Task* task : guard.behaviourTree->ActiveTasks()) names += " " + task->ToString();
+        return names;
+    }
 
     // Ticks until `name` has been raised once more, at most `limit` frames.
     ::testing::AssertionResult Await(const char* name, int limit = 200) {
@@ -135,6 +240,19 @@ class ScriptedPlayer {
         }
         return ::testing::AssertionFailure() << "no \"" << name << "\" within " << limit
                                              << " frames; the figure stands at " << GroundText(Feet());
+    }
+
+    // The level's free object of that name, and its slot of that kind.
+    game::HoldableObject* Free(const std::string& name) const {
+        for (const auto& ref : game_.AllHoldableObjects())
+            if (ref && !ref->IsMission() && ref->gameObject().name == name) return ref.get();
+        return nullptr;
+    }
+    game::HoldableObject* SlotOf(const std::string& kind) const {
+        for (const auto& ref : game_.AllHoldableObjects())
+            if (ref && ref->IsMission() && ref->holdableType && ref->holdableType->name == kind)
+                return ref.get();
+        return nullptr;
     }
 
     // The first empty slot of the current step, and a free object of its kind not used yet.
@@ -301,6 +419,7 @@ class ScriptedPlayer {
     game::JoystickMover* mover_ = nullptr;
     game::Character* figure_ = nullptr;
     std::optional<StickDriver> stick_;
+    engine::Vector3 start_{0, 0, 0};
     std::map<std::string, int> raised_;
     std::vector<const game::HoldableObject*> used_;
     std::vector<game::Unsubscribe> unsubscribe_;

@@ -17,6 +17,7 @@
 #include "engine/time/time.h"
 #include "game/core/prefs_keys.h"
 #include "game/mission/level_controller.h"
+#include "game/ui/win_panel.h"
 #include "tests/e2e/scripted_player.h"
 #include "tests/support/world_fixture.h"
 
@@ -60,6 +61,7 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
         {
             ScriptedPlayer player(session);
             ASSERT_TRUE(player.ready());
+            bool reloaded = false;
             if (cycle % 4 == 3) {
                 const int before = engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 1);
                 won.insert(player.game().LoadedLevel()->gameObject().name);
@@ -67,6 +69,19 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
                 ++wins;
                 ASSERT_EQ(player.Raised(game::Events::OnWin), 1);
                 EXPECT_EQ(StoredLevelIndex(store), before + 1) << "the win is stored on disk";
+                // The win panel's award taken: the scene reloads into the next level.
+                auto* win = engine::FindObjectOfType<game::WinPanel>();
+                ASSERT_NE(win, nullptr);
+                engine::Transform* collect = win->transform().Find("Continue Handler/Collect Button");
+                ASSERT_NE(collect, nullptr);
+                ASSERT_TRUE(player.Within(2, [&] { return collect->gameObject().activeInHierarchy(); }));
+                ASSERT_TRUE(player.Tap(*collect));
+                const game::GameController* old = &player.game();
+                ASSERT_TRUE(player.Within(5, [old] {
+                    auto now = game::GameController::Instance();
+                    return now && now.get() != old && now->isLevelLoaded();
+                })) << "no reload after the award";
+                reloaded = true;
             } else {
                 // A few seconds of play: carry the first object of the step, then reload under it.
                 game::HoldableObject* slot = player.NextSlot();
@@ -78,7 +93,7 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
                 ASSERT_TRUE(player.Await(game::Events::OnGetObject));
                 player.Tick(50);
             }
-            player.game().LoadLevel();
+            if (!reloaded) player.game().LoadLevel();
             ++reloads;
         }
         const double done = (engine::Time::timeAsDouble() - start) / total;

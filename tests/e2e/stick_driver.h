@@ -61,6 +61,8 @@ class StickDriver {
     }
     // Looks at the state after every frame the driver ticks (it must not change anything).
     std::function<void()> afterFrame;
+    // While set and true, walks end where the feet are (what the walk was for has happened).
+    std::function<bool()> stopWalking;
     engine::Vector3 Feet() const { return node_.position(); }
     bool pressed() const { return pressed_; }
 
@@ -87,6 +89,7 @@ class StickDriver {
     ::testing::AssertionResult WalkTo(const engine::Vector3& target, int limit = 400, float tolerance = 0.05f,
                                       float slowing = 0.5f) {
         for (int frame = 0; frame < limit; ++frame) {
+            if (stopWalking && stopWalking()) return ::testing::AssertionSuccess();
             const engine::Vector2 away(target.x - Feet().x, target.z - Feet().z);
             if (engine::Magnitude(away) < tolerance) return ::testing::AssertionSuccess();
             Drag(engine::ClampMagnitude(away / slowing, 1));

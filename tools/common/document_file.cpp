@@ -75,8 +75,9 @@ void WriteJsonAtomically(const std::filesystem::path& file, const OrderedJson& d
     const std::filesystem::path temporary = file.string() + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        // Escaped as the content generator writes, so a baked file differs only where it was baked.
         if (!out) throw std::runtime_error(file.string() + ": cannot be written");
-        out << document.dump(2) << "\n";
+        out << document.dump(2, ' ', true) << "\n";
         if (!out) {
             out.close();
             std::filesystem::remove(temporary);

@@ -22,11 +22,13 @@ import analytics_content  # noqa: E402
 import coins  # noqa: E402
 import controls_content  # noqa: E402
 import door_level  # noqa: E402
+import end_panels  # noqa: E402
 import guards  # noqa: E402
 import lighting  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
 import run_content  # noqa: E402
+import screen_layout  # noqa: E402
 import shop  # noqa: E402
 import sounds  # noqa: E402
 import tutorial  # noqa: E402
@@ -421,10 +423,8 @@ def camera_pose(width, depth):
     return [round(v, 3) for v in camera()]
 
 
-def level_camera(size):
-    return {"name": "Main Camera", "tag": "MainCamera",
-            "transform": transform(camera_pose(*size), (CAMERA_PITCH, 0, 0)),
-            "components": [{"type": "Camera", "fieldOfView": CAMERA_FOV}]}
+def level_camera(size, start):
+    return screen_layout.camera_rig(sys.modules[__name__], camera_pose(*size), CAMERA_PITCH, CAMERA_FOV, start)
 
 
 # The shop's camera frames the figure its Library names: the player's.
@@ -439,8 +439,8 @@ SLOT_ID_BASE = 8100
 
 def level(number, steps, size, slots, objects, start, inner_walls=(), extra=()):
     children = room(*size, inner_walls=inner_walls)
-    # Each level frames its own room: a camera of its own, standing still.
-    children.append(level_camera(size))
+    # Each level frames its own room from the start: a camera of its own, following the player.
+    children.append(level_camera(size, start))
     for i, (kind, position) in enumerate(slots):
         children.append(instance("Slots/%sSlot" % kind, "%s Slot" % kind, position, SLOT_ID_BASE + 1 + i))
     for kind, position in objects:
@@ -842,6 +842,7 @@ def mission_scene():
                   tutorial_panel(),
                   # A later sibling than the stick: its taps never start it.
                   options_panel(1500),
+                  *end_panels.mission_canvas_children(SHOP_HELPERS, coins.IDS["icon_rect"]),
                   {"id": 140, "name": "Loading Panel", "layer": "UI", "active": False,
                    "transform": rect((0, 0), (1, 1)),
                    "components": [{"type": "Image", "color": [0.1, 0.1, 0.15, 1]}]},
@@ -878,7 +879,8 @@ def mission_scene():
         ads_controller(),
         {"name": "RAZLogger", "components": [{"type": "RAZLogger", "console": {"ref": 151}}]},
         shop_camera,
-    ] + analytics_content.scene_objects() + purchases_content.scene_objects()}
+    ] + analytics_content.scene_objects() + purchases_content.scene_objects() + end_panels.mission_scene_objects()}
+    screen_layout.mission_canvas(sys.modules[__name__], canvas, 120, coins.IDS["icon"], shop.IDS["open"], 196, shop.IDS["grid"])
     write(CONTENT / "scenes" / "mission.json", scene)
 
 
@@ -896,6 +898,7 @@ if __name__ == "__main__":
     coins.write(SHOP_HELPERS)
     mission_step_icon()
     controls_content.write(sys.modules[__name__])
+    end_panels.write_assets(SHOP_HELPERS)
     mission_scene()
     run_content.write()
     adtest_content.write(sys.modules[__name__])

@@ -7,10 +7,14 @@ import sys
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import adtest_content  # noqa: E402
 import analytics_content  # noqa: E402
+import end_panels  # noqa: E402
 import lighting  # noqa: E402
+import maze_content  # noqa: E402
+import run_obstacles  # noqa: E402
 import mission_content as mc  # noqa: E402
 import presentation_content  # noqa: E402
 import purchases_content  # noqa: E402
+import screen_layout  # noqa: E402
 
 RACER_LAYER = "Racer"
 # The practice ground lies well clear of the run levels, which are laid out from the origin; it
@@ -133,21 +137,21 @@ def angled_wall(name, x0, z0, x1, z1):
     return o
 
 
-def course_walls(narrowing=None):
+def course_walls(narrowing=None, course_end=COURSE_END):
     """The side walls along the course, with the gap on the right into the water channel. With
     `narrowing` (z0, z1, half width), the walls close in from z0 to z1 and stay narrow to the end."""
     hw = COURSE_HALF_WIDTH + 0.25
-    end = narrowing[0] if narrowing else COURSE_END
+    end = narrowing[0] if narrowing else course_end
     walls = [wall("Wall Left", -hw, -3, end), wall("Wall Right Start", hw, -3, WATER_GAP[0]),
              wall("Wall Right", hw, WATER_GAP[1], end),
              mc.box("Wall Back", (0, WALL_HEIGHT / 2, -3.25), (2 * hw + 0.5, WALL_HEIGHT, 0.5), "Wall", "Obstacle"),
-             mc.box("Wall End", (0, WALL_HEIGHT / 2, COURSE_END + 0.25), (2 * hw + 0.5, WALL_HEIGHT, 0.5), "Wall",
+             mc.box("Wall End", (0, WALL_HEIGHT / 2, course_end + 0.25), (2 * hw + 0.5, WALL_HEIGHT, 0.5), "Wall",
                     "Obstacle")]
     if narrowing:
         z0, z1, half = narrowing
         walls += [angled_wall("Narrowing Left", -COURSE_HALF_WIDTH, z0, -half, z1),
                   angled_wall("Narrowing Right", COURSE_HALF_WIDTH, z0, half, z1),
-                  wall("Narrow Left", -half - 0.25, z1, COURSE_END), wall("Narrow Right", half + 0.25, z1, COURSE_END)]
+                  wall("Narrow Left", -half - 0.25, z1, course_end), wall("Narrow Right", half + 0.25, z1, course_end)]
     return walls
 
 
@@ -155,11 +159,11 @@ def course_walls(narrowing=None):
 SPLASH_ID = 900
 
 
-def water_channel():
+def water_channel(course_end=COURSE_END):
     """Beside the course on the right, a unit lower behind the gap: a racer that leaves the course
     there drops into the water."""
-    length = COURSE_END + 3
-    centre_z = (COURSE_END - 3) / 2
+    length = course_end + 3
+    centre_z = (course_end - 3) / 2
     return {"name": "Water Channel", "children": [
         ground("Channel Floor", (WATER_X, -3, centre_z), (4, 1, length), "Ground"),
         mc.box("Channel Wall", (WATER_X + 2.25, 0, centre_z), (0.5, 6, length), "Wall", "Obstacle"),
@@ -174,10 +178,14 @@ def water_channel():
                                        "playOnAwake": False, "startLifetime": 0.8}]}]}]}
 
 
-def run_level(number, task, surface, pieces, narrowing=None, way_half_width=None):
-    """`surface(z)` is the course's height at z; `pieces` the slabs that make it."""
-    children = [ground("Floor", (0, -0.5, (COURSE_END - 3) / 2), (2 * COURSE_HALF_WIDTH, 1, COURSE_END + 3), "Floor")]
-    children += pieces + course_walls(narrowing) + [water_channel()]
+def run_level(number, task, surface, pieces, narrowing=None, way_half_width=None, course=None):
+    """`surface(z)` is the course's height at z; `pieces` the slabs that make it. `course` may give
+    another length ("end", "finish"), marker rows ("way_rows") and the level component's own type
+    and fields ("level")."""
+    course = course or {}
+    end, finish_z = course.get("end", COURSE_END), course.get("finish", FINISH_Z)
+    children = [ground("Floor", (0, -0.5, (end - 3) / 2), (2 * COURSE_HALF_WIDTH, 1, end + 3), "Floor")]
+    children += pieces + course_walls(narrowing, end) + [water_channel(end)]
     spawn_ids = []
     for i in range(SPAWN_COUNT):
         node_id = 1000 + i
@@ -186,52 +194,40 @@ def run_level(number, task, surface, pieces, narrowing=None, way_half_width=None
         t["id"] = node_id
         children.append({"name": "Spawn %d" % (i + 1), "transform": t})
     # Markers a lane apart, so that a runner choosing among the nearest keeps near its own lane.
-    for z in WAY_ROWS:
+    for z in course.get("way_rows", WAY_ROWS):
         half = way_half_width(z) if way_half_width else 9
         lanes = round(2 * half / WAY_SPACING) + 1
         for k in range(lanes):
             x = -half + k * WAY_SPACING
             children.append({"name": "Way %d.%d" % (z, k + 1), "transform": mc.transform((round(x, 3), surface(z), z)),
                              "components": [{"type": "ChooseWay"}]})
-    finish_y = surface(FINISH_Z)
-    children.append({"name": "Finish", "transform": mc.transform((0, finish_y + 2, FINISH_Z)),
+    finish_y = surface(finish_z)
+    children.append({"name": "Finish", "transform": mc.transform((0, finish_y + 2, finish_z)),
                      "components": [{"type": "BoxCollider", "size": [2 * COURSE_HALF_WIDTH, 4, 1], "isTrigger": True},
                                     {"type": "Finish"}],
                      "children": [{"name": "Finish Point", "transform": mc.transform((0, -2, 0)),
                                    "components": [{"type": "FinishPoint"}]},
                                   {"name": "Finish Line", "transform": mc.transform((0, -1.98, 0), scale=(22, 0.02, 1)),
                                    "components": mc.renderer("Cube", "Finish")}]})
+    level = {"type": "MaxLevel", "task": task, "aiTemplate": {"asset": "Racers/AIRacer"}, "spawnPoints": spawn_ids}
+    level.update(course.get("level", {}))
     mc.res("RunLevels/Level%d Variant" % number, {
         "name": "RunLevel%d" % number,
         # The graph ("bytes") is baked by navbake and kept by write().
-        "components": [{"type": "MaxLevel", "task": task, "aiTemplate": {"asset": "Racers/AIRacer"},
-                        "spawnPoints": spawn_ids},
-                       {"type": "NavGraph"}],
+        "components": [level, {"type": "NavGraph"}],
         "children": children})
 
 
 def run_levels():
     mc.material("Finish", [0.95, 0.95, 0.95])
-    # 1: a ramp up onto a plateau that holds the finish.
-    ramp = (10, 15, 1.0)
-    run_level(1, "Up the ramp to the finish!",
-              lambda z: 0 if z <= ramp[0] else ramp[2] if z >= ramp[1] else ramp[2] * (z - ramp[0]) / (ramp[1] - ramp[0]),
-              [slope("Ramp", 0, 2 * COURSE_HALF_WIDTH, ramp[0], 0, ramp[1], ramp[2]),
-               ground("Plateau", (0, ramp[2] / 2, (ramp[1] + COURSE_END) / 2),
-                      (2 * COURSE_HALF_WIDTH, ramp[2], COURSE_END - ramp[1]), "Floor")])
-    # 2: a hill across the course.
-    hill = (10, 15, 20, 1.2)
-
-    def hill_height(z):
-        if z <= hill[0] or z >= hill[2]:
-            return 0
-        return hill[3] * ((z - hill[0]) / (hill[1] - hill[0]) if z <= hill[1] else (hill[2] - z) / (hill[2] - hill[1]))
-    run_level(2, "Over the hill to the finish!", hill_height,
-              [slope("Hill Up", 0, 2 * COURSE_HALF_WIDTH, hill[0], 0, hill[1], hill[3]),
-               slope("Hill Down", 0, 2 * COURSE_HALF_WIDTH, hill[1], hill[3], hill[2], 0)])
-    # 3: the course narrows to half its width.
+    # 1: the false doors, behind a pendulum, a mill, a press and a spin door.
+    run_obstacles.level1(run_level)
+    # 2: a maze of tiles over water.
+    maze_content.maze_level(2)
+    # 3: the course narrows to half its width, a hurdle first, then belts, shuttles and springs.
     narrowing = (10, 16, 7)
-    run_level(3, "Squeeze through the narrows!", lambda z: 0, [], narrowing=narrowing,
+    run_level(3, "Squeeze through the narrows!", lambda z: 0,
+              run_obstacles.hurdle() + maze_content.level3_movers(), narrowing=narrowing,
               way_half_width=lambda z: 9 if z < narrowing[0] else 6)
 
 
@@ -437,6 +433,7 @@ def run_scene():
                               "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5}],
               # The purchase buttons lie under the menu and the lobby, which cover them while shown.
               "children": [stick(), hud(), *purchases_content.hud_children(), menu(), lobby(), blink(),
+                           *end_panels.run_canvas_children(mc.SHOP_HELPERS),
                            panel(IDS["loading"], "Loading Panel", [], color=(0.1, 0.1, 0.15, 1)),
                            purchases_content.blocker()]}
     ai = mc.instance("Racers/AIRacer", "AI Racer", (GROUND_X, -1, 29.6))
@@ -475,7 +472,8 @@ def run_scene():
         practice_ground(),
         player_racer(),
         ai,
-    ] + purchases_content.scene_objects()}
+    ] + purchases_content.scene_objects() + end_panels.run_scene_objects()}
+    screen_layout.run_menu(mc, scene, IDS["menu"])
     mc.write(mc.CONTENT / "scenes" / "run.json", scene)
 
 

@@ -76,8 +76,12 @@
 #include "game/world/props/door.h"
 #include "game/world/props/trap.h"
 #include "game/world/props/water.h"
+#include "tools/levelcheck/camera_rules.h"
 #include "tools/levelcheck/control_rules.h"
+#include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
+#include "tools/levelcheck/run_level_rules.h"
+#include "tools/levelcheck/movers_check.h"
 
 namespace stash {
 namespace {
@@ -965,6 +969,7 @@ std::vector<std::string> CheckSharedRules(const engine::GameObject& root) {
     CheckMissionPanels(root, problems);
     CheckOptionsPanels(root, problems);
     CheckLightmapData(root, problems);
+    CheckCameraShakers(root, problems);
     return problems;
 }
 
@@ -1264,6 +1269,7 @@ std::vector<ContentProblem> CheckScenes(int* scenesChecked) {
             for (const auto& root : roots) all.push_back(&*root);
             std::vector<std::string> awards;
             CheckCoinAwards(all, awards);
+            CheckEndPanels(all, awards);
             for (auto& p : awards) problems.push_back({where, std::move(p)});
             for (auto& p : CheckControlRules({all.begin(), all.end()}))
                 problems.push_back({where, std::move(p)});
@@ -1372,6 +1378,8 @@ std::vector<ContentProblem> CheckRunLevel(const std::string& path, int racers) {
         problem("no baked navigation graph (a NavGraph at the root with its bytes)");
     for (auto& p : CheckSharedRules(root)) problem(std::move(p));
     CheckRunObstacles(root, problem);
+    CheckRunLevelLayout(root, problem);
+    CheckMazesAndMovers(root, problem);
     return problems;
 }
 

@@ -20,7 +20,8 @@ std::vector<ContentProblem> CheckMissionLevels(int* levelsChecked = nullptr);
 // type of their controller.
 std::vector<ContentProblem> CheckMissionLevel(const std::string& resourcePath);
 // The racer templates the run mode instantiates.
-inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer", "Racers/AIRacerFalseDoors"};
+inline constexpr const char* kRacerTemplates[] = {"Racers/AIRacer", "Racers/AIRacerFalseDoors",
+                                                  "Racers/AIRacerMaze"};
 // One racer template by resource path: the racers and players in it.
 std::vector<ContentProblem> CheckRacerTemplate(const std::string& resourcePath);
 std::vector<ContentProblem> CheckRacerTemplates(int* templatesChecked = nullptr);

@@ -221,5 +221,32 @@ TEST_F(DocumentTest, TemplatesInstanceOtherTemplatesAndStayOutOfScenes) {
     EXPECT_FLOAT_EQ(lid->localPosition().y, 1);
 }
 
+TEST_F(DocumentTest, ABoundReloadReplacesTheSceneOnceAtTheFramesEndAndKeepsItsSurvivors) {
+    engine::SceneManager::LoadSceneImmediate("reloading");
+    engine::GameObject& survivor = Make("Survivor");
+    engine::SceneManager::DontDestroyOnLoad(survivor);
+    engine::Ref<engine::GameObject> old = engine::GameObject::Find("Reloader");
+    ASSERT_TRUE(old);
+    Probe* probe = old->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+
+    // Pressed twice in one frame: one reload.
+    probe->onPoke.Invoke();
+    probe->onPoke.Invoke();
+    EXPECT_TRUE(old) << "nothing goes inside the call";
+    EXPECT_TRUE(engine::SceneManager::IsLoadPending());
+    Tick();
+    EXPECT_FALSE(old) << "the old scene's objects went at the frame's end";
+    EXPECT_FALSE(engine::SceneManager::IsLoadPending());
+    engine::Scene& scene = engine::SceneManager::GetActiveScene();
+    EXPECT_EQ(scene.name(), "reloading");
+    ASSERT_EQ(scene.rootCount(), 1);
+    EXPECT_EQ(scene.GetRootGameObjects()[0]->name, "Reloader");
+    EXPECT_NE(engine::GameObject::Find("Survivor"), nullptr);
+    Tick(3);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().GetRootGameObjects()[0]->name, "Reloader")
+        << "no second reload";
+}
+
 }  // namespace
 }  // namespace stash::testing

@@ -180,6 +180,28 @@ TEST_F(LifecycleTest, SceneLoadedListenersEndWithTheirOwner) {
     EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 0);
 }
 
+// Listeners may leave during a raise: their own entry, or a later one, which is then not called.
+TEST_F(LifecycleTest, SceneLoadedListenersMayUnsubscribeDuringTheRaise) {
+    auto& first = GameObject::Create("First");
+    auto& second = GameObject::Create("Second");
+    engine::SceneManager::DontDestroyOnLoad(first);
+    engine::SceneManager::DontDestroyOnLoad(second);
+    Strings heard;
+    engine::SceneManager::AddSceneLoadedListener(first, [&](engine::Scene& s) {
+        heard.push_back("first " + s.name());
+        engine::SceneManager::RemoveSceneLoadedListeners(first);
+        engine::SceneManager::RemoveSceneLoadedListeners(second);
+        engine::SceneManager::AddSceneLoadedListener(
+            second, [&](engine::Scene& t) { heard.push_back("again " + t.name()); });
+    });
+    engine::SceneManager::AddSceneLoadedListener(
+        second, [&](engine::Scene& s) { heard.push_back("second " + s.name()); });
+    engine::SceneManager::CreateScene("a");
+    engine::SceneManager::CreateScene("b");
+    EXPECT_EQ(heard, (Strings{"first a", "again b"}));
+    EXPECT_EQ(engine::SceneManager::sceneLoadedListenerCount(), 1);
+}
+
 TEST_F(LifecycleTest, SceneUnloadingListenersRunBeforeTheSceneIsDestroyed) {
     engine::SceneManager::CreateScene("a");
     auto& watcher = GameObject::Create("Watcher").AddComponent<Recorder>();

@@ -98,9 +98,8 @@ TEST_F(MissionScreenshotTest, TheFloorInAWallsBakedShadowIsDarkerThanOpenFloor) 
     engine::Screen::SetResolution(shot->width(), shot->height());
     const auto level = engine::Resources::Load<engine::Prefab>("Levels/Level1 Variant");
     ASSERT_TRUE(level);
-    const engine::Camera* camera = nullptr;
-    for (const auto& child : level->root().childObjects())
-        if (child->name == "Main Camera") camera = child->GetComponent<engine::Camera>();
+    // The level's one camera, at the foot of its rig.
+    const engine::Camera* camera = level->root().GetComponentInChildren<engine::Camera>(true);
     ASSERT_NE(camera, nullptr);
     // The mean brightness of the 7 x 7 pixels around where a floor point shows.
     auto brightness = [&](const Vector3& world) {

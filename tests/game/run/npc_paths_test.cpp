@@ -82,23 +82,23 @@ TEST_F(NPCPathTest, ItFollowsTheCornersAroundAWall) {
 }
 
 // The jump hold, pinned frame by frame: more than 5 frames of jump requests stop the steering
-// until the requests stop.
-TEST_F(NPCPathTest, TheJumpHoldOverFifteenFrames) {
+// for 7 frames, which run out although the requests go on; then the count starts again.
+TEST_F(NPCPathTest, TheJumpHoldOverTwentyFrames) {
     Ground();
     BakeGraph();
     Way({0, 0, 20});
     NPC& npc = Runner({0, 0, 0});
     Tick(3);
     std::string holds, frames;
-    for (int f = 0; f < 15; ++f) {
-        npc.forceJump = f < 10;
+    for (int f = 0; f < 20; ++f) {
+        npc.forceJump = f < 16;
         Tick();
         holds += npc.hold() ? 'H' : '.';
         frames += std::to_string(npc.jumpFrames()) + " ";
         EXPECT_EQ(npc.move() == engine::Vector2(0, 0), npc.hold()) << "frame " << f;
     }
-    EXPECT_EQ(holds, "......HHHHH....");
-    EXPECT_EQ(frames, "1 2 3 4 5 6 6 6 6 6 0 -1 0 0 0 ");
+    EXPECT_EQ(holds, "......HHHHHHH.......");
+    EXPECT_EQ(frames, "1 2 3 4 5 6 6 5 4 3 2 1 0 -1 0 1 0 0 0 0 ");
 }
 
 TEST_F(NPCPathTest, AStopZoneHoldsAFollowingRunnerOnly) {
