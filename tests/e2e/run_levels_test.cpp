@@ -58,11 +58,11 @@ bool Finite(const engine::Vector3& v) {
 }
 
 // The error lines the game itself writes from the menu to a finish (its reports of states, loads,
-// sounds, prices, the pendulum's contacts and the win panel's end of a game); anything else is a
-// failure.
+// sounds, prices, the pendulum's contacts, the win panel's end of a game and the own advert
+// provider's image updates); anything else is a failure.
 bool OwnLine(const std::string& line) {
     for (const char* start : {"Start ", "Finished ", "Enter ", "Get price ", "Play ", "Destroy", "Awake ",
-                              "Load level ", "GameOver "})
+                              "Load level ", "GameOver ", "!!!!!!!!!!!![OwnAdsProvider.Initialize] "})
         if (line.starts_with(start)) return true;
     return false;
 }

@@ -34,6 +34,8 @@ constexpr float kPressTime = 0.5f;
 constexpr float kKnockOverShove = 200;
 constexpr float kHardShove = 500;  // from here a shove sounds like a hit
 constexpr float kWallNormal = 0.1f;
+// A contact pushing up at least this much is footing (a ledge the ground probe misses), not a wall.
+constexpr float kFootingNormal = 0.7f;
 
 std::string Text(const engine::Vector3& v) {
     char text[80];
@@ -259,6 +261,9 @@ void CharacterControllerMax::OnCollisionStay(const engine::Collision& collision)
     }
     if (isGrounded_) return;
     for (const engine::ContactPoint& contact : collision.contacts) {
+        // A racer balanced on an edge, its probe past it, must still drive off it, not be held
+        // back by the edge as if it were a wall.
+        if (contact.normal.y >= kFootingNormal) continue;
         const engine::Vector3 n = Flatten(-contact.normal);
         if (engine::Magnitude(n) <= kWallNormal) continue;
         const engine::Vector3 unit = engine::Normalized(n);
