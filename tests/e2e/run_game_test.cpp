@@ -190,8 +190,15 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
             },
             600, "before the maze"));
     } else {
+        // Over the hurdle on the way, where the course has one.
         p.Hold({0, 1});
-        ASSERT_TRUE(p.Until([&] { return p.racer()->transform().position().z > 7.5f; }, 400, "at the gap"));
+        ASSERT_TRUE(p.Until(
+            [&] {
+                p.JumpOverHurdles();
+                return p.racer()->transform().position().z > 7.5f;
+            },
+            400, "at the gap"));
+        engine::Input::Feed().SetKey(engine::KeyCode::Space, false);
     }
     // The marker row the player passed last.
     float lastRow = -1;

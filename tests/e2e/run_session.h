@@ -191,11 +191,20 @@ class RunPlayer {
             return;
         }
         Hold(TowardsTheFinish(at));
+        JumpOverHurdles();
+    }
+    // The jump key tapped while the racer is in the zone before a hurdle, let go elsewhere. A jump
+    // takes a fresh press, so a racer that fell back before the bar presses again: down one
+    // frame, up the next.
+    void JumpOverHurdles() {
+        if (!racer()) return;
+        const engine::Vector3 at = racer()->transform().position();
         bool jump = false;
         for (auto* zone : engine::FindObjectsOfType<game::AIJump>())
             if (auto* box = zone->GetComponent<engine::BoxCollider>())
                 jump = jump || box->bounds().Contains(at + engine::Vector3(0, 0.5f, 0));
-        engine::Input::Feed().SetKey(engine::KeyCode::Space, jump);
+        jumpKey_ = jump && !jumpKey_;
+        engine::Input::Feed().SetKey(engine::KeyCode::Space, jumpKey_);
     }
     void LetGo() {
         if (driver_ && driver_->pressed()) driver_->Lift();
@@ -213,6 +222,7 @@ class RunPlayer {
     }
 
   private:
+    bool jumpKey_ = false;
     void Watch() {
         auto bus = game::EventManager::Instance();
         if (!bus || bus_ == bus) return;

@@ -15,9 +15,6 @@ namespace {
 
 using engine::Vector2;
 constexpr uint32_t kSeed = 2027;
-// A draw in which the steering below qualifies in run 0: on the narrowing level, with its hurdle,
-// belts and shuttles, it does not always beat ten computer racers.
-constexpr uint32_t kQualifyingSeed = 2028;
 
 Vector2 Axes() {
     auto& input = game::InputManager::Instance();
@@ -87,7 +84,7 @@ TEST(RunStickEndToEnd, TheStickAndTheKeysSteerTheRacerAndAFingerOnAButtonHoldsTh
 TEST(RunStickEndToEnd, AQualifyingRunBlinksAndTheFadeReportsBothMoments) {
     testing::TempDir data;
     engine::LogCapture log;
-    GameSession session(RunSceneOptions(data.path(), kQualifyingSeed));
+    GameSession session(RunSceneOptions(data.path(), kSeed));
     RunPlayer p(session);
     ASSERT_TRUE(RaceStarted(p));
     const int loads = p.loads();
