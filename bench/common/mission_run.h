@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/runner.h"
+#include "common/baseline.h"
 
 namespace bench {
 
@@ -28,6 +29,13 @@ inline stash::RunOptions RunSceneRun(const std::filesystem::path& data, uint32_t
     run.seed = seed;
     run.sound = false;
     return run;
+}
+
+// Wall-clock nanoseconds a frame of `session`, over `frames` ticks of `dt`.
+inline double NanosPerFrame(stash::GameSession& session, int frames, float dt = 0.02f) {
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) session.Tick(dt);
+    return SecondsSince(start) * 1e9 / frames;
 }
 
 }  // namespace bench

@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 void BM_MissionFrameWithTenOverlappingShakes(benchmark::State& state) {
     const auto data = std::filesystem::temp_directory_path() / "stash-camera-shake-bench";
     engine::Log::SetConsoleEnabled(false);
@@ -43,7 +37,7 @@ void BM_MissionFrameWithTenOverlappingShakes(benchmark::State& state) {
         const double ten = timer.NanosPer(state);
         engine::Tween::Kill(shaker->transform());
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
-        const double none = NanosPerFrame(session, 300);
+        const double none = bench::NanosPerFrame(session, 300, kDt);
         bench::Ratio(state, "frame_vs_no_shake", ten, none);
     }
     std::filesystem::remove_all(data);

@@ -24,12 +24,6 @@ constexpr float kDt = 0.02f;
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 std::filesystem::path FreshData(const char* name) {
     const auto data = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(data);
@@ -66,7 +60,7 @@ void BM_PauseAndResumeTheRunScene(benchmark::State& state) {
     {
         stash::GameSession session(bench::RunSceneRun(data, 3, kDt));
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
-        const double frame = NanosPerFrame(session, 200);
+        const double frame = bench::NanosPerFrame(session, 200, kDt);
         auto* own = engine::FindObjectOfType<game::OwnAdsProvider>();
         if (!own) {
             state.SkipWithError("no own advert provider in the run scene");
@@ -97,7 +91,7 @@ void BM_AdtestFrameWithThePanel(benchmark::State& state) {
             return;
         }
         panel->setEnabled(false);
-        const double without = NanosPerFrame(session, 500);
+        const double without = bench::NanosPerFrame(session, 500, kDt);
         panel->setEnabled(true);
         bench::LoopTimer timer;
         for (auto _ : state) session.Tick(kDt);

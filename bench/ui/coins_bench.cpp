@@ -15,12 +15,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 // Arg: the coins in flight. Their flight is stretched so that none lands while timed.
 void BM_MissionFrameWithCoinsInFlight(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
@@ -29,7 +23,7 @@ void BM_MissionFrameWithCoinsInFlight(benchmark::State& state) {
     {
         stash::GameSession session(bench::MissionRun(data, kDt));
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
-        const double rest = NanosPerFrame(session, 200);
+        const double rest = bench::NanosPerFrame(session, 200, kDt);
         auto coins = game::FlyingCoinsManager::Instance();
         auto awards = game::CoinsForAdsManager::Instance();
         coins->coinFlyTime = 1e6f;

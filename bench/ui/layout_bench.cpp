@@ -22,12 +22,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 void BM_MissionFrameWithStepRowLayout(benchmark::State& state) {
     const auto data = std::filesystem::temp_directory_path() / "stash-layout-bench";
     engine::Log::SetConsoleEnabled(false);
@@ -43,7 +37,7 @@ void BM_MissionFrameWithStepRowLayout(benchmark::State& state) {
             engine::DestroyImmediate(*c);
         for (auto* l : engine::FindObjectsOfType<game::LayoutGroupLine>()) engine::DestroyImmediate(*l);
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
-        const double without = NanosPerFrame(session, 300);
+        const double without = bench::NanosPerFrame(session, 300, kDt);
         bench::Ratio(state, "frame_vs_without", with, without);
     }
     std::filesystem::remove_all(data);

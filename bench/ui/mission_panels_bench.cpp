@@ -22,12 +22,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 void RemovePanels() {
     if (auto* lives = engine::FindObjectOfType<game::LivesPanel>())
         engine::DestroyImmediate(lives->gameObject());
@@ -62,7 +56,7 @@ void BM_MissionFrameWithPanels(benchmark::State& state) {
     const double with = timer.NanosPer(state);
     RemovePanels();
     for (int i = 0; i < 10; ++i) level.session().Tick(kDt);
-    const double baseline = NanosPerFrame(level.session(), 300);
+    const double baseline = bench::NanosPerFrame(level.session(), 300, kDt);
     bench::Ratio(state, "frame_vs_without", with, baseline);
 }
 BENCHMARK(BM_MissionFrameWithPanels)->Iterations(100)->Unit(benchmark::kMillisecond);

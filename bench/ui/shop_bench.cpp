@@ -25,12 +25,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 
-double NanosPerFrame(stash::GameSession& session, int frames) {
-    const auto start = bench::Clock::now();
-    for (int i = 0; i < frames; ++i) session.Tick(kDt);
-    return bench::SecondsSince(start) * 1e9 / frames;
-}
-
 // Adds pages of `cards` in-memory records each, built from the shipped card template under copies
 // of the first page's panel. Called before the shop starts, so that its own load builds page 0.
 void AddPages(game::ShopPanel& shop, int pages) {
@@ -78,7 +72,7 @@ void BM_MissionFrameWithShopOpen(benchmark::State& state) {
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
         if (large) FillPages(*shop, 100);
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
-        const double closed = NanosPerFrame(session, 200);
+        const double closed = bench::NanosPerFrame(session, 200, kDt);
         shop->Activate();
         for (int i = 0; i < 10; ++i) session.Tick(kDt);
         bench::LoopTimer timer;
