@@ -42,11 +42,7 @@ class EndPanelsEndToEnd : public ::testing::Test {
         session.reset();
         data.emplace();
         raised.clear();
-        RunOptions options = MissionOptions(data->path());
-        // Under some seeds a blow drops the ball in the south-west corner, where the guard's carry
-        // back never reaches it and the guard stops patrolling for good; this one plays clear.
-        options.seed = 3;
-        session.emplace(options);
+        session.emplace(MissionOptions(data->path()));
         ScriptAdverts(fill);
         game::LevelController::OverrideCurrentPrefsIndex(level);
         Play();

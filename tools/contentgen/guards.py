@@ -182,10 +182,12 @@ def chase_branch():
 
 
 def carry_branch():
-    # Left off as soon as someone else picks the object up.
+    # Left off as soon as someone else picks the object up. The reach is the guard's arm and more:
+    # every carriable object cuts the navigation graph round itself, widened by the figures'
+    # radius, so a path toward one ends over a metre from its middle, more in a corner.
     return {"type": "Sequence", "abort": "both",
             "children": [{"type": "ObjectFreeOrHeldByMe", "holdable": RETURN_OBJECT, "ai": "owner"},
-                         {"type": "CarryBack", "holdable": RETURN_OBJECT, "ai": "owner", "reachDistance": 1.0,
+                         {"type": "CarryBack", "holdable": RETURN_OBJECT, "ai": "owner", "reachDistance": 1.5,
                           "facingAngle": 30}]}
 
 

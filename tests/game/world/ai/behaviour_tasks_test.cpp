@@ -404,6 +404,58 @@ TEST_F(CarryBackTest, AnAbortGivesTheFigureBackItsMoves) {
     EXPECT_TRUE(CanMove());
 }
 
+// The shipped carriable objects cut the graph round themselves, widened by the figures' radius,
+// so a guard's path toward one ends short of it; in a corner, the two walls' margins add to
+// that. The shipped reach must still take an object from wherever it can lie.
+class CornerCarryBackTest : public HoldingScene<GuardSceneOn<stash::testing::NavTest>> {
+  public:
+    void SetUp() override {
+        HoldingScene::SetUp();
+        Floor("Floor", 0, 0, 40, 40);
+        Wall({-5.25f, 1, 0}, {0.5f, 2, 12});
+        Wall({0, 1, -5.25f}, {12, 2, 0.5f});
+        BakeGraph();
+    }
+    // The carry-back reach of the shipped patrol tree.
+    static float ShippedReach() {
+        auto document = engine::Resources::Load<engine::TreeDocument>("Behaviours/Patrol");
+        auto* task = FindTask<CarryBack>(const_cast<engine::Task*>(&document->root()));
+        return task ? task->reachDistance.Value() : 0.0f;
+    }
+};
+
+TEST_F(CornerCarryBackTest, TheShippedReachTakesAShippedObjectFromACornerAtAnyTurn) {
+    const float reach = ShippedReach();
+    ASSERT_GT(reach, 0.0f);
+    for (const char* kind : {"Ball", "Barrel", "Crate"}) {
+        for (float yaw : {0.0f, 30.0f, 45.0f}) {
+            SCOPED_TRACE(std::string(kind) + " turned " + std::to_string(yaw));
+            const Vector3 start{2, 0, 2};
+            auto prefab = engine::Resources::Load<engine::Prefab>(std::string("Holdables/") + kind);
+            ASSERT_NE(prefab, nullptr);
+            GameObject& o = engine::Instantiate(*prefab, start, engine::Euler(0, 0, 0));
+            auto* object = o.GetComponent<HoldableObject>();
+            object->Init();
+            // Against both walls, as a blow can leave it.
+            o.transform().SetPositionAndRotation({-4.55f, 0, -4.55f}, engine::Euler(0, yaw, 0));
+            Guard guard = PlaceGuard({1, 0, -1}, -90);
+            guard.ai->behaviourTree->tree = engine::TreeDocument::FromJson(
+                Document(Json{{"type", "CarryBack"},
+                              {"holdable", {{"var", "ReturnObject"}}},
+                              {"ai", "owner"},
+                              {"reachDistance", reach},
+                              {"facingAngle", 30.0}}));
+            guard.ai->behaviourTree->SetVariable("ReturnObject", object);
+            EXPECT_TRUE(TickUntil([&] { return guard.ai->GetHolder()->HoldingObject() == object; }, 600))
+                << "never picked up; the guard stops "
+                << GroundDistance(guard.transform().position(), o.transform().position()) << " from it";
+            engine::Destroy(guard.root);
+            engine::Destroy(&o);
+            Tick();
+        }
+    }
+}
+
 class SmallTaskTest : public stash::testing::WorldTest {};
 
 TEST_F(SmallTaskTest, TheSmallTasksAnswerAsTheyShould) {
