@@ -166,6 +166,21 @@ class EndPanelsEndToEnd : public ::testing::Test {
         EXPECT_FALSE(Shown(Win())) << "next level: the new panel waits for its win";
     }
 
+    // The game-over screen is followed, 2 s later, by the same level 2 afresh: three lives, the
+    // stored level and coins kept, no panel up.
+    void ReloadedIntoLevel2AfterTheGameOver(const char* phase) {
+        const int over = gameOverAt;
+        ASSERT_TRUE(Reloaded(2.5f)) << phase << ": no reload";
+        EXPECT_NEAR((Frame() - over) * kDt, 2.0f, 0.1f) << phase << ": reloaded 2 s later";
+        ASSERT_NO_FATAL_FAILURE(Play());
+        EXPECT_EQ(player->game().LoadedLevel()->gameObject().name, "Level2(Clone)") << phase;
+        EXPECT_EQ(player->game().LivesCount(), 3) << phase;
+        EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 2) << phase;
+        EXPECT_EQ(Coins(), 50) << phase << ": the coins are kept";
+        EXPECT_FALSE(GameOverShown()) << phase;
+        EXPECT_FALSE(Shown(Fail())) << phase;
+    }
+
     std::optional<testing::TempDir> data;
     std::optional<GameSession> session;
     std::optional<ScriptedPlayer> player;
@@ -207,46 +222,49 @@ TEST_F(EndPanelsEndToEnd, WithNoFillX3DoesNothingAndCollectStillPays) {
     EXPECT_EQ(Coins(), 50);
 }
 
-TEST_F(EndPanelsEndToEnd, AllLivesLostGameOverReloadsTheSameLevelWhereTheAdvertContinues) {
+TEST_F(EndPanelsEndToEnd, AnAdvertContinuesOnceThenGameOverReloadsTheSameLevel) {
     Start(true, 1);
     ASSERT_NO_FATAL_FAILURE(WinLevel1ThroughThePanel(false, 50));
 
     // Three strikes: one "OnFail", the fail panel counting down from 5 (its first step in the
-    // frame of the fail); left to run out, the game is over, and 2 s later the same level loads.
+    // frame of the fail). A tap on its advert button, the advert filling: one life back.
     ASSERT_NO_FATAL_FAILURE(StruckThrice("strikes"));
     EXPECT_EQ(Raised(game::Events::OnFail), 1) << "fail";
-    ASSERT_TRUE(Shown(Fail())) << "fail: the panel shows";
-    const float counted = (Frame() - failedAt + 1) * kDt;
-    EXPECT_EQ(Fail().countDownProgressText->text(), std::to_string(static_cast<int>(5 - counted) + 1))
-        << "fail: the countdown from 5, " << counted << " s in";
-    ASSERT_TRUE(player->Within(6, [&] { return Raised(game::Events::OnGameOver) == 1; })) << "countdown";
-    EXPECT_NEAR((gameOverAt - failedAt) * kDt, 5.0f, 0.1f) << "countdown: 5 s";
-    EXPECT_TRUE(GameOverShown()) << "game over";
-    EXPECT_FALSE(Shown(Fail())) << "game over";
-    const int over = gameOverAt;
-    ASSERT_TRUE(Reloaded(2.5f)) << "game over: no reload";
-    EXPECT_NEAR((Frame() - over) * kDt, 2.0f, 0.1f) << "game over: reloaded 2 s later";
-    ASSERT_NO_FATAL_FAILURE(Play());
-    EXPECT_EQ(player->game().LoadedLevel()->gameObject().name, "Level2(Clone)") << "same level";
-    EXPECT_EQ(player->game().LivesCount(), 3) << "same level";
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(game::PrefsKeys::LevelIndex, 0), 2) << "same level";
-    EXPECT_EQ(Coins(), 50) << "same level: the coins are kept";
-    EXPECT_FALSE(GameOverShown()) << "same level";
-    EXPECT_FALSE(Shown(Fail())) << "same level";
-
-    // There, three strikes and a tap on the advert button, the advert filling: one life back.
-    ASSERT_NO_FATAL_FAILURE(StruckThrice("again"));
-    EXPECT_EQ(Raised(game::Events::OnFail), 2) << "again";
     game::FailPanel& fail = Fail();
-    ASSERT_TRUE(Shown(fail)) << "again: the panel shows";
+    ASSERT_TRUE(Shown(fail)) << "fail: the panel shows";
+    const float counted = (Frame() - failedAt + 1) * kDt;
+    EXPECT_EQ(fail.countDownProgressText->text(), std::to_string(static_cast<int>(5 - counted) + 1))
+        << "fail: the countdown from 5, " << counted << " s in";
     ASSERT_TRUE(player->Tap(*Part(fail, "Ads Button").GetComponent<engine::Button>())) << "continue";
     ASSERT_TRUE(player->Within(3, [&] { return Raised(game::Events::OnContinue) == 1; }))
         << "continue: the advert never rewarded";
     EXPECT_EQ(player->game().LivesCount(), 1) << "continue";
     EXPECT_FALSE(Shown(fail)) << "continue: the panel hides";
-    player->Tick(400);  // past any countdown
-    EXPECT_EQ(Raised(game::Events::OnGameOver), 1) << "continue: no game over follows";
-    EXPECT_EQ(player->game().LivesCount(), 1) << "continue";
+    EXPECT_EQ(Raised(game::Events::OnGameOver), 0) << "continue";
+
+    // A fourth strike: the level has been continued once, so the game is over at once, and 2 s
+    // later the same level loads afresh.
+    {
+        SCOPED_TRACE("strike 4");
+        ASSERT_TRUE(Strike());
+    }
+    ASSERT_TRUE(player->Within(0.1f, [&] { return Raised(game::Events::OnGameOver) == 1; }))
+        << "fourth strike: no game over";
+    EXPECT_EQ(gameOverAt - failedAt, 0) << "fourth strike: the game is over in the frame of the fail";
+    EXPECT_EQ(Raised(game::Events::OnFail), 2) << "fourth strike";
+    EXPECT_TRUE(GameOverShown()) << "game over";
+    EXPECT_FALSE(Shown(fail)) << "game over";
+    ASSERT_NO_FATAL_FAILURE(ReloadedIntoLevel2AfterTheGameOver("game over"));
+
+    // There, three strikes and the countdown left to run out end the same way.
+    ASSERT_NO_FATAL_FAILURE(StruckThrice("again"));
+    EXPECT_EQ(Raised(game::Events::OnFail), 3) << "again";
+    ASSERT_TRUE(Shown(Fail())) << "again: the panel shows";
+    ASSERT_TRUE(player->Within(6, [&] { return Raised(game::Events::OnGameOver) == 2; })) << "countdown";
+    EXPECT_NEAR((gameOverAt - failedAt) * kDt, 5.0f, 0.1f) << "countdown: 5 s";
+    EXPECT_TRUE(GameOverShown()) << "again: game over";
+    EXPECT_FALSE(Shown(Fail())) << "again: game over";
+    ASSERT_NO_FATAL_FAILURE(ReloadedIntoLevel2AfterTheGameOver("again"));
 }
 
 }  // namespace
