@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
 #include "engine/scene/world.h"
 #include "engine/time/time.h"
 
@@ -72,6 +73,8 @@ std::vector<Item> TakeDue(std::vector<Item>& items, double now) {
     return due;
 }
 
+constexpr const char* kNoWorld = "Advert network: no world is running; its answers are dropped";
+
 void RunAnswer(const std::function<void()>& answer) {
     try {
         answer();
@@ -93,6 +96,15 @@ void AdAnswerQueue::Schedule(AdDelivery delivery, double delaySeconds, std::func
         RunAnswer(answer);
         return;
     }
+    if (delivery == AdDelivery::NextFrame && !Application::IsMainThread()) {
+        // Asked from the network's own thread (its script changed meanwhile): the game clock that
+        // times the answer belongs to the main thread, so it is scheduled from there.
+        if (!World::PostToCurrent([self = self_, delaySeconds, answer = std::move(answer)]() mutable {
+                if (*self) (*self)->Schedule(AdDelivery::NextFrame, delaySeconds, std::move(answer));
+            }))
+            Log::Warning(kNoWorld);
+        return;
+    }
     std::unique_lock lock(mutex_);
     if (delivery == AdDelivery::NextFrame) {
         frameItems_.push_back({Time::realtimeAsDouble() + delaySeconds, seq_++, std::move(answer)});
@@ -105,7 +117,7 @@ void AdAnswerQueue::Schedule(AdDelivery delivery, double delaySeconds, std::func
             std::lock_guard again(mutex_);
             pumpPosted_ = false;
             frameItems_.clear();
-            Log::Warning("Advert network: no world is running; its answers are dropped");
+            Log::Warning(kNoWorld);
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,43 @@ TEST_F(AdNetworksTest, VideoStandInOutcomes) {
     ASSERT_FALSE(video.calls().empty());
     EXPECT_EQ(video.calls()[0].unit, "12345");
     EXPECT_FALSE(video.calls()[0].testMode);
+}
+
+// A show answering from the network's thread refills by the script of that moment: switched to
+// the next frame meanwhile, the refill's load is timed by the game clock, which only the main
+// thread may read, and its answer comes on the main thread.
+TEST_F(AdNetworksTest, AScriptSwitchedToNextFrameDuringAThreadShowRefillsOnTheMainThread) {
+    engine::VideoAdScript script;
+    script.delivery = AdDelivery::Thread;
+    script.showSeconds = 0.05;
+    engine::StandInVideoAds video(script);
+    std::mutex mutex;
+    std::vector<bool> readyOnMainThread;
+    bool finished = false;
+    engine::VideoAdListener listener;
+    listener.OnReady = [&](const std::string& placement) {
+        if (placement != engine::StandInVideoAds::kTestRewardedPlacement) return;
+        std::lock_guard lock(mutex);
+        readyOnMainThread.push_back(engine::Application::IsMainThread());
+    };
+    listener.OnFinished = [&](const std::string&, engine::ShowResult) {
+        std::lock_guard lock(mutex);
+        finished = true;
+    };
+    video.AddListener(listener);
+    video.Initialize(engine::StandInVideoAds::kTestGameId, true);
+    const auto heard = [&](size_t readies) {
+        std::lock_guard lock(mutex);
+        return readyOnMainThread.size() >= readies && finished == (readies > 1);
+    };
+    ASSERT_TRUE(WaitFor([&] { return heard(1); }));
+    video.Show(engine::StandInVideoAds::kTestRewardedPlacement);
+    script.delivery = AdDelivery::NextFrame;
+    video.SetScript(script);
+    // The frames go on while the thread answers.
+    ASSERT_TRUE(WaitFor([&] { return heard(2); }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(readyOnMainThread, (std::vector<bool>{false, true}));
 }
 
 TEST_F(AdNetworksTest, ScriptsAreReadWithTheirPathsInErrors) {
