@@ -20,6 +20,13 @@ std::string FloatText(float value) {
     std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
     return buffer;
 }
+
+// Adverts are chosen when a network answers, after wall-clock time on its own thread: their draws
+// come from a stream of their own so that a seeded game plays the same however fast it runs.
+engine::RandomStream& AdvertDraws() {
+    static engine::RandomStream draws("adverts");
+    return draws;
+}
 }  // namespace
 
 AdsController& AdsController::Instance() {
@@ -99,7 +106,7 @@ AdsProvider* AdsController::Choose(AdKind kind) {
     const bool odd = shownCount % 2 != 0;
     for (const auto& p : providers) {
         if (!Enabled(p) || !(odd ? p->onOdd : p->onEven)) continue;
-        if (engine::Random::Range(0.0f, 100.0f) < p->chance && p->IsAdReady(kind)) return p.get();
+        if (AdvertDraws().Range(0.0f, 100.0f) < p->chance && p->IsAdReady(kind)) return p.get();
     }
     for (const auto& p : providers)
         if (Enabled(p) && p->IsAdReady(kind)) return p.get();
@@ -144,7 +151,7 @@ bool AdsController::IsBannerShowing() {
 }
 
 void AdsController::TryToShowLargeBanner(bool) {
-    const float r = engine::Random::value();
+    const float r = AdvertDraws().value();
     LogIf("Rnd " + FloatText(r));
     if (r < 0.3f && IsAdReady(AdKind::interstitial))
         ShowAd(AdKind::interstitial);

@@ -34,4 +34,30 @@ TEST(RandomTest, NextDrawsAnswerExactlyThenTheGeneratorResumes) {
     EXPECT_EQ(engine::Random::value(), plain);
 }
 
+TEST(RandomTest, AStreamDrawsWithoutMovingTheMainSequenceAndIsReseededWithIt) {
+    engine::Random::InitState(11);
+    std::vector<float> plain;
+    for (int i = 0; i < 5; ++i) plain.push_back(engine::Random::value());
+
+    engine::RandomStream adverts("adverts"), other("other");
+    engine::Random::InitState(11);
+    std::vector<float> streamed, mixed;
+    for (int i = 0; i < 5; ++i) {
+        streamed.push_back(adverts.value());
+        mixed.push_back(engine::Random::value());
+        other.Range(0, 100);
+    }
+    EXPECT_EQ(mixed, plain) << "the main sequence is the same with the streams drawn between";
+    EXPECT_NE(streamed, plain) << "a stream is not a copy of the main sequence";
+
+    engine::Random::InitState(11);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(adverts.value(), streamed[static_cast<size_t>(i)]) << i;
+    engine::RandomStream late("adverts");
+    engine::Random::InitState(11);
+    EXPECT_EQ(late.value(), streamed[0]) << "a stream made after the seed starts from it too";
+
+    engine::Random::SetNextDraws({0.25f});
+    EXPECT_EQ(adverts.value(), 0.25f) << "scripted draws answer a stream as well";
+}
+
 }  // namespace

@@ -392,13 +392,14 @@ TEST_F(CharacterTest, HitIsBindableByNameWithAndWithoutFall) {
 TEST_F(CharacterTest, AnimationLengthIsThatOfTheFirstClipWithExactlyTheName) {
     // An override set puts its replacement in place of "Idle": two clips are called "FallFlat".
     auto base = std::make_shared<engine::AnimatorController>();
-    base->clips = {{"fallflat", 0.4f, false, {}}, {"Idle", 1.0f, true, {}}, {"FallFlat", 1.2f, false, {}}};
+    base->clips = {
+        {"fallflat", 0.4f, false, {}, {}}, {"Idle", 1.0f, true, {}, {}}, {"FallFlat", 1.2f, false, {}, {}}};
     base->layers.resize(1);
     base->layers[0].states = {StateOf("Idle")};
     base->Validate();
     auto overrides = std::make_shared<engine::AnimatorOverrideController>();
     overrides->runtimeAnimatorController = base;
-    overrides->SetOverride("Idle", {"FallFlat", 0.7f, false, {}});
+    overrides->SetOverride("Idle", {"FallFlat", 0.7f, false, {}, {}});
     Animator& animator = Make("Figure").AddComponent<Animator>();
     animator.setRuntimeAnimatorController(overrides);
     Animator& bare = Make("Bare").AddComponent<Animator>();

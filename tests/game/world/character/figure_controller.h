@@ -23,11 +23,11 @@ inline std::shared_ptr<engine::AnimatorController> FigureController(std::optiona
     c->parameters[1].name = "MoveSpeed";
     c->parameters[2].name = "Fall";
     c->parameters[2].type = engine::AnimatorControllerParameterType::Trigger;
-    c->clips = {{"Idle", 1.0f, true, {}}};
+    c->clips = {{"Idle", 1.0f, true, {}, {}}};
     engine::AnimatorControllerLayer layer;
     layer.states.push_back(StateOf("Idle"));
     if (fallFlat) {
-        c->clips.push_back({"FallFlat", *fallFlat, false, {}});
+        c->clips.push_back({"FallFlat", *fallFlat, false, {}, {}});
         layer.states.push_back(StateOf("FallFlat"));
         engine::AnimatorStateTransition fall;
         fall.to = "FallFlat";
