@@ -3,11 +3,14 @@
 // thumb on its stick, fed as input. Bus events are counted across the reloads between runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,19 +20,25 @@
 #include "engine/input/input.h"
 #include "engine/nav/nav_graph.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/time/time.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/event_manager.h"
 #include "game/core/events.h"
 #include "game/core/touch_controls.h"
 #include "game/run/ai_zones.h"
+#include "game/run/false_doors.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/maze_cell.h"
 #include "game/run/maze_generator.h"
+#include "game/run/mill.h"
+#include "game/run/pendulum.h"
 #include "game/run/player.h"
 #include "game/run/press.h"
 #include "game/run/run_level.h"
+#include "game/world/props/rail_bit.h"
 #include "tests/e2e/stick_driver.h"
 
 namespace stash {
@@ -51,26 +60,123 @@ inline engine::RectTransform& Element(const std::string& name) {
     throw std::runtime_error("no interface element " + name);
 }
 
-// The stick a player would hold to run for the finish as they see the course: along the way
-// around the walls (the level's graph, cut by the doors already known false), waiting before the
-// press while its plate is not fully up. Forward when the course shows no way.
-inline engine::Vector2 TowardsTheFinish(const engine::Vector3& at) {
-    auto* finish = engine::FindObjectOfType<game::FinishPoint>();
-    auto* graph = engine::NavGraph::active();
-    if (!finish || !graph) return {0, 1};
-    for (auto* press : engine::FindObjectsOfType<game::Press>()) {
-        const engine::Vector3 p = press->transform().position();
-        const bool before = at.z > p.z - 4 && at.z < p.z - 1.2f && std::abs(at.x - p.x) < 3;
-        constexpr float kPlateUp = 3.65f;  // the upper zone's height with the plate at the top
-        if (before && press->col1 && press->col1->transform().position().y < kPlateUp) return {0, 0};
+// Where a way from `at` to `target` heads first: along the level's graph (cut by the doors already
+// known false), straight on where the graph gives no way.
+inline engine::Vector2 WayTowards(const engine::Vector3& at, const engine::Vector3& target) {
+    if (auto* graph = engine::NavGraph::active()) {
+        engine::NavPath path;
+        graph->CalculatePath(at, target, path);
+        for (const engine::Vector3& corner : path.corners) {
+            const engine::Vector2 d(corner.x - at.x, corner.z - at.z);
+            if (engine::Magnitude(d) > 0.3f) return engine::Normalized(d);
+        }
     }
-    engine::NavPath path;
-    graph->CalculatePath(at, finish->transform().position(), path);
-    for (const engine::Vector3& corner : path.corners) {
-        const engine::Vector2 d(corner.x - at.x, corner.z - at.z);
-        if (engine::Magnitude(d) > 0.3f) return engine::Normalized(d);
+    const engine::Vector2 d(target.x - at.x, target.z - at.z);
+    return engine::Magnitude(d) > 0.3f ? engine::Normalized(d) : engine::Vector2(0, 1);
+}
+
+// A turning bar low enough to sweep a racer away, seen as the disc it sweeps over the ground, with
+// room for the racer beside it. The graph leaves movers out, so the way runs through it.
+struct SweptDisc {
+    engine::Vector2 centre;
+    float radius = 0;
+};
+
+inline std::vector<SweptDisc> LowMills() {
+    constexpr float kRacerHeight = 1.8f;  // a bar higher than this turns over the racers' heads
+    constexpr float kRoom = 1.0f;         // the racer's own width and a margin
+    std::vector<SweptDisc> discs;
+    for (auto* mill : engine::FindObjectsOfType<game::Mill>()) {
+        const engine::Vector3 hub = mill->transform().position();
+        float reach = 0;
+        for (auto* box : mill->GetComponentsInChildren<engine::BoxCollider>()) {
+            if (box->isTrigger() || box->bounds().min().y > kRacerHeight) continue;
+            const engine::Vector3 off = box->bounds().center - hub;
+            const engine::Vector3 half = box->WorldHalfExtents();
+            reach = std::max(reach, engine::Magnitude(engine::Vector2(off.x, off.z)) +
+                                        engine::Magnitude(engine::Vector2(half.x, half.z)));
+        }
+        if (reach > 0) discs.push_back({{hub.x, hub.z}, reach + kRoom});
     }
-    return {0, 1};
+    return discs;
+}
+
+// `dir` turned onto the tangent past the disc, on the side it already passes, where it would run
+// into the disc within `ahead`; turned outwards too while inside it.
+inline engine::Vector2 AroundDisc(const engine::Vector2& at, const engine::Vector2& dir,
+                                  const SweptDisc& disc, float ahead) {
+    const engine::Vector2 toCentre = disc.centre - at;
+    const float dist = engine::Magnitude(toCentre);
+    if (dist < 1e-3f) return dir;
+    const float along = engine::Dot(toCentre, dir);
+    const bool inside = dist <= disc.radius;
+    if (!inside && (along <= 0 || along > ahead + disc.radius ||
+                    engine::Magnitude(toCentre - dir * along) >= disc.radius))
+        return dir;
+    // Centre to the left of the heading: pass it on the right, turning clockwise.
+    const float side = dir.x * toCentre.y - dir.y * toCentre.x >= 0 ? -1.f : 1.f;
+    const float a = side * std::asin(std::min(1.f, disc.radius / dist));
+    const engine::Vector2 u = toCentre / dist;
+    const engine::Vector2 tangent(u.x * std::cos(a) - u.y * std::sin(a),
+                                  u.x * std::sin(a) + u.y * std::cos(a));
+    return inside ? engine::Normalized(tangent - u) : tangent;
+}
+
+// A strip across the course (along x) that a mover sweeps at racer height: a shuttle's rail, a
+// pendulum's swing. The graph leaves movers out, so the way runs through it.
+struct SweptBand {
+    uint64_t id = 0;  // the mover's, kept while the racer passes
+    float z = 0, halfDepth = 0;
+    float lo = 0, hi = 0;
+};
+
+inline std::vector<SweptBand> SweptBands() {
+    std::vector<SweptBand> bands;
+    for (auto* shuttle : engine::FindObjectsOfType<game::RailBit>()) {
+        if (!shuttle->point1 || !shuttle->point2) continue;
+        const engine::Vector3 a = shuttle->point1->position(), b = shuttle->point2->position();
+        engine::Vector3 half(0.5f, 0.5f, 0.5f);
+        for (auto* box : shuttle->GetComponents<engine::BoxCollider>())
+            if (!box->isTrigger()) half = box->WorldHalfExtents();
+        // Shuttles on one rail share it: the band is the rail's.
+        bands.push_back({shuttle->point1->GetInstanceID(), (a.z + b.z) / 2, half.z,
+                         std::min(a.x, b.x) - half.x, std::max(a.x, b.x) + half.x});
+    }
+    for (auto* pendulum : engine::FindObjectsOfType<game::Pendulum>()) {
+        const engine::Vector3 pivot = pendulum->transform().position();
+        const float swing = std::sin(std::abs(pendulum->deflectionAngle) * 3.14159265f / 180);
+        for (auto* box : pendulum->GetComponentsInChildren<engine::BoxCollider>()) {
+            if (box->isTrigger()) continue;
+            const engine::Vector3 half = box->WorldHalfExtents();
+            const float reach = engine::Distance(box->bounds().center, pivot) * swing + half.x;
+            bands.push_back({pendulum->GetInstanceID(), pivot.z, half.z, pivot.x - reach, pivot.x + reach});
+        }
+    }
+    return bands;
+}
+
+// The lane a band leaves clear between its end and the wall on `side` (+1 or -1): where a racer
+// lines up before the band and where it is past it. None without room for a racer.
+struct Lane {
+    float x = 0, edge = 0, side = 0;
+    engine::Vector3 before, after;
+};
+
+inline std::optional<Lane> LaneBy(const SweptBand& band, float side, float y) {
+    constexpr float kLaneWidth = 1.4f;
+    const float edge = side > 0 ? band.hi : band.lo;
+    float room = 0;
+    for (const auto& hit : engine::Physics::RaycastAll({edge + side * 0.05f, 0.5f, band.z}, {side, 0, 0}, 30,
+                                                       engine::Physics::DefaultRaycastLayers,
+                                                       engine::QueryTriggerInteraction::Ignore))
+        if (!hit.rigidbody) {
+            room = hit.distance;
+            break;
+        }
+    if (room < kLaneWidth) return std::nullopt;
+    const float x = edge + side * std::min(room / 2, 1.1f);
+    const float depth = band.halfDepth + 1.2f;
+    return Lane{x, edge, side, {x, y, band.z - depth}, {x, y, band.z + depth}};
 }
 
 // The solid way through the loaded maze, as a player who has learnt it would run it: in front of
@@ -190,19 +296,78 @@ class RunPlayer {
             engine::Input::Feed().SetKey(engine::KeyCode::Space, false);
             return;
         }
+        WatchPlates();
         Hold(TowardsTheFinish(at));
         JumpOverHurdles();
     }
-    // The jump key tapped while the racer is in the zone before a hurdle, let go elsewhere. A jump
-    // takes a fresh press, so a racer that fell back before the bar presses again: down one
-    // frame, up the next.
+    // The stick a player would hold to run for the finish as they see the course: along the way
+    // round the walls, but by the lane a shuttle rail or a pendulum leaves clear and round the disc a low bar
+    // sweeps, and waiting before a press until its plate has just come up. Forward when the
+    // course shows no finish.
+    engine::Vector2 TowardsTheFinish(const engine::Vector3& at) {
+        auto* finish = engine::FindObjectOfType<game::FinishPoint>();
+        if (!finish) return {0, 1};
+        for (auto* press : engine::FindObjectsOfType<game::Press>())
+            if (auto wait = WaitForPlate(*press, at)) return *wait;
+        const engine::Vector2 flat(at.x, at.z);
+        engine::Vector2 dir = WayTowards(at, finish->transform().position());
+        // A door the others burst through is real: through the nearest such in the next row.
+        const game::FalseDoor* real = nullptr;
+        float rowZ = 1e9f;
+        for (auto* door : engine::FindObjectsOfType<game::FalseDoor>()) {
+            const engine::Vector3 d = door->transform().position();
+            if (d.z - 1.25f < at.z) continue;
+            if (d.z < rowZ - 0.5f) rowZ = d.z, real = nullptr;
+            if (std::abs(d.z - rowZ) > 0.5f || !door->knownToBeTrue()) continue;
+            if (!real || std::abs(d.x - at.x) < std::abs(real->transform().position().x - at.x)) real = door;
+        }
+        if (real) dir = WayTowards(at, real->transform().position());
+        // The nearest band ahead, passed by its lane on the side first chosen.
+        std::optional<Lane> lane;
+        for (const SweptBand& band : SweptBands()) {
+            if (at.z > band.z + band.halfDepth + 1.2f || at.z < band.z - 14) continue;
+            if (lane && lane->before.z < band.z) continue;
+            auto chosen = laneSide_.find(band.id);
+            const float side = chosen != laneSide_.end()         ? chosen->second
+                               : at.x >= (band.lo + band.hi) / 2 ? 1.f
+                                                                 : -1.f;
+            auto found = LaneBy(band, side, at.y);
+            if (!found) found = LaneBy(band, -side, at.y);
+            if (!found) continue;
+            laneSide_[band.id] = found->side;
+            lane = found;
+        }
+        if (lane) {
+            if (at.z < lane->before.z) {
+                dir = WayTowards(at, lane->before);
+            } else {
+                // In the band: square to the lane first, then on along it.
+                const bool inLane = (at.x - lane->edge) * lane->side > 0.45f;
+                dir = engine::Normalized(engine::Vector2((lane->x - at.x) * 2, inLane ? 1.f : 0.2f));
+            }
+        }
+        for (const SweptDisc& disc : LowMills()) dir = AroundDisc(flat, dir, disc, 6);
+        return dir;
+    }
+    // The jump key tapped a stride before a hurdle, so that the racer is up as it reaches the bar,
+    // and while it is in the zone before the bar, let go elsewhere. A jump takes a fresh press, so
+    // a racer that fell back before the bar presses again: down one frame, up the next.
     void JumpOverHurdles() {
         if (!racer()) return;
         const engine::Vector3 at = racer()->transform().position();
+        const float speed = racer()->GetComponent<engine::Rigidbody>()->velocity().z;
         bool jump = false;
         for (auto* zone : engine::FindObjectsOfType<game::AIJump>())
-            if (auto* box = zone->GetComponent<engine::BoxCollider>())
-                jump = jump || box->bounds().Contains(at + engine::Vector3(0, 0.5f, 0));
+            if (auto* box = zone->GetComponent<engine::BoxCollider>()) {
+                const engine::Bounds b = box->bounds();
+                const engine::Vector3 feet = at + engine::Vector3(0, 0.5f, 0);
+                // The zone reaches up to the bar's face; a jump up 4.5 per second clears a low bar
+                // from about 0.3 s of running before its middle.
+                const float lead = std::max(0.8f, 0.3f * speed) + 0.2f;
+                const bool stride = feet.x > b.min().x && feet.x < b.max().x && feet.y > b.min().y &&
+                                    feet.y < b.max().y && at.z > b.max().z - lead && at.z < b.max().z;
+                jump = jump || stride || b.Contains(feet);
+            }
         jumpKey_ = jump && !jumpKey_;
         engine::Input::Feed().SetKey(engine::KeyCode::Space, jumpKey_);
     }
@@ -222,7 +387,62 @@ class RunPlayer {
     }
 
   private:
+    // A press's plate as the player has watched it: when it last began to rise, how long after
+    // that it began to come down, and how long its round takes.
+    struct PlateWatch {
+        float y = 0;
+        bool rising = false, falling = false;
+        float riseAt = -1;
+        float openFor = 0, period = 0;
+    };
+
+    void WatchPlates() {
+        const float now = engine::Time::time();
+        for (auto* press : engine::FindObjectsOfType<game::Press>()) {
+            if (!press->col1) continue;
+            PlateWatch& w = plates_[press->GetInstanceID()];
+            const float y = press->col1->transform().position().y;
+            const bool rising = y > w.y + 1e-4f, falling = y < w.y - 1e-4f;
+            if (rising && !w.rising) {
+                if (w.riseAt >= 0) w.period = now - w.riseAt;
+                w.riseAt = now;
+            }
+            if (falling && !w.falling && w.riseAt >= 0) w.openFor = now - w.riseAt;
+            if (rising || falling) w.rising = rising, w.falling = falling;
+            w.y = y;
+        }
+    }
+    // Before a press, the stick that waits at its mouth unless the racer can run under the plate
+    // while it is up; nothing when the racer is elsewhere.
+    std::optional<engine::Vector2> WaitForPlate(const game::Press& press, const engine::Vector3& at) const {
+        const engine::Vector3 p = press.transform().position();
+        // Under the plate's front a racer can still back out to the mouth.
+        if (!(at.z > p.z - 6 && at.z < p.z - 0.6f && std::abs(at.x - p.x) < 5)) return std::nullopt;
+        auto it = plates_.find(press.GetInstanceID());
+        if (it != plates_.end() && it->second.riseAt >= 0 && it->second.period > 0) {
+            // From the plate's rhythm as watched: it is low enough to crush from a little after it
+            // begins to come down until a little after it begins to rise again. The racer is under
+            // it from the lower zone's front to its back, at its running speed.
+            const PlateWatch& w = it->second;
+            const float now = engine::Time::time();
+            const float speed = 3.5f;
+            const float in = now + (p.z - 1.3f - at.z) / speed,
+                        out = now + (p.z + 1.3f - at.z) / speed + 0.1f;
+            bool safe = true;
+            for (int k = -1; k <= 2; ++k) {
+                const float rise = w.riseAt + k * w.period;
+                const float from = rise + w.openFor + 0.2f, to = rise + w.period + 0.25f;
+                safe = safe && (out < from || in > to);
+            }
+            if (safe) return std::nullopt;
+        }
+        const engine::Vector2 mouth(p.x - at.x, p.z - 2 - at.z);
+        return engine::ClampMagnitude(mouth * 1.5f, 1);
+    }
+
     bool jumpKey_ = false;
+    std::map<uint64_t, PlateWatch> plates_;
+    std::map<uint64_t, float> laneSide_;
     void Watch() {
         auto bus = game::EventManager::Instance();
         if (!bus || bus_ == bus) return;
