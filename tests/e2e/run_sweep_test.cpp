@@ -58,8 +58,8 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
             const engine::Vector3 at = p.racer()->transform().position();
             checkHeld(at);
             if (frame > 0 && engine::Distance(at, out.last) > 1.5f && std::getenv("RUN_SWEEP_TRACE"))
-                std::printf("  put back at %.1f s from (%.2f, %.2f, %.2f)\n", frame * RunPlayer::kDt, out.last.x,
-                            out.last.y, out.last.z);
+                std::printf("  put back at %.1f s from (%.2f, %.2f, %.2f)\n", frame * RunPlayer::kDt,
+                            out.last.x, out.last.y, out.last.z);
             out.last = at;
             while (at.z > 5.f * (out.splits.size() + 1)) out.splits.push_back(frame * RunPlayer::kDt);
             if (std::getenv("RUN_SWEEP_TRACE") && frame % 10 == 0)
