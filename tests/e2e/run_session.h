@@ -179,9 +179,20 @@ inline std::optional<Lane> LaneBy(const SweptBand& band, float side, float y) {
     return Lane{x, edge, side, {x, y, band.z - depth}, {x, y, band.z + depth}};
 }
 
+// The tile of the loaded maze under `at`, if any.
+inline std::optional<std::pair<int, int>> MazeTile(const game::MazeGenerator& maze,
+                                                   const engine::Vector3& at) {
+    const engine::Vector3 first = maze.CellPos(0, 0);
+    const int x = static_cast<int>(std::lround((at.x - first.x) / maze.cellSize.x));
+    const int y = static_cast<int>(std::lround((at.z - first.z) / maze.cellSize.y));
+    if (x < 0 || y < 0 || x >= maze.size.x || y >= maze.size.y) return std::nullopt;
+    return std::pair{x, y};
+}
+
 // The solid way through the loaded maze, as a player who has learnt it would run it: in front of
-// its entry tile, over each of its tiles, then on past the last row. Empty without a maze.
-inline std::deque<engine::Vector3> MazeWay() {
+// its entry tile, over each of its tiles, then on past the last row; from the tile `start` on
+// when given. Empty without a maze.
+inline std::deque<engine::Vector3> MazeWay(std::optional<std::pair<int, int>> start = std::nullopt) {
     std::deque<engine::Vector3> way;
     auto* maze = engine::FindObjectOfType<game::MazeGenerator>();
     if (!maze) return way;
@@ -189,8 +200,12 @@ inline std::deque<engine::Vector3> MazeWay() {
     auto solid = [&](int x, int y) { return maze->Cell(x, y) && !maze->Cell(x, y)->falseCell; };
     std::map<std::pair<int, int>, std::pair<int, int>> from;
     std::deque<std::pair<int, int>> open;
-    for (int x = 0; x < w; ++x)
-        if (solid(x, 0)) open.emplace_back(x, 0), from[{x, 0}] = {-1, -1};
+    if (start) {
+        if (solid(start->first, start->second)) open.push_back(*start), from[*start] = {-1, -1};
+    } else {
+        for (int x = 0; x < w; ++x)
+            if (solid(x, 0)) open.emplace_back(x, 0), from[{x, 0}] = {-1, -1};
+    }
     std::pair<int, int> end{-1, -1};
     while (!open.empty() && end.first < 0) {
         auto [x, y] = open.front();
@@ -204,7 +219,7 @@ inline std::deque<engine::Vector3> MazeWay() {
     }
     for (auto at = end; at.first >= 0; at = from[at]) way.push_front(maze->CellPos(at.first, at.second));
     if (way.empty()) return way;
-    way.push_front(way.front() - engine::Vector3(0, 0, 3));
+    if (!start) way.push_front(way.front() - engine::Vector3(0, 0, 3));
     way.push_back(way.back() + engine::Vector3(0, 0, 4));
     return way;
 }
@@ -278,18 +293,37 @@ class RunPlayer {
             mazeId_ = mazeId;
             mazeFalls_ = Raised(game::Events::OnWaterEnter);
             mazeWay_ = MazeWay();
+            entryTile_ = mazeWay_.size() > 1 ? std::optional(mazeWay_[1]) : std::nullopt;
             // Picked up where the racer stands: at the start, after being put back, or mid-maze.
             auto nearest = mazeWay_.begin();
             for (auto it = mazeWay_.begin(); it != mazeWay_.end(); ++it)
                 if (engine::Distance(*it, at) < engine::Distance(*nearest, at)) nearest = it;
             mazeWay_.erase(mazeWay_.begin(), nearest);
+            passed_.reset();
         }
         while (!mazeWay_.empty() && engine::Distance(engine::Vector2(mazeWay_.front().x, mazeWay_.front().z),
-                                                     engine::Vector2(at.x, at.z)) < 0.4f)
+                                                     engine::Vector2(at.x, at.z)) < 0.4f) {
+            passed_ = mazeWay_.front();
             mazeWay_.pop_front();
+        }
+        // Shoved onto a solid tile off the way, it plans afresh from there rather than cut across.
+        if (maze && !mazeWay_.empty() && at.y > -0.2f) {
+            const auto tile = MazeTile(*maze, at);
+            if (tile && maze->Cell(tile->first, tile->second) &&
+                !maze->Cell(tile->first, tile->second)->falseCell &&
+                tile != MazeTile(*maze, mazeWay_.front()) &&
+                (!passed_ || tile != MazeTile(*maze, *passed_))) {
+                mazeWay_ = MazeWay(tile);
+                passed_.reset();
+            }
+        }
         if (!mazeWay_.empty()) {
             // Toward the tile, checking the drift across it, so a turn does not carry it off.
-            const engine::Vector3 d = mazeWay_.front() - at;
+            engine::Vector3 d = mazeWay_.front() - at;
+            // Shoved off the line before the maze, it lines up with the entry tile again before
+            // stepping on: straight for the tile it would cross the corner of a hole.
+            if (entryTile_ && at.z < entryTile_->z - 0.9f && std::abs(at.x - entryTile_->x) > 0.4f)
+                d = *entryTile_ - engine::Vector3(0, 0, 1.7f) - at;
             const engine::Vector3 v = racer()->GetComponent<engine::Rigidbody>()->velocity();
             Hold(engine::ClampMagnitude(engine::Vector2(d.x, d.z) * 2.f - engine::Vector2(v.x, v.z) * 0.3f,
                                         1));
@@ -441,6 +475,8 @@ class RunPlayer {
     }
 
     bool jumpKey_ = false;
+    std::optional<engine::Vector3> entryTile_;
+    std::optional<engine::Vector3> passed_;  // the way's point passed last
     std::map<uint64_t, PlateWatch> plates_;
     std::map<uint64_t, float> laneSide_;
     void Watch() {

@@ -64,6 +64,13 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
             while (at.z > 5.f * (out.splits.size() + 1)) out.splits.push_back(frame * RunPlayer::kDt);
             if (std::getenv("RUN_SWEEP_TRACE") && frame % 10 == 0)
                 std::printf("  %.1f s (%.2f, %.2f, %.2f)\n", frame * RunPlayer::kDt, at.x, at.y, at.z);
+            if (std::getenv("RUN_SWEEP_FRAMES")) {
+                float near = 9;
+                for (const auto& o : p.game().racers())
+                    if (o && o.get() != me) near = std::min(near, engine::Distance(o->transform().position(), at));
+                std::printf("   %d (%.2f, %.2f, %.2f) pushed %d down %d near %.2f v (%.2f %.2f)\n", frame, at.x, at.y,
+                            at.z, me->isPushed(), me->IsKnockDown(), near, me->rb->velocity().x, me->rb->velocity().z);
+            }
             if (at.y < -0.5f && !under) ++out.falls;
             under = at.y < -0.5f;
             const auto& f = p.game().finishers();
