@@ -331,7 +331,7 @@ class RunPlayer {
             return;
         }
         WatchPlates();
-        Hold(TowardsTheFinish(at));
+        Hold(Aside(at, TowardsTheFinish(at)));
         JumpOverHurdles();
     }
     // The stick a player would hold to run for the finish as they see the course: along the way
@@ -472,6 +472,30 @@ class RunPlayer {
         }
         const engine::Vector2 mouth(p.x - at.x, p.z - 2 - at.z);
         return engine::ClampMagnitude(mouth * 1.5f, 1);
+    }
+
+    // `dir` bent away from the racers close beside and ahead: a graze shoves both, and a shoved
+    // racer coasts without steering for the shove's time.
+    engine::Vector2 Aside(const engine::Vector3& at, const engine::Vector2& dir) const {
+        constexpr float kClear = 1.2f;  // centre to centre: a little more than two racers' widths
+        constexpr float kGain = 1.5f;
+        if (engine::Magnitude(dir) < 1e-3f) return dir;
+        engine::Vector2 away(0, 0);
+        for (const auto& other : game().racers()) {
+            if (!other || other.get() == racer() || !other->gameObject().activeInHierarchy()) continue;
+            const engine::Vector3 o = other->transform().position();
+            const engine::Vector2 from(at.x - o.x, at.z - o.z);
+            const float dist = engine::Magnitude(from);
+            if (dist < 1e-3f || dist > kClear || std::abs(o.y - at.y) > 1 ||
+                engine::Dot(from, dir) > 0.3f * dist)
+                continue;
+            away = away + from / dist * ((kClear - dist) / kClear);
+        }
+        if (engine::Magnitude(away) < 1e-3f) return dir;
+        // Only across the way: the racer keeps its pace.
+        const engine::Vector2 unit = engine::Normalized(dir);
+        const engine::Vector2 across = away - unit * engine::Dot(away, unit);
+        return engine::ClampMagnitude(dir + across * kGain, engine::Magnitude(dir));
     }
 
     bool jumpKey_ = false;

@@ -43,6 +43,8 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
     engine::Vector3 anchor = me->transform().position();
     int anchorFrame = 0, frame = 0;
     bool under = false;
+    float lastTimer = 0, lastNear = 9;
+    const game::CharacterControllerMax* lastNearest = nullptr;
     auto checkHeld = [&](const engine::Vector3& at) {
         if (engine::Distance(at, anchor) < 0.5f) return;
         if ((frame - anchorFrame) * RunPlayer::kDt > out.heldSeconds) {
@@ -64,12 +66,21 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
             while (at.z > 5.f * (out.splits.size() + 1)) out.splits.push_back(frame * RunPlayer::kDt);
             if (std::getenv("RUN_SWEEP_TRACE") && frame % 10 == 0)
                 std::printf("  %.1f s (%.2f, %.2f, %.2f)\n", frame * RunPlayer::kDt, at.x, at.y, at.z);
-            if (std::getenv("RUN_SWEEP_FRAMES")) {
+            if (std::getenv("RUN_SWEEP_PUSHES")) {
+                // Each fresh shove on the player, with the racer nearest it and how near it was a
+                // frame before.
+                const game::CharacterControllerMax* nearest = nullptr;
                 float near = 9;
                 for (const auto& o : p.game().racers())
-                    if (o && o.get() != me) near = std::min(near, engine::Distance(o->transform().position(), at));
-                std::printf("   %d (%.2f, %.2f, %.2f) pushed %d down %d near %.2f v (%.2f %.2f)\n", frame, at.x, at.y,
-                            at.z, me->isPushed(), me->IsKnockDown(), near, me->rb->velocity().x, me->rb->velocity().z);
+                    if (o && o.get() != me && engine::Distance(o->transform().position(), at) < near)
+                        near = engine::Distance(o->transform().position(), at), nearest = o.get();
+                if (me->pushTimer() > lastTimer + 0.01f)
+                    std::printf("   shove %d at (%.2f, %.2f) by %s at %.2f, %s, %.2f before\n", frame, at.x,
+                                at.z, nearest ? nearest->gameObject().name.c_str() : "-", near,
+                                nearest == lastNearest ? "same" : "other", lastNear);
+                lastTimer = me->pushTimer();
+                lastNearest = nearest;
+                lastNear = near;
             }
             if (at.y < -0.5f && !under) ++out.falls;
             under = at.y < -0.5f;
