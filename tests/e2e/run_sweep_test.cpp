@@ -1,6 +1,8 @@
 // The scripted runner over many draws: run 0 played by the stick on each seed, reporting per run
 // level how often the player qualified and, for a failure, where it was held up longest. Slow, so
-// it runs only when RUN_SWEEP_SEEDS asks for it (that many seeds per run level).
+// it runs only when RUN_SWEEP_SEEDS asks for it (that many seeds per run level). RUN_SWEEP_FIRST
+// sets the first seed tried (1), RUN_SWEEP_LEVEL plays one run level only; RUN_SWEEP_TRACE prints
+// the racer's way, falls and put-backs, RUN_SWEEP_PUSHES each shove it takes and from whom.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +23,7 @@ struct Outcome {
     bool qualified = false;
     int place = 0;         // 0 if it never finished
     float seconds = 0;     // from the end of the countdown to the end of the run
-    int falls = 0;         // the player's own times in the water
+    int falls = 0;         // the player's own drops off the course
     engine::Vector3 held;  // where it stood still longest
     engine::Vector3 last;  // where the run's end found it
     float heldSeconds = 0;
@@ -60,8 +62,7 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
             const engine::Vector3 at = p.racer()->transform().position();
             checkHeld(at);
             if (frame > 0 && engine::Distance(at, out.last) > 1.5f && std::getenv("RUN_SWEEP_TRACE"))
-                std::printf("  put back at %.1f s from (%.2f, %.2f, %.2f)\n", frame * RunPlayer::kDt,
-                            out.last.x, out.last.y, out.last.z);
+                std::printf("  put back at %.1f s\n", frame * RunPlayer::kDt);
             out.last = at;
             while (at.z > 5.f * (out.splits.size() + 1)) out.splits.push_back(frame * RunPlayer::kDt);
             if (std::getenv("RUN_SWEEP_TRACE") && frame % 10 == 0)
@@ -82,8 +83,19 @@ Outcome PlayRunZero(uint32_t seed, int& level) {
                 lastNearest = nearest;
                 lastNear = near;
             }
-            if (at.y < -0.5f && !under) ++out.falls;
-            under = at.y < -0.5f;
+            if (at.y < -0.1f && !under) {
+                ++out.falls;
+                if (std::getenv("RUN_SWEEP_TRACE")) {
+                    std::printf("  fell at %.1f s at (%.2f, %.2f, %.2f)", frame * RunPlayer::kDt, at.x, at.y,
+                                at.z);
+                    if (auto* maze = game::MazeGenerator::Instance().get())
+                        if (auto tile = MazeTile(*maze, at))
+                            std::printf(" over tile (%d, %d), %s", tile->first, tile->second,
+                                        maze->Cell(tile->first, tile->second)->falseCell ? "false" : "solid");
+                    std::printf("; pushed %d, down %d\n", me->isPushed(), me->IsKnockDown());
+                }
+            }
+            under = at.y < -0.1f;
             const auto& f = p.game().finishers();
             for (size_t i = 0; i < f.size(); ++i)
                 if (f[i].get() == me && !out.place) {
