@@ -28,7 +28,6 @@
 #include "game/core/events.h"
 #include "game/core/touch_controls.h"
 #include "game/run/ai_zones.h"
-#include "game/run/false_doors.h"
 #include "game/run/game_controller_max.h"
 #include "game/run/game_state.h"
 #include "game/run/maze_cell.h"
@@ -345,17 +344,6 @@ class RunPlayer {
             if (auto wait = WaitForPlate(*press, at)) return *wait;
         const engine::Vector2 flat(at.x, at.z);
         engine::Vector2 dir = WayTowards(at, finish->transform().position());
-        // A door the others burst through is real: through the nearest such in the next row.
-        const game::FalseDoor* real = nullptr;
-        float rowZ = 1e9f;
-        for (auto* door : engine::FindObjectsOfType<game::FalseDoor>()) {
-            const engine::Vector3 d = door->transform().position();
-            if (d.z - 1.25f < at.z) continue;
-            if (d.z < rowZ - 0.5f) rowZ = d.z, real = nullptr;
-            if (std::abs(d.z - rowZ) > 0.5f || !door->knownToBeTrue()) continue;
-            if (!real || std::abs(d.x - at.x) < std::abs(real->transform().position().x - at.x)) real = door;
-        }
-        if (real) dir = WayTowards(at, real->transform().position());
         // The nearest band ahead, passed by its lane on the side first chosen.
         std::optional<Lane> lane;
         for (const SweptBand& band : SweptBands()) {
