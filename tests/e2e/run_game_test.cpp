@@ -228,7 +228,9 @@ TEST(RunGameEndToEnd, TwoGamesPlayedByInput) {
     const engine::ParticleSystem& splash = *water.waterEffect;
     EXPECT_TRUE(splash.IsPlaying());
     // In a maze computer racers keep dropping through tiles, so the splash may be playing already.
-    if (!maze) EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
+    if (!maze) {
+        EXPECT_LE(splash.time(), 0.021f) << "started in this frame";
+    }
     const engine::Vector3 at = splash.transform().position();
     const engine::Vector3 racerAt = p.racer()->transform().position();
     EXPECT_NEAR(at.y, water.transform().position().y + 0.1f, 1e-3f) << "on the surface";

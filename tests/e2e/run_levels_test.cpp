@@ -109,9 +109,11 @@ TEST_P(RunLevelsEndToEnd, AnAIRacerFinishesRunZeroOnEachSeedWithThePlayerIdle) {
         if (auto* jump = engine::FindObjectOfType<game::AIJump>()) {
             for (; frames < kPastTheHurdle && p.game().isLevelLoaded(); ++frames) p.Tick();
             const float bar = jump->transform().position().z + 1;
-            for (const auto& racer : p.game().racers())
-                if (racer && racer.get() != p.racer() && racer->gameObject().activeSelf())
+            for (const auto& racer : p.game().racers()) {
+                if (racer && racer.get() != p.racer() && racer->gameObject().activeSelf()) {
                     EXPECT_GT(racer->transform().position().z, bar) << racer->gameObject().name;
+                }
+            }
         }
         EXPECT_TRUE(finite) << "a racer's pose or velocity was not finite";
         for (const auto& line : log.Messages(engine::LogLevel::Error)) EXPECT_TRUE(OwnLine(line)) << line;
