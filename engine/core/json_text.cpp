@@ -66,9 +66,9 @@ class BoundedBuilder : public nlohmann::json_sax<Json> {
         const bool range = e.id == 406;
         size_t start = std::max<size_t>(position, 1);
         if (range && position > token.size()) start = position - token.size() + 1;
-        const std::string kind = range ? "a number out of range" : "not valid JSON";
-        throw JsonTextError("",
-                            kind + " at " + LineAndColumn(text_, start) + ": " + ShortParseMessage(e.what()));
+        const std::string place = (range ? "a number out of range" : "not valid JSON") + std::string(" at ") +
+                                  LineAndColumn(text_, start);
+        throw JsonTextError("", place + ": " + ShortParseMessage(e.what()), place);
     }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 namespace engine {
@@ -74,6 +75,10 @@ std::optional<float> ParseFloat(std::string_view text) {
     const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
     return text.front() == '-' ? -value : value;
+}
+
+bool FitsFloat(double value) {
+    return std::fabs(value) <= std::numeric_limits<float>::max();
 }
 
 }  // namespace engine

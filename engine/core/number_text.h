@@ -10,6 +10,9 @@ namespace engine {
 std::optional<int> ParseInt32(std::string_view text);
 std::optional<float> ParseFloat(std::string_view text);
 
+// True when `value` is finite and within a float's range, so narrowing it keeps it finite.
+bool FitsFloat(double value);
+
 // Blanks (space, tab, carriage return, line feed) removed from both ends.
 std::string_view TrimBlanks(std::string_view text);
 

@@ -161,7 +161,7 @@ void ReadPersistentCalls(const Json& j, std::vector<PersistentCall>& calls, size
             else if (a.is_number_integer())
                 call.argument = Payload(a.get<int>());
             else if (a.is_number())
-                call.argument = Payload(a.get<float>());
+                call.argument = Payload(detail::ReadFloat(a, at + "/arg", ctx));
             else if (a.is_string())
                 call.argument = Payload(a.get<std::string>());
             else if (a.is_null() || a.is_object())

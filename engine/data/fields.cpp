@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/number_text.h"
 #include "engine/data/resources.h"
 
 namespace engine {
@@ -41,6 +42,13 @@ const char* JsonKindName(const Json& j) {
 
 void Expected(const Json& j, const std::string& path, LoadContext& ctx, const char* what) {
     ctx.Fail(path, std::string("expected ") + what + ", got " + JsonKindName(j));
+}
+
+float ReadFloat(const Json& j, const std::string& path, LoadContext& ctx) {
+    if (!j.is_number()) Expected(j, path, ctx, "a number");
+    const double value = j.get<double>();
+    if (!FitsFloat(value)) ctx.Fail(path, "number out of range for a float: " + j.dump());
+    return static_cast<float>(value);
 }
 
 void ReadReference(const Json& j, const std::string& path, LoadContext& ctx,
@@ -194,8 +202,7 @@ void ValueIO<Rect>::Read(const Json& j, Rect& out, const std::string& path, Load
                         : it.key() == "height" ? &out.height
                                                : nullptr;
         if (!target) ctx.Fail(path + "/" + it.key(), "unknown field");
-        if (!it->is_number()) detail::Expected(*it, path + "/" + it.key(), ctx, "a number");
-        *target = it->get<float>();
+        *target = detail::ReadFloat(*it, path + "/" + it.key(), ctx);
     }
 }
 
@@ -215,12 +222,13 @@ void ValueIO<AnimationCurve>::Read(const Json& j, AnimationCurve& out, const std
         const std::string at = path + "/keys/" + std::to_string(i);
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
             detail::Expected(k, at, ctx, "[time, value] or [time, value, in, out]");
+        float number[4] = {0, 0, 0, 0};
         for (size_t n = 0; n < k.size(); ++n)
-            if (!k[n].is_number()) detail::Expected(k[n], at + "/" + std::to_string(n), ctx, "a number");
-        Keyframe key{k[0].get<float>(), k[1].get<float>()};
+            number[n] = detail::ReadFloat(k[n], at + "/" + std::to_string(n), ctx);
+        Keyframe key{number[0], number[1]};
         if (k.size() == 4) {
-            key.inTangent = k[2].get<float>();
-            key.outTangent = k[3].get<float>();
+            key.inTangent = number[2];
+            key.outTangent = number[3];
         }
         out.AddKey(key);
     }

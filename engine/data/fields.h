@@ -189,11 +189,20 @@ struct ValueIO<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, b
     static void Write(Json& j, T in, SaveContext&) { j = in; }
 };
 
+namespace detail {
+// A number that fits a float: a larger one would silently become an infinity.
+float ReadFloat(const Json& j, const std::string& path, LoadContext& ctx);
+}  // namespace detail
+
 template <class T>
 struct ValueIO<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Read(const Json& j, T& out, const std::string& path, LoadContext& ctx) {
-        if (!j.is_number()) detail::Expected(j, path, ctx, "a number");
-        out = j.get<T>();
+        if constexpr (std::is_same_v<T, float>) {
+            out = detail::ReadFloat(j, path, ctx);
+        } else {
+            if (!j.is_number()) detail::Expected(j, path, ctx, "a number");
+            out = j.get<T>();
+        }
     }
     static void Write(Json& j, T in, SaveContext&) { j = in; }
 };
@@ -266,10 +275,7 @@ namespace detail {
 template <size_t N>
 void ReadFloats(const Json& j, float* out, const std::string& path, LoadContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != N) Expected(j, path, ctx, what);
-    for (size_t i = 0; i < N; ++i) {
-        if (!j[i].is_number()) Expected(j[i], path + "/" + std::to_string(i), ctx, "a number");
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < N; ++i) out[i] = ReadFloat(j[i], path + "/" + std::to_string(i), ctx);
 }
 }  // namespace detail
 

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "engine/core/log.h"
+#include "engine/core/number_text.h"
 #include "engine/core/quote.h"
 #include "engine/data/project_settings.h"
 #include "engine/physics/physics_world.h"
@@ -182,9 +183,22 @@ PhysicsScene::PhysicsScene() {
             if (auto g = s.find("gravity"); g != s.end()) {
                 if (!g->is_array() || g->size() != 3)
                     throw std::runtime_error("/physics/gravity: expected [x, y, z]");
-                gravity = Vector3((*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>());
+                float axes[3];
+                for (size_t i = 0; i < 3; ++i) {
+                    const Json& axis = (*g)[i];
+                    // A number past a float's range would become an infinite pull.
+                    if (!axis.is_number() || !FitsFloat(axis.get<double>()))
+                        throw std::runtime_error("/physics/gravity/" + std::to_string(i) +
+                                                 ": expected a number within a float's range");
+                    axes[i] = axis.get<float>();
+                }
+                gravity = Vector3(axes[0], axes[1], axes[2]);
             }
-            if (auto q = s.find("queriesHitTriggers"); q != s.end()) queriesHitTriggers = q->get<bool>();
+            if (auto q = s.find("queriesHitTriggers"); q != s.end()) {
+                if (!q->is_boolean())
+                    throw std::runtime_error("/physics/queriesHitTriggers: expected true or false");
+                queriesHitTriggers = q->get<bool>();
+            }
             if (auto ig = s.find("ignoreCollisions"); ig != s.end()) {
                 if (!ig->is_array())
                     throw std::runtime_error("/physics/ignoreCollisions: expected a list of pairs");

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/platform/json_object.h"
 #include "engine/scene/world.h"
 #include "engine/time/time.h"
 
@@ -295,15 +296,11 @@ void ReadVideo(VideoAdScript& script, const nlohmann::json& json, const std::str
 
 std::optional<AdNetworkScript> AdNetworkScript::Parse(const std::string& text, const std::string& display) {
     try {
-        nlohmann::json json;
-        try {
-            json = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& e) {
-            throw ScriptError{"/", std::string("not JSON (") + e.what() + ")"};
-        }
-        if (!json.is_object()) throw ScriptError{"/", "expected an object"};
+        std::string problem;
+        const std::optional<nlohmann::json> json = ParseJsonObject(text, problem);
+        if (!json) throw ScriptError{"/", problem};
         AdNetworkScript script;
-        for (const auto& [key, value] : json.items()) {
+        for (const auto& [key, value] : json->items()) {
             if (key == "mobile")
                 ReadMobile(script.mobile, value, "/mobile");
             else if (key == "video")

@@ -4,16 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/json_text.h"
+
 namespace engine {
 
-// The text as a JSON object, or nullopt with `problem` set. The parser's own message is left out:
-// it may quote the text, and settings files can hold keys.
+// The text as a JSON object, or nullopt with `problem` set ("not JSON: not valid JSON at line 2,
+// column 7"). The parser's own message is left out: it may quote the text, and settings files can
+// hold keys.
 inline std::optional<nlohmann::json> ParseJsonObject(const std::string& text, std::string& problem) {
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error&) {
-        problem = "not JSON";
+        json = ParseJsonText(text);
+    } catch (const JsonTextError& e) {
+        problem = "not JSON: " + e.summary();
         return std::nullopt;
     }
     if (!json.is_object()) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/core/files.h"
 #include "engine/core/json_text.h"
@@ -128,44 +129,70 @@ std::string Encode(const Values& values) {
     return document.dump(2) + '\n';
 }
 
-// Throws with the reason when `text` is not a store this build can read.
-Values Decode(const std::string& text) {
+// What a store file held: every entry that reads, and why each other part was refused.
+struct Decoded {
+    Values values;
+    std::vector<std::string> refused;
+};
+
+// Throws with the reason when `text` is not a store this build can read at all. Entries, sections
+// and members that are wrong on their own are refused one by one, so that one bad value does not
+// cost the player every other one (the coins, the bought outfits).
+Decoded Decode(const std::string& text) {
     const json document = ParseJsonText(text);
     if (!document.is_object()) throw std::runtime_error("the document is not an object");
-    for (const auto& [name, member] : document.items()) {
-        if (name != "version" && name != "ints" && name != "strings")
-            throw std::runtime_error("unexpected member " + Quote(name));
-    }
     const auto version = document.find("version");
     if (version == document.end()) throw std::runtime_error("no version");
     if (!version->is_number_integer() || *version != kFileVersion)
         throw std::runtime_error("unsupported version " + Shown(*version));
-    const auto section = [&](const char* name) -> const json& {
-        const auto it = document.find(name);
-        if (it == document.end() || !it->is_object())
-            throw std::runtime_error(std::string("'") + name + "' is missing or not an object");
-        return *it;
-    };
 
-    Values values;
-    for (const auto& [key, value] : section("ints").items()) {
-        if (!value.is_number_integer())
-            throw std::runtime_error("int " + Quote(key) + " is not an integer: " + Shown(value));
-        const bool inRange =
-            value.is_number_unsigned()
-                ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
-                : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
-        if (!inRange)
-            throw std::runtime_error("int " + Quote(key) + " is out of the 32-bit range: " + Shown(value));
-        values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+    Decoded decoded;
+    std::vector<std::string>& refused = decoded.refused;
+    for (const auto& [name, member] : document.items()) {
+        if (name != "version" && name != "ints" && name != "strings")
+            refused.push_back("unexpected member " + Quote(name));
     }
-    for (const auto& [key, value] : section("strings").items()) {
-        if (!value.is_string())
-            throw std::runtime_error("string " + Quote(key) + " is not a string: " + Shown(value));
-        if (!values.emplace(key, value.get<std::string>()).second)
-            throw std::runtime_error("key " + Quote(key) + " is both an int and a string");
+    const auto section = [&](const char* name) -> const json* {
+        const auto it = document.find(name);
+        if (it != document.end() && it->is_object()) return &*it;
+        refused.push_back(std::string("'") + name + "' is missing or not an object");
+        return nullptr;
+    };
+    if (const json* ints = section("ints")) {
+        for (const auto& [key, value] : ints->items()) {
+            if (!value.is_number_integer()) {
+                refused.push_back("int " + Quote(key) + " is not an integer: " + Shown(value));
+                continue;
+            }
+            const bool inRange =
+                value.is_number_unsigned()
+                    ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                    : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+            if (!inRange) {
+                refused.push_back("int " + Quote(key) + " is out of the 32-bit range: " + Shown(value));
+                continue;
+            }
+            decoded.values.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+        }
     }
-    return values;
+    if (const json* strings = section("strings")) {
+        for (const auto& [key, value] : strings->items()) {
+            if (!value.is_string())
+                refused.push_back("string " + Quote(key) + " is not a string: " + Shown(value));
+            else if (!decoded.values.emplace(key, value.get<std::string>()).second)
+                refused.push_back("key " + Quote(key) + " is both an int and a string; the int is kept");
+        }
+    }
+    return decoded;
+}
+
+// The reasons in one line, the first few of them.
+std::string Listed(const std::vector<std::string>& reasons) {
+    constexpr size_t kShown = 3;
+    std::string text;
+    for (size_t i = 0; i < reasons.size() && i < kShown; ++i) text += (i ? "; " : "") + reasons[i];
+    if (reasons.size() > kShown) text += "; and " + std::to_string(reasons.size() - kShown) + " more";
+    return text;
 }
 
 // --- Files ---
@@ -187,22 +214,21 @@ fs::path SetAsidePath(const fs::path& file) {
     return candidate;
 }
 
-// Keeps what was there for inspection and lets the game go on with an empty store.
-void SetAside(Store& store, const std::string& reason) {
+// Keeps what was there for inspection; the game goes on with what `kept` says. False when the file
+// could not be moved: saving would then destroy the only copy, so the store stays in memory only.
+bool SetAside(Store& store, const std::string& problem, const std::string& kept) {
     const fs::path& file = store.file;
-    const std::string problem =
-        "Player prefs file " + Describe(file) + " is corrupt or unreadable (" + reason + ")";
     const fs::path aside = SetAsidePath(file);
     std::error_code error;
     fs::rename(file, aside, error);
     if (error) {
-        // Saving would destroy the only copy, so this session's progress stays in memory.
         Log::Error(problem + " and cannot be moved to " + Describe(aside) + " (" + error.message() +
                    "); the store is kept in memory only");
         store.file.clear();
-        return;
+        return false;
     }
-    Log::Error(problem + "; moved it to " + Describe(aside) + " and started with an empty store");
+    Log::Error(problem + "; moved it to " + Describe(aside) + " and " + kept);
+    return true;
 }
 
 }  // namespace
@@ -277,12 +303,25 @@ void PlayerPrefs::Open(const fs::path& file) {
                    error.message());
     ::unlink(TemporaryPath(store.file).c_str());
 
+    Decoded decoded;
     try {
         const std::optional<std::string> contents = ReadIfPresent(store.file);
-        if (contents) store.values = Decode(*contents);
+        if (!contents) return;
+        decoded = Decode(*contents);
     } catch (const std::exception& e) {
-        SetAside(store, e.what());
+        SetAside(store,
+                 "Player prefs file " + Describe(store.file) + " is corrupt or unreadable (" + e.what() + ")",
+                 "started with an empty store");
+        return;
     }
+    store.values = std::move(decoded.values);
+    if (decoded.refused.empty()) return;
+    const std::string problem = "Player prefs file " + Describe(store.file) +
+                                " has parts that cannot be read (" + Listed(decoded.refused) + ")";
+    const std::string kept = "kept the " + std::to_string(store.values.size()) + " entries that can";
+    // The file now holds only what was kept, so the next start reads it cleanly.
+    store.dirty = true;
+    if (SetAside(store, problem, kept)) Save();
 }
 
 void PlayerPrefs::Close() {

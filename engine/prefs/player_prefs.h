@@ -9,7 +9,9 @@
 //
 // The file is replaced atomically through "<file>.tmp" in the same folder, so a crash or power cut
 // leaves either the previous store or the new one. A file that cannot be read as a store is moved
-// aside to "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" and the game starts from an empty store.
+// aside to "<file>.corrupt-<YYYYmmdd-HHMMSS>[-N]" and the game starts from an empty store. One that
+// reads but holds bad entries (a wrong kind, a number out of range, a broken section) is moved aside
+// the same way, and the entries that read are kept and saved at once.
 #include <filesystem>
 #include <string>
 #include <string_view>

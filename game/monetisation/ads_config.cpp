@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/platform/json_object.h"
 
 namespace game {
 
@@ -81,15 +82,11 @@ std::optional<AdsConfig> AdsConfig::Parse(const std::string& text, const std::st
                            "; the defaults are kept");
         return std::nullopt;
     };
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return fail("/", std::string("not JSON (") + e.what() + ")");
-    }
-    if (!json.is_object()) return fail("/", "expected an object");
+    std::string problem;
+    const std::optional<nlohmann::json> json = engine::ParseJsonObject(text, problem);
+    if (!json) return fail("/", problem);
     AdsConfig config;
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& [key, value] : json->items()) {
         if (key == "adsSettingsURL" || key == "verticalImageURL" || key == "horizontalImageURL") {
             if (!value.is_string()) return fail("/" + key, "expected a string");
             std::string& field = key == "adsSettingsURL"     ? config.adsSettingsURL

@@ -67,14 +67,14 @@ TEST_F(ContentTest, TheControlTemplatesLoadAndPassTheControlRules) {
     EXPECT_EQ(templates, 3);
 }
 
-// The shipped analytics settings record and config example hold no key; the services' script parses.
+// The shipped analytics settings record and config example hold no key; the store's and the
+// services' scripts parse.
 TEST_F(ContentTest, TheShippedAnalyticsSettingsHoldNoKey) {
     for (const auto& p : CheckAnalyticsSettings()) ADD_FAILURE() << p.where << ": " << p.message;
-    engine::LogCapture log;
-    EXPECT_TRUE(engine::AnalyticsServices::ParseScript(
-        *engine::ReadIfPresent(engine::Paths::ContentDir() / "settings" / "analytics-services.json"),
-        "shipped"));
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    int scripts = 0;
+    for (const auto& p : CheckStoreAndAnalyticsScripts(&scripts))
+        ADD_FAILURE() << p.where << ": " << p.message;
+    EXPECT_EQ(scripts, 2);
 }
 
 // The published advert settings pass the checker, which fails a malformed document, a key given

@@ -228,6 +228,8 @@ TEST_F(SceneRulesTest, ShippedAnalyticsSettingsHoldNoKey) {
         {"example without consent", emptyRecord, R"({"gameKey": "<g>", "secretKey": "<s>", "appId": "<a>",
             "attributionApiKey": "<k>"})",
          "consent must be true or false"},
+        {"example with a number out of range", emptyRecord, R"({"consent": 1e999})",
+         "is not JSON: a number out of range at line 1, column 13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -745,6 +747,48 @@ TEST_F(SceneRulesTest, TheAdvertNetworkScriptMustBeSound) {
         << problems[0].message;
     std::ofstream(dir.path() / "settings" / "ad-networks.json") << R"({"video": {"outcome": "skipped"}})";
     EXPECT_TRUE(CheckAdNetworkScript().empty());
+}
+
+// A broken store script once passed the checker; the shipped game then sold nothing.
+TEST_F(SceneRulesTest, TheStoreAndAnalyticsScriptsMustBeSound) {
+    std::filesystem::create_directories(dir.path() / "settings");
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir.path() / "settings" / name) << text;
+    };
+    const std::string store = R"({"products": [{"id": "noads", "price": 2.99}]})";
+    const std::string analytics = R"({"record": true})";
+    struct Case {
+        const char* name;
+        std::string store, analytics;
+        const char* problem;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"sound", store, analytics, nullptr},
+        {"store empty", "", analytics, "settings/store.json: Store script settings/store.json: /: not JSON"},
+        {"store price out of range", R"({"products": [{"id": "noads", "price": 1e999}]})", analytics,
+         "/: not JSON: a number out of range at line 1, column 40"},
+        {"store wrong kind", R"({"products": [{"id": 3}]})", analytics, "/products/0/id: expected a string"},
+        {"analytics wrong kind", store, R"({"record": "yes"})",
+         "settings/analytics-services.json: Analytics services script settings/analytics-services.json: "
+         "/record: expected true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("store.json", c.store);
+        write("analytics-services.json", c.analytics);
+        const auto problems = CheckStoreAndAnalyticsScripts();
+        if (!c.problem) {
+            EXPECT_TRUE(problems.empty()) << problems.front().where << ": " << problems.front().message;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        const std::string said = problems[0].where + ": " + problems[0].message;
+        EXPECT_NE(said.find(c.problem), std::string::npos) << said;
+    }
+    write("analytics-services.json", analytics);
+    std::filesystem::remove(dir.path() / "settings" / "store.json");
+    ASSERT_EQ(CheckStoreAndAnalyticsScripts().size(), 1u);
+    EXPECT_EQ(CheckStoreAndAnalyticsScripts()[0].message, "is missing");
 }
 
 TEST_F(SceneRulesTest, CoinAwardsNeedTheShopTheFlyingCoinsAndARectCoinTemplate) {

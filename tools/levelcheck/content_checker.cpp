@@ -26,6 +26,9 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ad_networks.h"
 #include "engine/platform/analytics_config.h"
+#include "engine/platform/analytics_services.h"
+#include "engine/platform/json_object.h"
+#include "engine/platform/store.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -80,8 +83,8 @@
 #include "tools/levelcheck/control_rules.h"
 #include "tools/levelcheck/end_panels_check.h"
 #include "tools/levelcheck/lightmap_rules.h"
-#include "tools/levelcheck/run_level_rules.h"
 #include "tools/levelcheck/movers_check.h"
+#include "tools/levelcheck/run_level_rules.h"
 
 namespace stash {
 namespace {
@@ -1175,20 +1178,46 @@ std::vector<ContentProblem> CheckAdvertBindings(const engine::Json& scene, const
              std::to_string(found) + " binding(s) call the AdsController's Disable; no shipped scene may"}};
 }
 
-std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked) {
-    const auto file = engine::Paths::ContentDir() / "settings" / "ad-networks.json";
-    const std::string where = "settings/ad-networks.json";
-    if (documentsChecked) *documentsChecked = 1;
+namespace {
+
+// A stand-in's script under content/settings, read by the stand-in's own parser, which logs why it
+// refuses one.
+std::vector<ContentProblem> CheckSettingsScript(
+    const std::string& name,
+    const std::function<bool(const std::string& text, const std::string& where)>& parses) {
+    const std::string where = "settings/" + name;
     try {
-        const auto text = engine::ReadIfPresent(file);
+        const auto text = engine::ReadIfPresent(engine::Paths::ContentDir() / "settings" / name);
         if (!text) return {{where, "is missing"}};
         engine::LogCapture log;
-        if (engine::AdNetworkScript::Parse(*text, where)) return {};
+        if (parses(*text, where)) return {};
         const auto errors = log.Messages(engine::LogLevel::Error);
         return {{where, errors.empty() ? "malformed" : errors.back()}};
     } catch (const std::exception& e) {
         return {{where, std::string("cannot be read: ") + e.what()}};
     }
+}
+
+}  // namespace
+
+std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked) {
+    if (documentsChecked) *documentsChecked = 1;
+    return CheckSettingsScript("ad-networks.json", [](const std::string& text, const std::string& where) {
+        return engine::AdNetworkScript::Parse(text, where).has_value();
+    });
+}
+
+std::vector<ContentProblem> CheckStoreAndAnalyticsScripts(int* documentsChecked) {
+    if (documentsChecked) *documentsChecked = 2;
+    auto problems = CheckSettingsScript("store.json", [](const std::string& text, const std::string& where) {
+        return engine::Store::ParseScript(text, where).has_value();
+    });
+    const auto analytics =
+        CheckSettingsScript("analytics-services.json", [](const std::string& text, const std::string& where) {
+            return engine::AnalyticsServices::ParseScript(text, where).has_value();
+        });
+    problems.insert(problems.end(), analytics.begin(), analytics.end());
+    return problems;
 }
 
 // The scenes a player starts in restore a payer's no-ads state there, so each must sell it; a
@@ -1449,13 +1478,10 @@ std::vector<ContentProblem> CheckAdsSettings(int* documentsChecked) {
 }
 
 std::vector<ContentProblem> CheckAnalyticsExampleConfig(std::string_view text, const std::string& where) {
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error&) {
-        return {{where, "is not JSON"}};
-    }
-    if (!json.is_object()) return {{where, "is not a JSON object"}};
+    std::string problem;
+    const std::optional<nlohmann::json> parsed = engine::ParseJsonObject(std::string(text), problem);
+    if (!parsed) return {{where, "is " + problem}};
+    const nlohmann::json& json = *parsed;
     std::vector<ContentProblem> problems;
     for (const char* entry : {"gameKey", "secretKey", "appId", "attributionApiKey"}) {
         const auto it = json.find(entry);

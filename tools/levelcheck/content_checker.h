@@ -47,5 +47,8 @@ std::vector<ContentProblem> CheckAnalyticsExampleConfig(std::string_view text, c
 std::vector<ContentProblem> CheckAnalyticsSettings(int* documentsChecked = nullptr);
 // content/settings/ad-networks.json, the stand-in advert networks' script.
 std::vector<ContentProblem> CheckAdNetworkScript(int* documentsChecked = nullptr);
+// content/settings/store.json and analytics-services.json, the stand-in store's and analytics
+// services' scripts: a broken one would leave the store or the record off in the shipped game.
+std::vector<ContentProblem> CheckStoreAndAnalyticsScripts(int* documentsChecked = nullptr);
 
 }  // namespace stash

@@ -1,5 +1,5 @@
-// levelcheck: checks the shipped scenes, racer templates, mission and run levels, advert settings
-// and analytics settings; exits 1 when any has a problem.
+// levelcheck: checks the shipped scenes, racer templates, mission and run levels, advert settings,
+// the stand-ins' scripts and analytics settings; exits 1 when any has a problem.
 #include <iostream>
 #include <string>
 
@@ -30,16 +30,19 @@ int main(int argc, char** argv) {
     problems.insert(problems.end(), analyticsProblems.begin(), analyticsProblems.end());
     const auto scriptProblems = stash::CheckAdNetworkScript();
     problems.insert(problems.end(), scriptProblems.begin(), scriptProblems.end());
+    const auto standInProblems = stash::CheckStoreAndAnalyticsScripts();
+    problems.insert(problems.end(), standInProblems.begin(), standInProblems.end());
     const auto controlProblems = stash::CheckControlTemplates();
     problems.insert(problems.end(), controlProblems.begin(), controlProblems.end());
     for (const auto& p : problems) std::cout << p.where << ": " << p.message << "\n";
     auto counted = [](size_t n, const char* what) {
         return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
     };
-    std::cout
-        << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
-        << counted(racers, "racer template") << ", " << counted(scenes, "scene")
-        << " and the advert settings and networks, the analytics settings and the control templates checked, "
-        << counted(problems.size(), "problem") << "\n";
+    std::cout << counted(levels, "level") << ", " << counted(runLevels, "run level") << ", "
+              << counted(racers, "racer template") << ", " << counted(scenes, "scene")
+              << " and the advert settings and networks, the store and analytics scripts, the analytics "
+                 "settings and the"
+                 " control templates checked, "
+              << counted(problems.size(), "problem") << "\n";
     return problems.empty() ? 0 : 1;
 }

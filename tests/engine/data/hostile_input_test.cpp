@@ -74,6 +74,40 @@ TEST_F(HostileInputTest, EveryParserErrorNamesTheFileAndThePlace) {
     }
 }
 
+// A number past a float's range once loaded as an infinity without a word: a floor at x = inf
+// dropped everything on it, and the checker and the bakers passed it.
+TEST_F(HostileInputTest, NumbersPastAFloatsRangeAreRefusedNamingThePlace) {
+    struct Case {
+        Json object;
+        const char* message;
+    };
+    const auto probe = [](Json fields) {
+        fields["type"] = "Probe";
+        return Json{{"name", "P"}, {"components", Json::array({fields})}};
+    };
+    const Case cases[] = {
+        {probe({{"speed", 1e39}}),
+         "memory.json: /components/0/speed: number out of range for a float: 1e+39"},
+        {probe({{"offset", {0, -3.5e38, 0}}}), "/components/0/offset/1: number out of range for a float"},
+        {probe({{"turn", {0, 0, 1e300}}}), "/components/0/turn/2: number out of range for a float"},
+        {probe({{"tint", {1, 1, 1, 1e40}}}), "/components/0/tint/3: number out of range for a float"},
+        {probe({{"weights", {{"a", -1e39}}}}), "/components/0/weights/a: number out of range for a float"},
+        {Json{{"name", "P"}, {"transform", {{"position", {1e39, 0, 0}}}}},
+         "memory.json: /transform/position/0: number out of range for a float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object.dump());
+        try {
+            engine::BuildTemplateObject(c.object, "memory.json");
+            ADD_FAILURE() << "built";
+        } catch (const engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // The largest float itself still reads.
+    EXPECT_NO_THROW((void)engine::BuildTemplateObject(probe({{"speed", 3.4028234e38}}), "memory.json"));
+}
+
 TEST_F(HostileInputTest, DeepNestingIsRefusedNamingTheFileAndThePath) {
     // A scene whose children nest 30,000 deep once overflowed the stack.
     const std::string scene = "{\"objects\": [" + Nested(30000, "{\"children\": [", "{}", "]}") + "]}";

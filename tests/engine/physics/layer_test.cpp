@@ -109,17 +109,28 @@ TEST_F(LayerTest, SettingsSectionIsRead) {
 }
 
 TEST_F(LayerTest, ABadSettingsSectionIsReportedAndDefaultsHold) {
-    TempDir dir;
-    {
-        std::ofstream out(dir.path() / "ProjectSettings.json");
-        out << R"({"physics": {"ignoreCollisions": [["Nowhere", 1]]}})";
+    struct Case {
+        const char* section;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"ignoreCollisions": [["Nowhere", 1]]})", "Nowhere"},
+        // These once gave an infinite pull without a word, or an error naming no place.
+        {R"({"gravity": [0, -1e39, 0]})", "/physics/gravity/1: expected a number within a float's range"},
+        {R"({"gravity": [0, "down", 0]})", "/physics/gravity/1: expected a number"},
+        {R"({"queriesHitTriggers": "yes"})", "/physics/queriesHitTriggers: expected true or false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        TempDir dir;
+        std::ofstream(dir.path() / "ProjectSettings.json") << R"({"physics": )" << c.section << "}";
+        world.reset();
+        engine::Paths::SetContentDir(dir.path());
+        engine::LogCapture log;
+        world = std::make_unique<engine::World>();
+        EXPECT_EQ(Physics::gravity(), engine::Vector3(0, -9.81f, 0));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.error));
     }
-    world.reset();
-    engine::Paths::SetContentDir(dir.path());
-    world = std::make_unique<engine::World>();
-    engine::LogCapture log;
-    EXPECT_EQ(Physics::gravity(), engine::Vector3(0, -9.81f, 0));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Nowhere"));
 }
 
 }  // namespace

@@ -187,6 +187,8 @@ TEST_F(AdNetworksTest, ScriptsAreReadWithTheirPathsInErrors) {
         const char* error;
     } bad[] = {
         {"{", "ads.json: /: not JSON"},
+        {R"({"mobile": {"loadSeconds": 1e999}})",
+         "ads.json: /: not JSON: a number out of range at line 1, column 28"},
         {R"({"mobile": {"fil": true}})", "ads.json: /mobile/fil: unknown key"},
         {R"({"video": {"loadSeconds": "1"}})", "ads.json: /video/loadSeconds: expected seconds"},
         {R"({"mobile": {"outcome": "finished"}})", "ads.json: /mobile/outcome: expected one of"},

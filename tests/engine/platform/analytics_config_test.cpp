@@ -84,6 +84,7 @@ TEST(AnalyticsConfig, AConfigThatDoesNotParseOrHoldsAWrongKindIsAnErrorNamingFil
     };
     const Case cases[] = {
         {Config().substr(0, 60), "/: not JSON"},  // cut inside a key: the parser would quote it
+        {R"({"consent": true, "big": 1e999})", "/: not JSON: a number out of range at line 1, column 26"},
         {"[]", "/: expected an object"},
         {Config(R"(, "consent2": 1)"), "/consent2: unknown entry"},
         {R"({"consent": "yes"})", "/consent: expected true or false"},

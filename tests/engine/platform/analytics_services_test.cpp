@@ -151,6 +151,9 @@ TEST_F(AnalyticsServicesTest, ABadScriptIsNamedByFileAndPathAndLeavesTheRecordIn
     };
     const Case cases[] = {
         {"{ not json", "/: not JSON"},
+        // Once an exception that ended the game, naming neither file nor place.
+        {R"({"appEvents": {"setUpDelaySeconds": 1e999}})",
+         "/: not JSON: a number out of range at line 1, column 37"},
         {"[1]", "/: expected an object"},
         {R"({"record": "yes"})", "/record: expected true or false"},
         {R"({"attribution": {"failures": {"Connect": 3}}})",

@@ -172,6 +172,8 @@ TEST_F(StoreTest, ACorruptLedgerIsSetAsideWithAnErrorAndTheStoreStartsEmpty) {
 TEST_F(StoreTest, ABadScriptNamesFileAndPathAndTheStoreFailsToInitialise) {
     const std::pair<const char*, const char*> cases[] = {
         {"not json", "/: not JSON"},
+        {R"({"products": [{"id": "a", "price": 1e999}]})",
+         "/: not JSON: a number out of range at line 1, column 36"},
         {R"({"products": [{"id": "a", "price": "cheap"}]})", "/products/0/price"},
         {R"({"purchases": {"a": "maybe"}})", "/purchases/a"},
         {R"({"restore": 3})", "/restore"},

@@ -62,6 +62,23 @@ class PlayerPrefsTest : public ::testing::Test {
         return found;
     }
 
+    // Writes `contents` to `file` and opens it: one error line, naming the file, `reason` and the
+    // copy set aside, which holds `contents` as it was.
+    static void OpenBroken(const fs::path& file, const std::string& contents, const char* reason,
+                           const LogCapture& log) {
+        fs::create_directories(file.parent_path());
+        WriteBytes(file, contents);
+        PlayerPrefs::Open(file);
+        const std::vector<std::string> errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(file.string()));
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(reason));
+        const std::vector<fs::path> aside = SetAsideFiles(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(aside[0].string()));
+        EXPECT_EQ(ReadBytes(aside[0]), contents);
+    }
+
     stash::testing::TempDir folder_;
 };
 
@@ -268,17 +285,7 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         {"array", R"([1,2,3])", "not an object"},
         {"no version", R"({"ints":{"a":1},"strings":{}})", "no version"},
         {"future version", R"({"version":2,"ints":{"a":1},"strings":{}})", "unsupported version 2"},
-        {"ints not object", R"({"version":1,"ints":[1],"strings":{}})", "'ints'"},
-        {"strings missing", R"({"version":1,"ints":{"a":1}})", "'strings'"},
-        {"unknown member", R"({"version":1,"ints":{"a":1},"strings":{},"extra":0})", "\"extra\""},
-        {"string as int", R"({"version":1,"ints":{"a":"1"},"strings":{}})", "\"a\" is not an integer"},
-        {"float as int", R"({"version":1,"ints":{"a":1.5},"strings":{}})", "\"a\" is not an integer"},
-        {"int as string", R"({"version":1,"ints":{},"strings":{"a":3}})", "\"a\" is not a string"},
-        {"too big", R"({"version":1,"ints":{"a":2147483648},"strings":{}})",
-         "\"a\" is out of the 32-bit range"},
-        {"too small", R"({"version":1,"ints":{"a":-2147483649},"strings":{}})", "out of the 32-bit range"},
-        {"huge", R"({"version":1,"ints":{"a":99999999999999999999},"strings":{}})", "not an integer"},
-        {"both kinds", R"({"version":1,"ints":{"a":1},"strings":{"a":"x"}})", "both an int and a string"},
+        {"version a string", R"({"version":"1","ints":{"a":1},"strings":{}})", "unsupported version \"1\""},
         // These two once crashed every start: the file was never set aside.
         {"nested 100,000 deep",
          R"({"version":1,"ints":{"a":)" + std::string(100000, '[') + std::string(100000, ']') +
@@ -291,27 +298,19 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         const CorruptCase& c = cases[i];
         SCOPED_TRACE(c.name);
         const fs::path folder = folder_.path() / std::to_string(i);
-        fs::create_directories(folder);
         const fs::path file = folder / "prefs.json";
         const fs::path neighbour = folder / "other.json";
-        WriteBytes(file, c.contents);
+        fs::create_directories(folder);
         WriteBytes(neighbour, "left alone");
 
         LogCapture log;
-        PlayerPrefs::Open(file);
-        const std::vector<std::string> errors = log.Messages(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_THAT(errors[0], ::testing::HasSubstr(file.string()));
-        EXPECT_THAT(errors[0], ::testing::HasSubstr(c.reason));
+        OpenBroken(file, c.contents, c.reason, log);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(PlayerPrefs::FilePath(), file);
         EXPECT_FALSE(PlayerPrefs::HasKey("a"));
         EXPECT_FALSE(PlayerPrefs::IsDirty());
         EXPECT_FALSE(fs::exists(file));
-
         const std::vector<fs::path> aside = SetAsideFiles(file);
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_THAT(errors[0], ::testing::HasSubstr(aside[0].string()));
-        EXPECT_EQ(ReadBytes(aside[0]), c.contents);
         EXPECT_EQ(ReadBytes(neighbour), "left alone");
 
         PlayerPrefs::SetInt("a", 5);
@@ -320,6 +319,64 @@ TEST_F(PlayerPrefsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(PlayerPrefs::GetInt("a"), 5);
         EXPECT_EQ(ReadBytes(aside[0]), c.contents) << "the set-aside copy is never written";
         EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+        PlayerPrefs::Close();
+    }
+}
+
+// One bad entry once cost the player every other one: the coins and the outfits bought.
+TEST_F(PlayerPrefsTest, AFileWithBadEntriesKeepsTheOthersAndIsSetAside) {
+    struct SalvageCase {
+        const char* name;
+        std::string contents;
+        const char* reason;  // part of the error line
+        bool coinsKept, outfitKept;
+    };
+    const std::string outfit = R"("strings":{"outfit":"Gold"})";
+    const std::string coins = R"("ints":{"coins":700})";
+    const std::vector<SalvageCase> cases = {
+        {"string as int", R"({"version":1,"ints":{"coins":700,"a":"1"},)" + outfit + "}",
+         "int \"a\" is not an integer: \"1\"", true, true},
+        {"float as int", R"({"version":1,"ints":{"coins":700,"a":1.5},)" + outfit + "}",
+         "int \"a\" is not an integer: 1.5", true, true},
+        {"int as string", "{\"version\":1," + coins + R"(,"strings":{"outfit":"Gold","a":3}})",
+         "string \"a\" is not a string: 3", true, true},
+        {"too big", R"({"version":1,"ints":{"coins":700,"a":2147483648},)" + outfit + "}",
+         "int \"a\" is out of the 32-bit range: 2147483648", true, true},
+        {"too small", R"({"version":1,"ints":{"coins":700,"a":-2147483649},)" + outfit + "}",
+         "out of the 32-bit range", true, true},
+        {"huge", R"({"version":1,"ints":{"coins":700,"a":99999999999999999999},)" + outfit + "}",
+         "not an integer", true, true},
+        {"both kinds", R"({"version":1,"ints":{"coins":700,"a":1},"strings":{"outfit":"Gold","a":"x"}})",
+         "key \"a\" is both an int and a string; the int is kept", true, true},
+        {"unknown member", "{\"version\":1," + coins + "," + outfit + R"(,"extra":0})",
+         "unexpected member \"extra\"", true, true},
+        {"ints not object", R"({"version":1,"ints":[1],)" + outfit + "}",
+         "'ints' is missing or not an object", false, true},
+        {"strings missing", "{\"version\":1," + coins + "}", "'strings' is missing or not an object", true,
+         false},
+        {"many at once",
+         R"({"version":1,"ints":{"coins":700,"a":"1","b":"2","c":"3","d":"4"},)" + outfit + "}",
+         "int \"c\" is not an integer: \"3\"; and 1 more", true, true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SalvageCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder_.path() / std::to_string(i) / "prefs.json";
+        LogCapture log;
+        OpenBroken(file, c.contents, c.reason, log);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(PlayerPrefs::GetInt("coins", -1), c.coinsKept ? 700 : -1);
+        EXPECT_EQ(PlayerPrefs::GetString("outfit"), c.outfitKept ? "Gold" : "");
+        EXPECT_EQ(PlayerPrefs::GetInt("a", -1), c.name == std::string("both kinds") ? 1 : -1);
+        EXPECT_FALSE(PlayerPrefs::IsDirty()) << "what was kept is saved at once";
+
+        // The next start reads the kept entries without a word.
+        PlayerPrefs::Close();
+        PlayerPrefs::Open(file);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins", -1), c.coinsKept ? 700 : -1);
+        EXPECT_EQ(PlayerPrefs::GetString("outfit"), c.outfitKept ? "Gold" : "");
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+        EXPECT_EQ(SetAsideFiles(file).size(), 1u);
         PlayerPrefs::Close();
     }
 }

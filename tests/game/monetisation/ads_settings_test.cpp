@@ -407,6 +407,7 @@ TEST_F(AdsSettingsTest, ADestroyedReceiverIsLeftAloneAndTheConfigReplacesTheScen
     };
     const Case bad[] = {
         {"not json", "'cfg': /: not JSON"},
+        {"{\"appId\": 1e999}", "'cfg': /: not JSON: a number out of range at line 1, column 11"},
         {"{\"adsSettingsURL\": 3}", "'cfg': /adsSettingsURL: expected a string"},
         {"{\"bannerID\": \"x\"}", "'cfg': /bannerID: unknown key"},
         {"{\"bannerId\": 3}", "'cfg': /bannerId: expected a string"},
