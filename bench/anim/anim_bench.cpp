@@ -32,8 +32,8 @@ std::shared_ptr<engine::AnimatorController> Walker() {
     c->name = "Walker";
     c->parameters = {{"Move", engine::AnimatorControllerParameterType::Bool},
                      {"MoveSpeed", engine::AnimatorControllerParameterType::Float, 1.0f}};
-    engine::AnimationClip idle{"Idle", 1.0f, true, {}};
-    engine::AnimationClip walk{"Walk", 0.8f, true, {}};
+    engine::AnimationClip idle{"Idle", 1.0f, true, {}, {}};
+    engine::AnimationClip walk{"Walk", 0.8f, true, {}, {}};
     for (float t : {0.2f, 0.6f}) {
         engine::AnimationEvent step;
         step.time = t;
