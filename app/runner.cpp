@@ -169,6 +169,8 @@ GameSession::~GameSession() {
 
 void GameSession::Tick(float deltaTime) {
     state_->world.Tick(deltaTime);
+    // Whoever drives the frames, the start is looked at once and its log let go.
+    if (++frames_ == kFramesToLoad) CheckStart(false);
 }
 
 bool GameSession::quitRequested() const {
@@ -204,11 +206,10 @@ int64_t GameSession::Run() {
         }
         Tick(dt);
         ++frames;
-        if (frames == kFramesToLoad) CheckStart(false);
         if (window) window->Draw();
         gameSeconds += dt;
     }
-    if (frames < kFramesToLoad) CheckStart(true);
+    if (frames_ < kFramesToLoad) CheckStart(true);
     if (window && !options_.screenshot.empty()) {
         window->SaveScreenshot(options_.screenshot);
         engine::Log::Info("Screenshot written to " + options_.screenshot.string());
