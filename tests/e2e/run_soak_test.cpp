@@ -41,6 +41,7 @@ struct GameResult {
     int runs = 0;  // the runs loaded
     bool won = false;
     double seconds = 0;
+    double longestRun = 0;
 };
 
 // From the menu to the menu again, by input only; fails when a stage outlasts its bound.
@@ -70,6 +71,7 @@ struct GameResult {
             ++result.runs;
         }
         const double now = engine::Time::timeAsDouble();
+        result.longestRun = std::max(result.longestRun, now - runStarted);
         if (now - runStarted > kRunBound)
             return ::testing::AssertionFailure()
                    << "run " << result.runs << " did not end within " << kRunBound << " s ("
@@ -117,7 +119,7 @@ TEST(RunSoak, PlaysGameAfterGameWithFlatMemory) {
     const double total = seconds.value_or(0);
     MemoryWindows memory(total > 0 ? total : 1);
     int games = 0, won = 0, runs = 0;
-    double longest = 0;
+    double longest = 0, longestRun = 0;
     size_t objects = 0;
     for (; seconds ? engine::Time::timeAsDouble() - start < total : games < kDefaultGames; ++games) {
         SCOPED_TRACE("game " + std::to_string(games + 1));
@@ -126,6 +128,7 @@ TEST(RunSoak, PlaysGameAfterGameWithFlatMemory) {
         won += result.won;
         runs += result.runs;
         longest = std::max(longest, result.seconds);
+        longestRun = std::max(longestRun, result.longestRun);
         // The first game loads what later ones reuse; from then on the menu holds the same.
         const size_t now = ObjectsInTheWorld();
         if (games == 0) objects = now;
@@ -133,8 +136,10 @@ TEST(RunSoak, PlaysGameAfterGameWithFlatMemory) {
         EXPECT_EQ(engine::FindObjectsOfType<game::GameState>(true).size(), 1u);
         if (games > 0) memory.Sample((engine::Time::timeAsDouble() - start) / std::max(total, 1.0));
     }
-    std::printf("run soak: %.0f s of game time, %d games (%d won), %d runs, longest game %.0f s; %s\n",
-                engine::Time::timeAsDouble() - start, games, won, runs, longest, memory.Text().c_str());
+    std::printf(
+        "run soak: %.0f s of game time, %d games (%d won), %d runs, longest game %.0f s, longest run %.0f s; "
+        "%s\n",
+        engine::Time::timeAsDouble() - start, games, won, runs, longest, longestRun, memory.Text().c_str());
     EXPECT_TRUE(memory.Flat()) << "memory grows: " << memory.Text();
 }
 
