@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <sstream>
 #include <stdexcept>
@@ -169,6 +170,8 @@ GameSession::~GameSession() {
 
 void GameSession::Tick(float deltaTime) {
     state_->world.Tick(deltaTime);
+    // Whoever drives the frames, the start is looked at once and its log let go.
+    if (++frames_ == kFramesToLoad) CheckStart(false);
 }
 
 bool GameSession::quitRequested() const {
@@ -185,9 +188,17 @@ int64_t GameSession::Run() {
     int64_t frames = 0;
     double gameSeconds = 0;
     engine::WindowHost* window = state_->window.get();
+    // In fixed steps the seconds are a count of frames. A float step is off its decimal by up to
+    // a part in 1.6e7 (0.02 is a little short), which summed would add a frame to 600 s.
+    std::optional<int64_t> stepsFor;
+    if (options_.seconds && options_.fixedDelta) {
+        const double steps = *options_.seconds / *options_.fixedDelta;
+        stepsFor = static_cast<int64_t>(std::ceil(steps - 1e-3 - steps * 1e-7));
+    }
     while (!g_stop && !quitRequested()) {
         if (options_.frames && frames >= *options_.frames) break;
-        if (options_.seconds && gameSeconds >= *options_.seconds - 1e-6) break;  // float frame steps
+        if (stepsFor && frames >= *stepsFor) break;
+        if (!stepsFor && options_.seconds && gameSeconds >= *options_.seconds - 1e-6) break;
         if (window) window->PollEvents();
         float dt;
         if (options_.fixedDelta) {
@@ -204,11 +215,10 @@ int64_t GameSession::Run() {
         }
         Tick(dt);
         ++frames;
-        if (frames == kFramesToLoad) CheckStart(false);
         if (window) window->Draw();
         gameSeconds += dt;
     }
-    if (frames < kFramesToLoad) CheckStart(true);
+    if (frames_ < kFramesToLoad) CheckStart(true);
     if (window && !options_.screenshot.empty()) {
         window->SaveScreenshot(options_.screenshot);
         engine::Log::Info("Screenshot written to " + options_.screenshot.string());

@@ -66,6 +66,7 @@ class GameSession {
     RunOptions options_;
     std::unique_ptr<State> state_;
     std::optional<std::string> startFailure_;
+    int64_t frames_ = 0;  // ticked so far
     bool ended_ = false;
 };
 

@@ -16,39 +16,42 @@ double Now() {
 }
 }  // namespace
 
+void NullAudioBackend::Add(Record record) {
+    records_.push_back(std::move(record));
+    while (records_.size() > kHistory) records_.pop_front();
+}
+
 void NullAudioBackend::Start(Voice voice, const AudioPlayRequest& r) {
-    records_.push_back(
-        {Kind::Start, voice, r.clip ? r.clip->name : "", r.source, Now(), r.oneShot, r.loop, r.volume});
-    volumes_.emplace_back(voice, r.volume);
+    Record start{Kind::Start, voice,   r.clip ? r.clip->name : "", r.source, Now(), r.oneShot,
+                 r.loop,      r.volume};
+    ++starts_[start.clip];
+    playing_[voice] = start;
+    Add(std::move(start));
 }
 
 void NullAudioBackend::Stop(Voice voice, bool ended) {
-    std::string clip, source;
-    bool oneShot = false, loop = false;
-    for (const auto& r : records_)
-        if (r.voice == voice && r.kind == Kind::Start) {
-            clip = r.clip;
-            source = r.source;
-            oneShot = r.oneShot;
-            loop = r.loop;
-        }
-    records_.push_back({ended ? Kind::End : Kind::Stop, voice, clip, source, Now(), oneShot, loop, 0});
-    std::erase_if(volumes_, [voice](const auto& v) { return v.first == voice; });
+    Record stop{ended ? Kind::End : Kind::Stop, voice, "", "", Now(), false, false, 0};
+    if (auto it = playing_.find(voice); it != playing_.end()) {
+        stop.clip = it->second.clip;
+        stop.source = it->second.source;
+        stop.oneShot = it->second.oneShot;
+        stop.loop = it->second.loop;
+        playing_.erase(it);
+    }
+    Add(std::move(stop));
 }
 
 void NullAudioBackend::SetPaused(Voice voice, bool paused) {
-    records_.push_back({paused ? Kind::Pause : Kind::Resume, voice, "", "", Now(), false, false, 0});
+    Add({paused ? Kind::Pause : Kind::Resume, voice, "", "", Now(), false, false, 0});
 }
 
 void NullAudioBackend::SetVolume(Voice voice, float volume) {
-    for (auto& v : volumes_)
-        if (v.first == voice) v.second = volume;
+    if (auto it = playing_.find(voice); it != playing_.end()) it->second.volume = volume;
 }
 
 float NullAudioBackend::VolumeOf(Voice voice) const {
-    for (const auto& v : volumes_)
-        if (v.first == voice) return v.second;
-    return 0;
+    auto it = playing_.find(voice);
+    return it == playing_.end() ? 0 : it->second.volume;
 }
 
 std::vector<NullAudioBackend::Record> NullAudioBackend::RecordsOf(Kind kind) const {
@@ -59,12 +62,12 @@ std::vector<NullAudioBackend::Record> NullAudioBackend::RecordsOf(Kind kind) con
 }
 
 int NullAudioBackend::CountStarts(const std::string& clip) const {
-    return int(std::count_if(records_.begin(), records_.end(),
-                             [&](const Record& r) { return r.kind == Kind::Start && r.clip == clip; }));
+    auto it = starts_.find(clip);
+    return it == starts_.end() ? 0 : it->second;
 }
 
 int NullAudioBackend::playing() const {
-    return int(volumes_.size());
+    return int(playing_.size());
 }
 
 // ---- the system --------------------------------------------------------------------------------

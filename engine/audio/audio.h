@@ -3,9 +3,11 @@
 // Sound playback: AudioSource components play clips through the audio system, which hands
 // every start and stop to a backend. The null backend plays nothing and records what it was
 // asked, with the audio time (unscaled seconds since the world started); the app installs a
-// device backend. Sounds run on unscaled time: the game's time scale does not slow them, the
-// listener's pause does.
+// device backend where there is one, so a headless game keeps the null one for as long as it runs. Sounds run
+// on unscaled time: the game's time scale does not slow them, the listener's pause does.
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,17 +62,27 @@ class NullAudioBackend : public AudioBackend {
     void SetVolume(Voice voice, float volume) override;
     void SetPitch(Voice, float) override {}
 
-    const std::vector<Record>& records() const { return records_; }
+    // The history is the last kHistory records: a game without a sound device runs on this
+    // backend for hours. The start counts and the voices playing are kept whole.
+    static constexpr size_t kHistory = 4096;
+    const std::deque<Record>& records() const { return records_; }
     std::vector<Record> RecordsOf(Kind kind) const;
     int CountStarts(const std::string& clip) const;
-    void Clear() { records_.clear(); }
+    void Clear() {
+        records_.clear();
+        starts_.clear();
+    }
     // Voices started and not stopped or ended.
     int playing() const;
     float VolumeOf(Voice voice) const;
 
   private:
-    std::vector<Record> records_;
-    std::vector<std::pair<Voice, float>> volumes_;
+    void Add(Record record);
+
+    std::deque<Record> records_;
+    std::map<std::string, int> starts_;  // by clip
+    // The voices playing: their start, with the volume last set.
+    std::map<Voice, Record> playing_;
 };
 
 class AudioSystem : public Subsystem {

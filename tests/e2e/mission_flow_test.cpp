@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -59,6 +60,26 @@ TEST(MissionFlowEndToEnd, LevelOneIsWonAndTheNextRunLoadsLevelTwo) {
     auto& game = LoadedGame(again);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Current level index = 2"));
     EXPECT_EQ(game.LoadedLevel()->gameObject().name, "Level2(Clone)");
+}
+
+// A session driven frame by frame, as the tests and the executable both drive it, says why its
+// level did not start after the frames a load takes; and a good start reports nothing.
+TEST(MissionFlowEndToEnd, ASessionTickedByItsOwnerReportsAStartWithoutItsLevel) {
+    testing::TempDir data, content;
+    std::filesystem::copy(STASH_CONTENT_DIR, content.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content.path() / "Resources/Levels/Level1 Variant.json");
+    RunOptions options = MissionOptions(data.path());
+    options.contentDir = content.path();
+    {
+        GameSession session(options);
+        for (int frame = 0; frame < 3; ++frame) session.Tick(0.02f);
+        ASSERT_TRUE(session.startFailure());
+        EXPECT_NE(session.startFailure()->find("Levels/Level1 Variant"), std::string::npos)
+            << *session.startFailure();
+    }
+    GameSession good(MissionOptions(data.path()));
+    for (int frame = 0; frame < 10; ++frame) good.Tick(0.02f);
+    EXPECT_FALSE(good.startFailure());
 }
 
 // The real executable, headless, on a fresh data folder.

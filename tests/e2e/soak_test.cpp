@@ -1,17 +1,16 @@
 // A long run of the shipped mission scene, for the sanitizer build: the scripted player picks up,
 // carries and wins, the level is reloaded every few seconds (mid-carry too), every win stores the
 // preferences; resident memory must stay flat. Skipped unless STASH_SOAK_SECONDS gives the game
-// time to play (.ci/run gives a minute; ten minutes for a release).
-#include <gtest/gtest.h>
-#include <unistd.h>
+// time to play (.ci/run gives a minute; ten minutes for a release); STASH_SOAK_SEED seeds it.
+#include "tests/e2e/soak.h"
 
-#include <algorithm>
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "engine/prefs/player_prefs.h"
 #include "engine/time/time.h"
@@ -24,13 +23,6 @@
 namespace stash {
 namespace {
 
-long ResidentKb() {
-    long pages = 0, resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // The stored level index as the file on disk has it, -1 when the file has none.
 int StoredLevelIndex(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -41,20 +33,17 @@ int StoredLevelIndex(const std::filesystem::path& file) {
 }
 
 TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
-    const char* seconds = std::getenv("STASH_SOAK_SECONDS");
+    const auto seconds = EnvNumber("STASH_SOAK_SECONDS");
     if (!seconds) GTEST_SKIP() << "set STASH_SOAK_SECONDS to the game time to play";
-    const double total = std::atof(seconds);
+    const double total = *seconds;
     testing::TempDir data;
-    GameSession session(MissionOptions(data.path()));
+    RunOptions options = MissionOptions(data.path());
+    options.seed = SoakSeed();
+    GameSession session(options);
     const std::filesystem::path store = engine::PlayerPrefs::FilePath();
     const double start = engine::Time::timeAsDouble();
 
-    // Peak resident memory per minute of game time; a run shorter than two minutes (CI's) compares
-    // tenths, and its first tenth is still warming up (each level's first load), so it allows more.
-    const bool minutes = total >= 120;
-    const size_t windows = minutes ? static_cast<size_t>(total / 60) : 10;
-    const long allowedPercent = minutes ? 10 : 25;
-    std::vector<long> peaks(windows, 0);
+    MemoryWindows memory(total);
     int wins = 0, reloads = 0;
     std::set<std::string> won;  // the level templates won, by their loaded names
     for (int cycle = 0; engine::Time::timeAsDouble() - start < total; ++cycle) {
@@ -96,21 +85,17 @@ TEST(MissionSoak, PlaysReloadsAndWinsWithFlatMemory) {
             if (!reloaded) player.game().LoadLevel();
             ++reloads;
         }
-        const double done = (engine::Time::timeAsDouble() - start) / total;
-        long& peak = peaks[std::min(windows - 1, static_cast<size_t>(done * static_cast<double>(windows)))];
-        peak = std::max(peak, ResidentKb());
+        memory.Sample((engine::Time::timeAsDouble() - start) / total);
     }
-    std::printf(
-        "soak: %.0f s of game time, %d reloads, %d wins over %zu levels; peak resident memory first "
-        "window %ld KB, last window %ld KB (windows of a minute, or of a tenth in short runs)\n",
-        engine::Time::timeAsDouble() - start, reloads, wins, won.size(), peaks.front(), peaks.back());
+    std::printf("soak: %.0f s of game time, %d reloads, %d wins over %zu levels; %s\n",
+                engine::Time::timeAsDouble() - start, reloads, wins, won.size(), memory.Text().c_str());
     EXPECT_GT(wins, 0);
     // The first wins take the levels in order: a run with as many wins as templates won each.
     const int templates = game::LevelController::Instance()->TemplateCount();
     if (wins >= templates) {
         EXPECT_EQ(won.size(), static_cast<size_t>(templates)) << "every level was won";
     }
-    EXPECT_LE(peaks.back(), peaks.front() * (100 + allowedPercent) / 100) << "memory grows";
+    EXPECT_TRUE(memory.Flat()) << "memory grows: " << memory.Text();
 }
 
 }  // namespace

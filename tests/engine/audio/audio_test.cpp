@@ -118,6 +118,33 @@ TEST_F(AudioTest, MuteAndListenerVolumeReachTheBackendAndTheListenerPauseFreezes
     EXPECT_FALSE(source.IsPlaying());
 }
 
+// A game without a sound device plays on the null backend for as long as it runs.
+TEST_F(AudioTest, AnHourOfSoundsKeepsARecentHistoryAndWholeCounts) {
+    constexpr size_t kHistory = engine::NullAudioBackend::kHistory;
+    auto& music = Source("Music");
+    music.clip = AudioClip::Create("menu", 1.0f);
+    music.loop = true;
+    music.Play();
+    auto& source = Source();
+    auto hit = AudioClip::Create("hit", 0.01f);
+    const int hits = 3 * static_cast<int>(kHistory);
+    for (int i = 0; i < hits; ++i) {
+        source.PlayOneShot(hit);
+        Tick(1, 0.02f);
+    }
+    EXPECT_EQ(Recorder().CountStarts("hit"), hits);
+    EXPECT_EQ(Recorder().CountStarts("menu"), 1);
+    EXPECT_LE(Recorder().records().size(), kHistory) << "the history is bounded";
+    EXPECT_EQ(Recorder().records().back().kind, Kind::End);
+    EXPECT_EQ(Recorder().playing(), 1) << "the music plays on";
+    music.Stop();
+    EXPECT_EQ(Recorder().records().back().kind, Kind::Stop);
+    EXPECT_EQ(Recorder().records().back().clip, "menu") << "the stop names the clip started long before";
+    EXPECT_TRUE(Recorder().records().back().loop);
+    Recorder().Clear();
+    EXPECT_EQ(Recorder().CountStarts("hit"), 0);
+}
+
 TEST_F(AudioTest, PlayAndStopAreBindableByName) {
     auto& source = Source();
     source.clip = AudioClip::Create("jingle", 5.0f);

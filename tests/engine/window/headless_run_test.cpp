@@ -31,6 +31,27 @@ TEST(HeadlessRun, WithoutADisplayTheGameRunsHeadless) {
     EXPECT_EQ(run.output.find("Window "), std::string::npos) << run.output;
 }
 
+// Game time in fixed steps: the frames that make up the seconds asked for, no more, however long.
+TEST(HeadlessRun, SecondsInFixedStepsRunTheirWholeFramesOnly) {
+    TempDir data;
+    const std::string game = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(STASHDASH_EXE) +
+                             " --scene run --headless --data-dir " + Quoted(data.path().string()) +
+                             " --content " + Quoted(STASH_CONTENT_DIR);
+    struct Case {
+        const char* arguments;
+        const char* frames;
+    };
+    for (const Case& c :
+         {Case{"--seconds 1 --fixed-dt 0.02", "50"}, Case{"--seconds 120 --fixed-dt 0.02", "6000"},
+          Case{"--seconds 0.5 --fixed-dt 0.1", "5"}, Case{"--seconds 0.55 --fixed-dt 0.1", "6"}}) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = RunCommand(game + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("Stopped after " + std::string(c.frames) + " frames"), std::string::npos)
+            << run.output;
+    }
+}
+
 // The window, sound and network stacks load on first use only: a headless run (and --help)
 // maps none of them.
 TEST(HeadlessRun, LoadsNeitherTheWindowNorTheNetworkLibraries) {
